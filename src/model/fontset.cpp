@@ -1,0 +1,122 @@
+#include "model/fontset.h"
+
+#include "model/alloc.h"
+
+FontSet fontSet;
+FILE* fontFile;
+
+uint8_t** bitmapSlot(int cp, int height) {
+    switch (height) {
+    case 8: return &fontSet.sfb8[cp];
+    case 14: return &fontSet.sfb14[cp];
+    case 16: return &fontSet.sfb16[cp];
+    default: return nullptr;
+    }
+}
+
+uint16_t* heightFlag(int cp, int height) {
+    switch (height) {
+    case 8: return &fontSet.has8[cp];
+    case 14: return &fontSet.has14[cp];
+    case 16: return &fontSet.has16[cp];
+    default: return nullptr;
+    }
+}
+
+void clearFontSet() {
+    fontFile = nullptr;
+    fontSet.ffh = nullptr;
+    fontSet.fih = nullptr;
+    for (int i = 0; i < maxCodepages; i++) {
+        fontSet.cpeh[i] = nullptr;
+        fontSet.cpih[i] = nullptr;
+        for (int s = 0; s < maxFonts; s++) fontSet.sfh[i][s] = nullptr;
+        fontSet.sfb8[i] = nullptr;
+        fontSet.sfb16[i] = nullptr;
+        fontSet.sfb14[i] = nullptr;
+        fontSet.has8[i] = 0;
+        fontSet.has14[i] = 0;
+        fontSet.has16[i] = 0;
+    }
+}
+
+void layoutOffsets() {
+    uint32_t offset = sizeof(FFH);
+    fontSet.ffh->fihOffset = offset;
+    offset += sizeof(FIH);
+    const int n = fontSet.fih->numCodepages;
+    for (int i = 0; i < n; i++) {
+        offset += sizeof(CPEH);
+        fontSet.cpeh[i]->cpihOffset = offset;
+        offset += sizeof(CPIH);
+        uint16_t size = 0;
+        for (int s = 0; s < fontSet.cpih[i]->numFonts; s++) {
+            const SFH* f = fontSet.sfh[i][s];
+            size += sizeof(SFH) + f->numChars * f->height * ((f->width + 7) / 8);
+        }
+        offset += size;
+        fontSet.cpih[i]->fontsSize = size;
+        fontSet.cpeh[i]->nextCpehOffset = (i == n - 1) ? 0 : offset;
+    }
+}
+
+namespace {
+
+template <typename T> void release(T*& entry) {
+    fontRelease(entry);
+    entry = nullptr;
+}
+
+// The bitmap that SFH[cp][slot] names, with its flag; any other height releases nothing.
+void releaseBitmap(int cp, int slot) {
+    const SFH* f = fontSet.sfh[cp][slot];
+    if (!f) return;
+    uint8_t** bitmap = bitmapSlot(cp, f->height);
+    if (!bitmap) return;
+    release(*bitmap);
+    *heightFlag(cp, f->height) = 0;
+}
+
+void releaseFont(int cp, int slot) {
+    releaseBitmap(cp, slot);
+    release(fontSet.sfh[cp][slot]);
+}
+
+} // namespace
+
+void freeFontSet(int16_t stage, int16_t cp, int16_t slot) {
+    // The stages nest: each releases its own step, then falls into the one below.
+    switch (stage) {
+    case 6:
+        if (!fontSet.fih) return;
+        cp = fontSet.fih->numCodepages - 1;
+        slot = fontSet.cpih[cp]->numFonts - 1;
+        [[fallthrough]];
+    case 5:
+        releaseBitmap(cp, slot);
+        [[fallthrough]];
+    case 4:
+        release(fontSet.sfh[cp][slot]);
+        for (int f = 0; f < slot; f++) releaseFont(cp, f);
+        [[fallthrough]];
+    case 3:
+        release(fontSet.cpih[cp]);
+        [[fallthrough]];
+    case 2:
+        release(fontSet.cpeh[cp]);
+        for (int k = 0; k < cp; k++) {
+            for (int f = 0; f < fontSet.cpih[k]->numFonts; f++) releaseFont(k, f);
+            release(fontSet.cpih[k]);
+            release(fontSet.cpeh[k]);
+        }
+        [[fallthrough]];
+    case 1:
+        release(fontSet.fih);
+        [[fallthrough]];
+    case 0:
+        release(fontSet.ffh);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,90 @@
+// The font set: every record of a font file, held byte for byte as it lies on disk.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+static_assert(std::endian::native == std::endian::little,
+              "records are held in the file's little-endian byte layout");
+
+#pragma pack(push, 1)
+struct FFH {
+    uint8_t id0;
+    char id[7];
+    uint8_t reserved[8];
+    uint16_t pnum;
+    uint8_t ptyp;
+    uint32_t fihOffset;
+};
+struct FIH {
+    uint16_t numCodepages;
+};
+struct CPEH {
+    uint16_t cpehSize;
+    uint32_t nextCpehOffset;
+    uint16_t deviceType;
+    char deviceName[8];
+    uint16_t codepage;
+    uint8_t reserved[6];
+    uint32_t cpihOffset;
+};
+struct CPIH {
+    uint16_t version;
+    uint16_t numFonts;
+    uint16_t fontsSize;
+};
+struct SFH {
+    uint8_t height;
+    uint8_t width;
+    uint8_t yAspect;
+    uint8_t xAspect;
+    uint16_t numChars;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(FFH) == 23 && offsetof(FFH, fihOffset) == 19);
+static_assert(sizeof(FIH) == 2);
+static_assert(sizeof(CPEH) == 28 && offsetof(CPEH, codepage) == 16 && offsetof(CPEH, cpihOffset) == 24);
+static_assert(sizeof(CPIH) == 6);
+static_assert(sizeof(SFH) == 6);
+
+constexpr int maxCodepages = 16;
+constexpr int maxFonts = 3;
+
+// Every record and bitmap is its own heap block; a null entry is empty.
+struct FontSet {
+    FFH* ffh;
+    FIH* fih;
+    CPEH* cpeh[maxCodepages];
+    CPIH* cpih[maxCodepages];
+    SFH* sfh[maxCodepages][maxFonts];
+    uint8_t* sfb8[maxCodepages];
+    uint8_t* sfb14[maxCodepages];
+    uint8_t* sfb16[maxCodepages];
+    uint16_t has8[maxCodepages];
+    uint16_t has14[maxCodepages];
+    uint16_t has16[maxCodepages];
+};
+
+extern FontSet fontSet;
+extern FILE* fontFile;
+
+void clearFontSet();
+void layoutOffsets();
+void freeFontSet(int16_t stage, int16_t cp, int16_t slot);
+
+// The bitmap table entry and the presence flag of a height (8, 14 or 16) of code page cp;
+// nullptr for any other height.
+uint8_t** bitmapSlot(int cp, int height);
+uint16_t* heightFlag(int cp, int height);
+// The bitmap of that height, or nullptr when the code page has none.
+inline uint8_t* bitmapOf(int cp, int height) {
+    uint8_t** slot = bitmapSlot(cp, height);
+    return slot ? *slot : nullptr;
+}
+inline bool hasHeight(int cp, int height) {
+    uint16_t* flag = heightFlag(cp, height);
+    return flag && *flag;
+}

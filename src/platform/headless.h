@@ -1,0 +1,55 @@
+// The headless backend: an in-memory screen with scripted input, for tests, screenshots
+// and benchmarks. Link vorla_headless instead of vorla_sdl.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace headless {
+
+// Thrown by an input call when the script has nothing left for it (a blocking read, or a
+// poll of the main loop with no key and no mouse state queued).
+struct ScriptEnd : std::runtime_error {
+    ScriptEnd() : std::runtime_error("headless input script exhausted") {}
+};
+// Thrown by programExit, so that a test sees the status.
+struct Exit : std::runtime_error {
+    int status;
+    explicit Exit(int s) : std::runtime_error("program exit"), status(s) {}
+};
+
+// Back to a closed screen, empty queues, no mouse, nothing counted.
+void reset();
+// Whether setVideoMode(18) succeeds (it does unless told otherwise).
+void setDisplayAvailable(bool available);
+// A pointing device answers mouseReset.
+void setMousePresent(bool present);
+
+// Input script, consumed in order.
+void queueKey(uint16_t code);          // one 16-bit key code
+void queueText(const std::string& s);  // typed characters, '\n' as Enter
+void queueMouse(int x, int y, uint16_t buttons); // the state that the next mouseRead returns
+int pendingKeys();
+int pendingMouse();
+
+// The screen.
+bool isOpen();
+uint8_t pixel(int x, int y); // colour index
+const uint8_t* pixels();     // 640 x 480 colour indices, row by row
+bool mouseVisible();
+void savePng(const std::string& path);
+
+// Pixel writes since the last resetWriteCount: every pixel that a drawing call touched,
+// counted once per call that wrote it.
+long writeCount();
+void resetWriteCount();
+// Distinct pixels written since the last resetWriteCount.
+long distinctWrites();
+
+// What the console printed while the screen was open, and what went to the real standard
+// output before it (both kept as text for tests).
+std::string consoleText();
+std::string stdoutText();
+
+} // namespace headless

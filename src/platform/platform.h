@@ -1,0 +1,58 @@
+// The platform layer: graphics surface, console, keyboard, mouse, processes and waiting.
+// Everything above it is the same code for the window backend and the headless one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Graphics surface: 640 x 480 pixels, 16 colours, (0, 0) at the top left.
+constexpr int screenWidth = 640;
+constexpr int screenHeight = 480;
+
+// 18 opens the 640 x 480, 16-colour screen: non-zero on success, 0 on failure (no display).
+// -1 closes it and gives the display back as it was at start.
+int setVideoMode(int mode);
+void setPlotAction(int action); // 3: drawn pixels take the current colour
+void clearScreen();
+void setColor(int colour);      // 0 to 15, the standard 16-colour palette
+void setFillMask(const uint8_t mask[8]);
+enum RectKind { rectBorder, rectFilled };
+void drawRect(RectKind kind, int x1, int y1, int x2, int y2); // both corners inclusive
+void setPixel(int x, int y);
+void moveTo(int x, int y);
+void drawText(const char* text);         // 8 x 8 font, transparent, advances the position
+void setTextPosition(int row, int col);  // console cell of the 80 x 30 grid, both from 1
+
+// ---- Console. Before graphics it is the real standard output; in graphics mode the text
+// appears on the screen at the text position in 8 x 16 cells.
+void consoleWrite(const char* text);
+// One word from standard input (typed keys with echo at the text position), at most
+// size - 1 bytes and a terminating zero; white space is skipped across lines, and what
+// follows the word on its line stays for the next read.
+void consoleReadWord(char* buffer, std::size_t size);
+
+// ---- Keyboard: 16-bit codes, PC scan code in the high byte, character in the low byte.
+bool keyWaiting();
+uint16_t readKey(); // waits for a key
+
+// ---- Mouse, with the meaning of the PC mouse driver's functions 0 to 3.
+uint16_t mouseReset(); // 0xFFFF when a pointing device is there, else 0; pointer hidden
+void mouseShow();
+void mouseHide();
+void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons); // bits 0 left, 1 right, 2 middle
+
+// ---- Processes and time.
+// Runs a program found on PATH with this argument list (argv[0] included), never through
+// a shell, and waits for it: its exit status, or -1 when it cannot be started.
+int runProgram(const std::vector<std::string>& argv);
+// The same, with what it prints on standard output and standard error written to the console.
+int runProgramToConsole(const std::vector<std::string>& argv);
+void waitMs(unsigned ms);
+
+// Ends the program. Tests replace it, so that an ending can be observed.
+[[noreturn]] void programExit(int status);
+
+// The window's close button: the editor sets what it means.
+void setCloseHandler(void (*handler)());
