@@ -22,7 +22,12 @@ enum RectKind { rectBorder, rectFilled };
 void drawRect(RectKind kind, int x1, int y1, int x2, int y2); // both corners inclusive
 void setPixel(int x, int y);
 void moveTo(int x, int y);
-void drawText(const char* text);         // 8 x 8 font, transparent, advances the position
+// 8 x 8 font, transparent, advances the position. Text is UTF-8 where it forms valid UTF-8
+// (typed text and file names), each character shown through its code page 437 glyph; any
+// other byte is a code page 437 character itself (the shades 0xB0, 0xB1 of the menus).
+void drawText(const char* text);
+// Characters that drawText shows for this text (UTF-8 sequences count once).
+std::size_t textLength(const char* text);
 void setTextPosition(int row, int col);  // console cell of the 80 x 30 grid, both from 1
 
 // ---- Console. Before graphics it is the real standard output; in graphics mode the text
