@@ -1,0 +1,68 @@
+#include "app/app.h"
+#include "app/editor_state.h"
+#include "fileio/loader.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "platform/platform.h"
+#include "screen/views.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The window's close button leaves the way F10 does.
+void closeWindow() {
+    if (editorState.mousePresent) mouseHide();
+    cmdEnd();
+}
+
+} // namespace
+
+int vorlaMain(int argc, char** argv) {
+    clearFontSet();
+    if (argc > 1) {
+        // A name that fits nowhere is refused whole: cutting it would name another file.
+        if (std::strlen(argv[1]) >= sizeof fileName) {
+            lastError = 100;
+            std::snprintf(message, sizeof message, "100:No valid file at this path\n");
+        } else {
+            std::snprintf(fileName, sizeof fileName, "%s", argv[1]);
+            lastError = loadFontFile();
+        }
+        if (lastError != 0) {
+            consoleWrite(message);
+            consoleWrite("\n");
+            return lastError;
+        }
+        editorState.fileOpen = 1;
+    } else {
+        editorState.fileOpen = 0;
+    }
+
+    if (!setVideoMode(18)) {
+        consoleWrite("400:Cannot enter graphic mode\n");
+        return 400;
+    }
+    setCloseHandler(closeWindow);
+    setPlotAction(3);
+
+    if (fontSet.has8[0]) editorState.curHeight = 8;
+    else if (fontSet.has16[0]) editorState.curHeight = 16;
+    else if (fontSet.has14[0]) editorState.curHeight = 14;
+
+    redrawScreen();
+    editorState.mousePresent = mouseReset();
+    if (editorState.mousePresent) mouseShow();
+    runEditor();
+}
+
+void cmdEnd() {
+    setColor(4);
+    moveTo(616, 472);
+    drawText("end");
+    if (editorState.mousePresent) mouseReset();
+    freeFontSet(6, 0, 0);
+    setVideoMode(-1);
+    programExit(0);
+}
