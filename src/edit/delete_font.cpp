@@ -1,0 +1,74 @@
+#include "app/editor_state.h"
+#include "edit/edit.h"
+#include "edit/label.h"
+#include "model/alloc.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "screen/dialog.h"
+#include "screen/layout.h"
+#include "screen/views.h"
+
+#include <cstdio>
+
+namespace {
+
+// The three deleters differ only in the height; this is their common body.
+int16_t removeFont(int height, int slot) {
+    const int cp = editorState.curCp;
+    uint8_t** bitmap = bitmapSlot(cp, height);
+    fontRelease(*bitmap);
+    *bitmap = nullptr;
+    fontRelease(fontSet.sfh[cp][slot]);
+    fontSet.sfh[cp][slot] = nullptr;
+    *heightFlag(cp, height) = 0;
+    CPIH* info = fontSet.cpih[cp];
+    info->numFonts--;
+    for (int j = slot; j < info->numFonts; j++) fontSet.sfh[cp][j] = fontSet.sfh[cp][j + 1];
+    fontSet.sfh[cp][info->numFonts] = nullptr;
+    std::snprintf(message, messageSize, "0:OK\n");
+    return 0;
+}
+
+} // namespace
+
+int16_t deleteFont8(int16_t slot) { return removeFont(8, slot); }
+int16_t deleteFont14(int16_t slot) { return removeFont(14, slot); }
+int16_t deleteFont16(int16_t slot) { return removeFont(16, slot); }
+
+int16_t deleteFont() {
+    const unsigned cp = editorState.curCp;
+    const unsigned height = editorState.curHeight;
+    const CPIH* info = fontSet.cpih[cp];
+    if (info->numFonts <= 1) {
+        std::snprintf(message, messageSize, "315:Last font in CPIH[%u]\n", cp);
+        return 315;
+    }
+    int slot = -1;
+    for (int k = 0; k < info->numFonts; k++) {
+        if (fontSet.sfh[cp][k]->height == height) {
+            slot = k;
+            break;
+        }
+    }
+    // A height the code page lacks is as unknown here as one that does not exist at all.
+    if (slot >= 0) {
+        switch (height) {
+        case 16: return deleteFont16(static_cast<int16_t>(slot));
+        case 14: return deleteFont14(static_cast<int16_t>(slot));
+        case 8: return deleteFont8(static_cast<int16_t>(slot));
+        default: break;
+        }
+    }
+    std::snprintf(message, messageSize, "510:%u ***?\n", height);
+    return 510;
+}
+
+void cmdDelF() {
+    drawCommandLabel("delF", 472);
+    lastError = deleteFont();
+    if (lastError != 0) messageBox("Font not deleted", message, 1);
+    layoutOffsets();
+    drawTitle();
+    drawMenu();
+    selectCodePage();
+}

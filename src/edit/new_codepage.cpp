@@ -1,0 +1,125 @@
+#include "app/editor_state.h"
+#include "edit/edit.h"
+#include "edit/label.h"
+#include "model/alloc.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "screen/dialog.h"
+#include "screen/layout.h"
+#include "screen/views.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Undoes a font that addCodePage made itself before a later creator failed.
+void releaseNewFont(int cp, int slot, int height) {
+    uint8_t** bitmap = bitmapSlot(cp, height);
+    fontRelease(*bitmap);
+    *bitmap = nullptr;
+    *heightFlag(cp, height) = 0;
+    fontRelease(fontSet.sfh[cp][slot]);
+    fontSet.sfh[cp][slot] = nullptr;
+}
+
+} // namespace
+
+int16_t addCodePage(uint16_t codepage, int16_t height) {
+    const int n = fontSet.fih->numCodepages;
+    CPEH* entry = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
+    if (!entry) {
+        std::snprintf(message, messageSize, "316:Not enough memory for CPEH[%d]\n", n);
+        return 316;
+    }
+    CPIH* info = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
+    if (!info) {
+        fontRelease(entry);
+        std::snprintf(message, messageSize, "316:Not enough memory for CPIH[%d]\n", n);
+        return 316;
+    }
+    *entry = CPEH{};
+    entry->cpehSize = sizeof(CPEH);
+    entry->deviceType = 1;
+    std::memcpy(entry->deviceName, "EGA     ", sizeof entry->deviceName);
+    entry->codepage = codepage;
+    *info = CPIH{};
+    info->version = 1;
+    fontSet.cpeh[n] = entry;
+    fontSet.cpih[n] = info;
+
+    const int16_t cp = static_cast<int16_t>(n);
+    int16_t result;
+    switch (height) {
+    case 8: result = addFont8(cp); break;
+    case 14: result = addFont14(cp); break;
+    case 16: result = addFont16(cp); break;
+    case 0:
+        result = addFont16(cp);
+        if (result == 0) {
+            result = addFont14(cp);
+            if (result != 0) {
+                releaseNewFont(n, 0, 16);
+            } else {
+                result = addFont8(cp);
+                if (result != 0) {
+                    releaseNewFont(n, 1, 14);
+                    releaseNewFont(n, 0, 16);
+                }
+            }
+        }
+        break;
+    default:
+        std::snprintf(message, messageSize, "510:%u ***?", unsigned{static_cast<uint16_t>(height)});
+        result = 510;
+        break;
+    }
+    if (result != 0) {
+        fontRelease(fontSet.cpih[n]);
+        fontSet.cpih[n] = nullptr;
+        fontRelease(fontSet.cpeh[n]);
+        fontSet.cpeh[n] = nullptr;
+        return result;
+    }
+    fontSet.fih->numCodepages = static_cast<uint16_t>(n + 1);
+    std::snprintf(message, messageSize, "0:OK");
+    return 0;
+}
+
+int16_t askNewCodePage() {
+    const int n = fontSet.fih->numCodepages;
+    if (n >= maxCodepages) {
+        std::snprintf(message, messageSize, "305:Already 16 codepages in CPI\n");
+        return 305;
+    }
+    char answer[256];
+    prompt("Codepage number:", answer);
+    const uint16_t number = wordValue(answer);
+    for (int i = 0; i < n; i++) {
+        if (fontSet.cpeh[i]->codepage == number) {
+            std::snprintf(message, messageSize, "314:cp%03u already in CPEH[%u]\n",
+                          unsigned{number}, unsigned(i));
+            return 314;
+        }
+    }
+    prompt("Initial font height(8,14,16,all)", answer);
+    const uint16_t height = wordValue(answer);
+    if (height != 0 && height != 8 && height != 14 && height != 16) {
+        std::snprintf(message, messageSize, "310:Wrong height (%u)\n", unsigned{height});
+        return 310;
+    }
+    return addCodePage(number, static_cast<int16_t>(height));
+}
+
+void cmdNewCP() {
+    drawCommandLabel("newCP", 400);
+    lastError = askNewCodePage();
+    if (lastError != 0)
+        messageBox("Codepage not created", message, 1);
+    else
+        editorState.curCp = static_cast<uint16_t>(fontSet.fih->numCodepages - 1);
+    layoutOffsets();
+    drawTitle();
+    drawMenu();
+    selectCodePage();
+}

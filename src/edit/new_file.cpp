@@ -1,0 +1,71 @@
+#include "app/editor_state.h"
+#include "edit/edit.h"
+#include "edit/label.h"
+#include "model/alloc.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "screen/dialog.h"
+#include "screen/views.h"
+
+#include <cstdio>
+#include <cstring>
+
+int16_t newFontSet(uint16_t firstCodepage, int16_t height) {
+    FFH* header = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
+    if (!header) {
+        std::snprintf(message, messageSize, "316:Not enough memory for FFH\n");
+        return 316;
+    }
+    *header = FFH{};
+    header->id0 = 0xFF;
+    std::memcpy(header->id, "FONT   ", sizeof header->id);
+    header->pnum = 1;
+    header->ptyp = 1;
+    fontSet.ffh = header;
+    FIH* info = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
+    if (!info) {
+        std::snprintf(message, messageSize, "316:Not enough memory for FIH\n");
+        freeFontSet(0, 0, 0);
+        return 316;
+    }
+    info->numCodepages = 0;
+    fontSet.fih = info;
+    const int16_t result = addCodePage(firstCodepage, height);
+    if (result != 0) {
+        freeFontSet(1, 0, 0);
+        return result;
+    }
+    layoutOffsets();
+    std::snprintf(message, messageSize, "0:Ok");
+    return 0;
+}
+
+int16_t askNewFontSet() {
+    char answer[256];
+    prompt("First codepage number:", answer);
+    const uint16_t number = wordValue(answer);
+    prompt("Initial font height(8,14,16,all)", answer);
+    const uint16_t height = wordValue(answer);
+    if (height != 0 && height != 8 && height != 14 && height != 16) {
+        std::snprintf(message, messageSize, "310:Wrong height (%u)\n", unsigned{height});
+        return 310;
+    }
+    return newFontSet(number, static_cast<int16_t>(height));
+}
+
+void cmdNew() {
+    drawCommandLabel("new", 16);
+    freeFontSet(6, 0, 0);
+    lastError = askNewFontSet();
+    while (lastError != 0) {
+        if (messageBox("CPI not created", message, 2) != 0) break;
+        lastError = askNewFontSet();
+    }
+    editorState.fileOpen = lastError == 0 ? 1 : 0;
+    if (editorState.fileOpen) {
+        std::snprintf(fileName, nameSize, "new CPI");
+        editorState.curCp = 0;
+        editorState.curHeight = firstHeight(0);
+    }
+    redrawScreen();
+}

@@ -1,0 +1,32 @@
+#include "app/editor_state.h"
+#include "edit/edit.h"
+#include "edit/label.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "screen/dialog.h"
+#include "screen/views.h"
+
+#include <cstdio>
+
+int16_t renumberCodePage() {
+    char answer[256];
+    prompt("Codepage number", answer);
+    const uint16_t number = wordValue(answer);
+    const int cur = editorState.curCp;
+    for (int i = 0; i < fontSet.fih->numCodepages; i++) {
+        if (i != cur && fontSet.cpeh[i]->codepage == number) {
+            std::snprintf(message, messageSize, "314:cp%03u already in CPEH[%u]\n",
+                          unsigned{number}, unsigned(i));
+            return 314;
+        }
+    }
+    fontSet.cpeh[cur]->codepage = number;
+    return 0;
+}
+
+void cmdNumber() {
+    drawCommandLabel("number", 256);
+    lastError = renumberCodePage();
+    if (lastError != 0) messageBox("Number not changed", message, 1);
+    redrawScreen();
+}
