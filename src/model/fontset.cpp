@@ -89,6 +89,10 @@ void freeFontSet(int16_t stage, int16_t cp, int16_t slot) {
     switch (stage) {
     case 6:
         if (!fontSet.fih) return;
+        if (fontSet.fih->numCodepages == 0) {
+            freeFontSet(1, 0, 0);
+            return;
+        }
         cp = fontSet.fih->numCodepages - 1;
         slot = fontSet.cpih[cp]->numFonts - 1;
         [[fallthrough]];

@@ -1,0 +1,289 @@
+#include "fileio/loader.h"
+
+#include "model/alloc.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "platform/platform.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const convertedMessage = "101:Unsupported format, id0=0x81\n";
+
+struct Load {
+    bool ntLayout = false; // CPEH offsets count from each CPEH
+    std::string tempDir;   // the converter's private directory while it exists
+};
+
+void format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(message, messageSize, fmt, args);
+    va_end(args);
+}
+
+void closeFile() {
+    if (fontFile) std::fclose(fontFile);
+    fontFile = nullptr;
+}
+
+// The converter may leave more than its output behind (a half-written file of its own), so the
+// whole private directory goes.
+void removeTempDir(Load& load) {
+    if (load.tempDir.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(load.tempDir, ignored);
+    load.tempDir.clear();
+}
+
+// The message is already formatted: it may quote records that this releases.
+int16_t refuse(Load& load, int16_t code, int16_t stage, int16_t cp = 0, int16_t slot = 0) {
+    closeFile();
+    removeTempDir(load);
+    if (stage >= 0) freeFontSet(stage, cp, slot);
+    return code;
+}
+
+// A short file leaves the rest of the block as fontAlloc filled it: zero.
+void readBlock(void* block, std::size_t size) {
+    std::size_t got = std::fread(block, 1, size, fontFile);
+    (void)got;
+}
+
+void seekTo(uint32_t offset) { std::fseek(fontFile, long(offset), SEEK_SET); }
+
+// fopen succeeds on a directory on this system; a directory is no font file either.
+bool openForReading(const char* path) {
+    fontFile = std::fopen(path, "rb");
+    if (!fontFile) return false;
+    struct stat st;
+    if (fstat(fileno(fontFile), &st) != 0 || S_ISDIR(st.st_mode)) {
+        closeFile();
+        return false;
+    }
+    return true;
+}
+
+std::string makeTempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string path = (base && *base) ? base : "/tmp";
+    path += "/vorla-XXXXXX";
+    if (!mkdtemp(path.data())) return {};
+    return path;
+}
+
+// Runs the converter on fileName; on success the open file is its output. Otherwise the
+// message is set and the result is 101.
+int16_t openConverted(Load& load) {
+    load.tempDir = makeTempDir();
+    if (load.tempDir.empty()) {
+        format("%s", convertedMessage);
+        return 101;
+    }
+    const std::string output = load.tempDir + "/tempcpi";
+    const int status = runProgram({"cpx2cpi", fileName, output, "q"});
+    if (status != 0) {
+        format("%s", convertedMessage);
+        removeTempDir(load);
+        return 101;
+    }
+    if (!openForReading(output.c_str())) {
+        format("%s", convertedMessage);
+        removeTempDir(load);
+        return 101;
+    }
+    return 0;
+}
+
+int16_t readFonts(Load& load, int i) {
+    CPEH* e = fontSet.cpeh[i];
+    for (int j = 0; j < fontSet.cpih[i]->numFonts; j++) {
+        SFH* f = static_cast<SFH*>(fontAlloc(sizeof(SFH)));
+        if (!f) {
+            format("116:Not enough memory for SFH[%d][%d]\n", i, j);
+            return j == 0 ? refuse(load, 116, 3, i) : refuse(load, 116, 5, i, j - 1);
+        }
+        fontSet.sfh[i][j] = f;
+        readBlock(f, sizeof(SFH));
+
+        uint16_t* flag = heightFlag(i, f->height);
+        if (flag) {
+            if (*flag) {
+                format("113:Height %u already in cp%03u (%u;%u)\n", unsigned(f->height),
+                       unsigned(e->codepage), unsigned(i), unsigned(j));
+                return refuse(load, 113, 4, i, j);
+            }
+            *flag = 1;
+        } else {
+            format("110:Wrong height (%u) in SFH[%u][%u]\n", unsigned(f->height), unsigned(i),
+                   unsigned(j));
+            return refuse(load, 110, 4, i, j);
+        }
+        if (f->width != 8) {
+            format("111:Wrong width (%u) in SFH[%u][%u]\n", unsigned(f->width), unsigned(i),
+                   unsigned(j));
+            return refuse(load, 111, 5, i, j);
+        }
+        if (f->numChars != 256) {
+            format("112:Wrong no.of chars(%u)in SFH[%u][%u]\n", unsigned(f->numChars),
+                   unsigned(i), unsigned(j));
+            return refuse(load, 112, 5, i, j);
+        }
+
+        const std::size_t size = 256u * f->height;
+        uint8_t* bitmap = static_cast<uint8_t*>(fontAlloc(size));
+        if (!bitmap) {
+            format("116:Not enough memory for SFB%u[%d] (%d)\n", unsigned(f->height), i, j);
+            return refuse(load, 116, 5, i, j);
+        }
+        *bitmapSlot(i, f->height) = bitmap;
+        readBlock(bitmap, size);
+    }
+    return 0;
+}
+
+int16_t readCodepage(Load& load, int i) {
+    if (i > 0) seekTo(fontSet.cpeh[i - 1]->nextCpehOffset);
+    CPEH* e = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
+    if (!e) {
+        format("116:Not enough memory for CPEH[%d]\n", i);
+        return refuse(load, 116, 2, i);
+    }
+    fontSet.cpeh[i] = e;
+    const long start = std::ftell(fontFile);
+    readBlock(e, sizeof(CPEH));
+    if (load.ntLayout) {
+        e->nextCpehOffset += uint32_t(start);
+        e->cpihOffset += uint32_t(start);
+    }
+    if (e->cpehSize != sizeof(CPEH)) {
+        format("106:Wrong CPEH[%u] size (0x%x)\n", unsigned(i), unsigned(e->cpehSize));
+        return refuse(load, 106, 2, i);
+    }
+    if (e->deviceType != 1) {
+        format("107:Wrong device type(%u) in CPEH[%u]\n", unsigned(e->deviceType), unsigned(i));
+        return refuse(load, 107, 2, i);
+    }
+    for (int k = 0; k < i; k++) {
+        if (fontSet.cpeh[k]->codepage == e->codepage) {
+            format("114:cp%03u (%u) already in CPEH[%u]\n", unsigned(e->codepage), unsigned(i),
+                   unsigned(k));
+            return refuse(load, 114, 2, i);
+        }
+    }
+
+    seekTo(e->cpihOffset);
+    CPIH* info = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
+    if (!info) {
+        format("116:Not enough memory for CPIH[%d]\n", i);
+        return refuse(load, 116, 2, i);
+    }
+    fontSet.cpih[i] = info;
+    readBlock(info, sizeof(CPIH));
+    if (info->version != 1) {
+        format("108:Wrong version of CPIH[%u] (%u)\n", unsigned(i), unsigned(info->version));
+        return refuse(load, 108, 3, i);
+    }
+    if (info->numFonts > maxFonts) {
+        format("109:Too many fonts in CPIH[%u] (%u)\n", unsigned(i), unsigned(info->numFonts));
+        return refuse(load, 109, 3, i);
+    }
+    if (info->numFonts == 0) {
+        format("115:No fonts in CPIH[%u])\n", unsigned(i));
+        return refuse(load, 115, 3, i);
+    }
+    return readFonts(load, i);
+}
+
+// Reads the FFH at the start of the open file.
+int16_t readHeader(Load& load) {
+    FFH* h = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
+    if (!h) {
+        format("116:Not enough memory for FFH\n");
+        return refuse(load, 116, -1);
+    }
+    fontSet.ffh = h;
+    readBlock(h, sizeof(FFH));
+    return 0;
+}
+
+} // namespace
+
+int16_t loadFontFile() {
+    Load load;
+    if (!openForReading(fileName)) {
+        format("100:No valid file at this path\n");
+        return 100;
+    }
+    format("OK");
+    if (int16_t r = readHeader(load)) return r;
+
+    FFH* h = fontSet.ffh;
+    if (h->id0 == 0x81 && uint8_t(h->id[0]) == 0xFC) {
+        closeFile();
+        freeFontSet(0, 0, 0);
+        if (int16_t r = openConverted(load)) return r;
+        if (int16_t r = readHeader(load)) return r;
+        h = fontSet.ffh;
+        // The converter's output must be plain; it is never converted again.
+        if (h->id0 != 0xFF) {
+            format("101:Unsupported format, id0=0x%02x\n", unsigned(h->id0));
+            return refuse(load, 101, 0);
+        }
+    } else if (h->id0 != 0xFF) {
+        format("101:Unsupported format, id0=0x%02x\n", unsigned(h->id0));
+        return refuse(load, 101, 0);
+    }
+
+    // The seven characters of id and the first reserved byte, compared together.
+    const bool plain = std::memcmp(h->id, "FONT   ", 7) == 0 && h->reserved[0] == 0;
+    load.ntLayout = !plain && std::memcmp(h->id, "FONT.NT", 7) == 0 && h->reserved[0] == 0;
+    if (load.ntLayout) std::memcpy(h->id + 4, "   ", 3);
+    if (!plain && !load.ntLayout) {
+        format("102:Unsupported format, id=\"%c%c%c%c%c%c%c\"\n", h->id[0], h->id[1], h->id[2],
+               h->id[3], h->id[4], h->id[5], h->id[6]);
+        return refuse(load, 102, 0);
+    }
+    if (h->pnum != 1) {
+        format("103:Wrong no. of pointers (%u)\n", unsigned(h->pnum));
+        return refuse(load, 103, 0);
+    }
+    if (h->ptyp != 1) {
+        format("104:Wrong pointer type, (%u)\n", unsigned(h->ptyp));
+        return refuse(load, 104, 0);
+    }
+
+    FIH* fih = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
+    if (!fih) {
+        format("116:Not enough memory for FIH\n");
+        return refuse(load, 116, 0);
+    }
+    fontSet.fih = fih;
+    seekTo(h->fihOffset);
+    readBlock(fih, sizeof(FIH));
+    if (fih->numCodepages > maxCodepages) {
+        format("105:Too many codepages (%u)\n", unsigned(fih->numCodepages));
+        return refuse(load, 105, 1);
+    }
+    if (fih->numCodepages == 0) {
+        format("117:No codepages\n");
+        return refuse(load, 117, 1);
+    }
+    // The first CPEH lies where the FIH ended, not behind any offset.
+    for (int i = 0; i < fih->numCodepages; i++) {
+        if (int16_t r = readCodepage(load, i)) return r;
+    }
+
+    closeFile();
+    removeTempDir(load);
+    layoutOffsets();
+    return 0;
+}
