@@ -1,0 +1,29 @@
+// What a backend (the SDL2 window, or the headless screen of the tests) provides to the
+// platform layer. Exactly one backend is linked into a program.
+#pragma once
+
+#include <cstdint>
+
+struct KeyEvent {
+    uint16_t code;  // scan code in the high byte, character in the low byte
+    char text[8];   // the UTF-8 text the key typed, "" for none
+};
+
+bool backendOpen();   // the screen; false when there is no display
+void backendClose();  // the display back as it was
+bool backendKeyWaiting();
+KeyEvent backendReadKey(); // waits
+bool backendMousePresent();
+void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons);
+void backendPointerVisible(bool visible);
+void backendWait(unsigned ms);
+// Text written to the console: onScreen while the graphics screen is open, else it belongs
+// on the real standard output.
+void backendTextOut(const char* text, bool onScreen);
+[[noreturn]] void backendExit(int status);
+
+// The window's close button was pressed (the backend calls this).
+void platformCloseRequested();
+// The PC key code that typing this character gives on a US keyboard (Enter for '\n');
+// a character without a key of its own gets scan code 0 and its code page 437 byte.
+uint16_t keyCodeForChar(uint32_t ch);

@@ -1,0 +1,127 @@
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/fonts.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+
+namespace {
+
+constexpr int columns = 80;
+constexpr int rows = 30;
+constexpr int cellHeight = 16;
+constexpr uint8_t textColour = 7;
+constexpr std::size_t lineLimit = 255; // a typed line never holds more than a name can
+
+// Typed text that no word has been taken from yet.
+std::string pending;
+
+void scrollUp() {
+    for (int y = 0; y < screenHeight - cellHeight; y++)
+        for (int x = 0; x < screenWidth; x++)
+            surface::putPixel(x, y, surface::pixels[y + cellHeight][x]);
+    for (int y = screenHeight - cellHeight; y < screenHeight; y++)
+        for (int x = 0; x < screenWidth; x++) surface::putPixel(x, y, 0);
+}
+
+void newLine(int& row, int& col) {
+    col = 1;
+    if (++row > rows) {
+        scrollUp();
+        row = rows;
+    }
+}
+
+void putCell(uint8_t c) {
+    int row = surface::textRow(), col = surface::textCol();
+    if (col > columns) newLine(row, col);
+    surface::drawGlyph((col - 1) * 8, (row - 1) * cellHeight, font8x16[c], cellHeight, textColour, 0);
+    setTextPosition(row, col + 1);
+}
+
+void echo(const char* text) {
+    while (*text) {
+        int row = surface::textRow(), col = surface::textCol();
+        if (*text == '\n') {
+            text++;
+            newLine(row, col);
+            setTextPosition(row, col);
+        } else if (*text == '\r') {
+            text++;
+            setTextPosition(row, 1);
+        } else if (*text == '\t') {
+            text++;
+            putCell(' ');
+        } else {
+            putCell(nextCp437(text));
+        }
+    }
+}
+
+// Takes back the last typed character: its cell is blanked and the position steps back.
+void rubOut(std::string& line) {
+    if (line.empty()) return;
+    std::size_t cut = line.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) cut--;
+    std::string last = line.substr(cut);
+    line.erase(cut);
+    int row = surface::textRow(), col = surface::textCol();
+    if (col > 1) {
+        col--;
+    } else if (row > 1) {
+        row--;
+        col = columns;
+    }
+    setTextPosition(row, col);
+    putCell(' ');
+    setTextPosition(row, col);
+}
+
+std::string readLine() {
+    std::string line;
+    for (;;) {
+        const KeyEvent k = backendReadKey();
+        const uint8_t scan = k.code >> 8;
+        if (scan == 0x1C) {
+            echo("\n");
+            return line;
+        }
+        if (scan == 0x0E) {
+            rubOut(line);
+            continue;
+        }
+        const std::string typed = scan == 0x0F ? std::string("\t") : std::string(k.text);
+        if (typed.empty() || line.size() + typed.size() > lineLimit) continue;
+        line += typed;
+        echo(typed.c_str());
+    }
+}
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+} // namespace
+
+void consoleWrite(const char* text) {
+    backendTextOut(text, surface::open);
+    if (surface::open) echo(text);
+}
+
+void consoleReadWord(char* buffer, std::size_t size) {
+    for (;;) {
+        std::size_t start = 0;
+        while (start < pending.size() && blank(pending[start])) start++;
+        if (start < pending.size()) {
+            std::size_t end = start;
+            while (end < pending.size() && !blank(pending[end])) end++;
+            std::string word = pending.substr(start, end - start);
+            pending.erase(0, end);
+            if (word.size() > size - 1) word.resize(size - 1);
+            word.copy(buffer, word.size());
+            buffer[word.size()] = '\0';
+            return;
+        }
+        pending = readLine();
+    }
+}
+
+void consoleReset() { pending.clear(); }

@@ -1,0 +1,66 @@
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+
+namespace {
+void (*closeHandler)() = nullptr;
+bool pointerVisible = false;
+} // namespace
+
+bool keyWaiting() { return backendKeyWaiting(); }
+
+uint16_t readKey() { return backendReadKey().code; }
+
+uint16_t mouseReset() {
+    if (!backendMousePresent()) return 0;
+    pointerVisible = false;
+    backendPointerVisible(false);
+    return 0xFFFF;
+}
+
+// Visibility is an on/off state, however often either is asked for.
+void mouseShow() {
+    if (pointerVisible) return;
+    pointerVisible = true;
+    backendPointerVisible(true);
+}
+
+void mouseHide() {
+    if (!pointerVisible) return;
+    pointerVisible = false;
+    backendPointerVisible(false);
+}
+
+void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons) { backendMouseRead(x, y, buttons); }
+
+void waitMs(unsigned ms) { backendWait(ms); }
+
+void programExit(int status) { backendExit(status); }
+
+void setCloseHandler(void (*handler)()) { closeHandler = handler; }
+
+void platformCloseRequested() {
+    if (closeHandler) closeHandler();
+}
+
+uint16_t keyCodeForChar(uint32_t ch) {
+    // Scan codes of the US layout, unshifted row then shifted row.
+    static const char* const rows[2] = {"\0\0331234567890-=\b\tqwertyuiop[]\n\0asdfghjkl;'`\0\\zxcvbnm,./",
+                                        "\0\033!@#$%^&*()_+\b\tQWERTYUIOP{}\n\0ASDFGHJKL:\"~\0|ZXCVBNM<>?"};
+    constexpr int rowLength = 0x36;
+    if (ch == ' ') return 0x3920;
+    if (ch == '\r') ch = '\n';
+    if (ch > 0 && ch < 0x80) {
+        for (const char* row : rows) {
+            for (int scan = 1; scan < rowLength; scan++) {
+                if (static_cast<unsigned char>(row[scan]) == ch) {
+                    const uint8_t c = ch == '\n' ? '\r' : static_cast<uint8_t>(ch);
+                    return static_cast<uint16_t>(scan << 8 | c);
+                }
+            }
+        }
+        return static_cast<uint16_t>(ch);
+    }
+    const int c = unicodeToCp437(ch);
+    return c < 0 ? 0 : static_cast<uint16_t>(c);
+}
