@@ -1,0 +1,141 @@
+#include "cpx_reader.h"
+#include "cpx_test_util.h"
+
+#include <cstring>
+
+#include <ucl/ucl.h>
+
+using cpxtest::readFile;
+
+namespace {
+
+// --- the real files ---------------------------------------------------------------------
+
+class FixturePairs : public testing::TestWithParam<const char*> {};
+
+TEST_P(FixturePairs, UnpacksToThePlainFileByteForByte) {
+    CPX_NEED_FIXTURES();
+    std::string name = GetParam();
+    auto packed = readFile(cpxtest::fixtures / (name + ".CPX"));
+    auto expected = readFile(cpxtest::fixtures / (name + ".CPI"));
+    ASSERT_FALSE(packed.empty());
+    ASSERT_FALSE(expected.empty());
+    std::vector<uint8_t> plain;
+    std::string reason;
+    ASSERT_EQ(unpackCpx(packed.data(), packed.size(), plain, reason), cpxOk) << reason;
+    ASSERT_EQ(plain.size(), expected.size());
+    EXPECT_TRUE(plain == expected) << "first difference at "
+        << std::mismatch(plain.begin(), plain.end(), expected.begin()).first - plain.begin();
+}
+
+// EGA2KOI has no filter and its header one byte earlier than the others.
+INSTANTIATE_TEST_SUITE_P(Cpx, FixturePairs, testing::Values("EGA", "EGA2", "EGA17", "EGA2KOI"));
+
+// --- the call filter --------------------------------------------------------------------
+
+struct FilterCase {
+    const char* what;
+    uint8_t id;
+    std::vector<uint8_t> in, out;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.what; }
+
+class CallFilter : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(CallFilter, Undoes) {
+    const FilterCase& c = GetParam();
+    auto buf = c.in;
+    ASSERT_TRUE(undoCallFilter(buf.data(), buf.size(), c.id));
+    EXPECT_EQ(buf, c.out);
+}
+
+// v - q - 0x100 with q = opcode position + 1, stored little-endian.
+INSTANTIATE_TEST_SUITE_P(Cpx, CallFilter, testing::Values(
+    FilterCase{"none", 0, {0xE8, 5, 2, 0xE9, 5, 2}, {0xE8, 5, 2, 0xE9, 5, 2}},
+    FilterCase{"e8_le", 1, {0xE8, 0x05, 0x02, 0, 0}, {0xE8, 0x04, 0x01, 0, 0}},
+    FilterCase{"e8_le_leaves_e9", 1, {0xE9, 0x05, 0x02, 0, 0}, {0xE9, 0x05, 0x02, 0, 0}},
+    FilterCase{"e9_le", 2, {0xE9, 0x05, 0x02, 0, 0}, {0xE9, 0x04, 0x01, 0, 0}},
+    FilterCase{"e9_le_leaves_e8", 2, {0xE8, 0x05, 0x02, 0, 0}, {0xE8, 0x05, 0x02, 0, 0}},
+    FilterCase{"both_le", 3, {0xE8, 0x05, 0x02, 0xE9, 0x10, 0x03, 0, 0},
+                             {0xE8, 0x04, 0x01, 0xE9, 0x0C, 0x02, 0, 0}},
+    FilterCase{"e8_be", 4, {0xE8, 0x02, 0x05, 0, 0}, {0xE8, 0x04, 0x01, 0, 0}},
+    FilterCase{"e9_be", 5, {0xE9, 0x02, 0x05, 0, 0}, {0xE9, 0x04, 0x01, 0, 0}},
+    FilterCase{"both_be", 6, {0xE8, 0x02, 0x05, 0xE9, 0x03, 0x10, 0, 0},
+                             {0xE8, 0x04, 0x01, 0xE9, 0x0C, 0x02, 0, 0}},
+    // The operand is skipped: an opcode byte inside it is data.
+    FilterCase{"operand_not_rescanned", 1, {0xE8, 0xE8, 0x05, 0, 0}, {0xE8, 0xE7, 0x04, 0, 0}},
+    FilterCase{"wraps_mod_65536", 1, {0xE8, 0, 0, 0, 0}, {0xE8, 0xFF, 0xFE, 0, 0}},
+    // Positions from len - 3 on are never opcodes.
+    FilterCase{"last_opcode_position", 1, {0xE8, 0x05, 0x02, 0}, {0xE8, 0x04, 0x01, 0}},
+    FilterCase{"too_close_to_end", 1, {0, 0xE8, 0x05, 0x02}, {0, 0xE8, 0x05, 0x02}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(CallFilter, RefusesUnknownIds) {
+    uint8_t buf[4] = {0xE8, 1, 2, 3};
+    EXPECT_FALSE(undoCallFilter(buf, sizeof buf, 7));
+    EXPECT_FALSE(undoCallFilter(buf, sizeof buf, 0x26));
+}
+
+// --- files built here, for what no real file shows -------------------------------------------
+
+// A compressed file around plain (no filter), with a 20-byte stand-in for the unpacking stub.
+std::vector<uint8_t> pack(const std::vector<uint8_t>& plain) {
+    EXPECT_EQ(ucl_init(), UCL_E_OK);
+    ucl_compress_config_t conf;
+    std::memset(&conf, 0xff, sizeof conf);
+    conf.bb_size = 16;
+    std::vector<uint8_t> stream(plain.size() + plain.size() / 8 + 256);
+    ucl_uint len = ucl_uint(stream.size());
+    EXPECT_EQ(ucl_nrv2b_99_compress(plain.data(), ucl_uint(plain.size()), stream.data(), &len, nullptr,
+                                    8, &conf, nullptr), UCL_E_OK);
+    stream.resize(len);
+    std::vector<uint8_t> f = {0x81, 0xFC};
+    f.resize(20, 0x90);
+    uint8_t h[cpxHeaderSize] = {'U', 'P', 'X', '!', 11, 1, 4, 8};
+    auto put32 = [](uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> 8 * i); };
+    put32(h + 8, ucl_adler32(1, plain.data(), ucl_uint(plain.size())));
+    put32(h + 12, ucl_adler32(1, stream.data(), ucl_uint(stream.size())));
+    h[16] = uint8_t(plain.size()), h[17] = uint8_t(plain.size() >> 8);
+    h[18] = uint8_t(stream.size()), h[19] = uint8_t(stream.size() >> 8);
+    h[20] = 0;
+    h[21] = cpxHeaderChecksum(h);
+    f.insert(f.end(), h, h + cpxHeaderSize);
+    f.insert(f.end(), stream.begin(), stream.end());
+    return f;
+}
+
+std::vector<uint8_t> bytesOf(const char* s, size_t n) { return {s, s + n}; }
+
+struct BuiltCase {
+    const char* what;
+    std::vector<uint8_t> plain;
+    int status;
+};
+
+void PrintTo(const BuiltCase& c, std::ostream* os) { *os << c.what; }
+
+class BuiltFiles : public testing::TestWithParam<BuiltCase> {};
+
+TEST_P(BuiltFiles, AcceptOnlyFontFiles) {
+    const BuiltCase& c = GetParam();
+    auto file = pack(c.plain);
+    std::vector<uint8_t> plain;
+    std::string reason;
+    ASSERT_EQ(unpackCpx(file.data(), file.size(), plain, reason), c.status) << reason;
+    if (c.status == cpxOk)
+        EXPECT_EQ(plain, c.plain);
+    else
+        EXPECT_TRUE(plain.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cpx, BuiltFiles, testing::Values(
+    BuiltCase{"font", bytesOf("\xff" "FONT   \0\0\0\0\0\0\0\0\1\0\1", 19), cpxOk},
+    BuiltCase{"font_nt", bytesOf("\xff" "FONT.NT\0\0\0\0\0\0\0\0\1\0\1", 19), cpxOk},
+    // Intact by every checksum, yet not a font file: a packed program, say.
+    BuiltCase{"program", bytesOf("\xb4\x09\xba\x09\x01\xcd\x21\xc3hello$", 14), cpxDamaged},
+    BuiltCase{"font_id_without_ff", bytesOf("\xfe" "FONT   \0\0\0\0", 12), cpxDamaged},
+    BuiltCase{"shorter_than_an_id", bytesOf("\xff" "FON", 4), cpxDamaged}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace
