@@ -1,0 +1,167 @@
+// Start-up: the command-line load, the first height, the refusals before graphics, the exit.
+#include "session.h"
+
+#include "app/app.h"
+#include "app/editor_state.h"
+#include "fileio/writer.h"
+#include "model/alloc.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "platform/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+EditorState& st = editorState;
+
+const fs::path fixtures = VORLA_FIXTURES;
+
+class Startup : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        resetAll();
+        char pattern[] = "/tmp/vorla-app-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        resetAll();
+        fs::remove_all(dir);
+    }
+
+    // Runs the program with these arguments: the status it ends with, or -1 when it reached
+    // the main loop and ran out of script there.
+    int run(std::vector<std::string> args) {
+        args.insert(args.begin(), "vorla");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        try {
+            return vorlaMain(int(args.size()), argv.data());
+        } catch (const headless::ScriptEnd&) {
+            return -1;
+        } catch (const headless::Exit& e) {
+            return e.status;
+        }
+    }
+
+    // A font file of these pages, written by the program's own writer.
+    std::string writeFile(const std::string& name, const std::vector<PageSpec>& pages) {
+        buildFontSet(pages);
+        const std::string path = (dir / name).string();
+        std::snprintf(fileName, sizeof fileName, "%s", path.c_str());
+        EXPECT_EQ(saveFontFile(), 0) << message;
+        freeFontSet(6, 0, 0);
+        clearFontSet();
+        resetShared();
+        return path;
+    }
+};
+
+TEST_F(Startup, WithoutAFileTheReducedEditorRuns) {
+    headless::setMousePresent(true);
+    EXPECT_EQ(run({}), -1);
+    EXPECT_TRUE(headless::isOpen());
+    EXPECT_EQ(st.fileOpen, 0);
+    EXPECT_EQ(st.curHeight, 8);
+    EXPECT_EQ(st.mousePresent, 0xFFFF);
+    EXPECT_TRUE(headless::mouseVisible());
+    EXPECT_STREQ(fileName, "Nie_wybrano_pliku");
+    EXPECT_EQ(diffFromFullRedraw(), "");
+    // Between the rules nothing is drawn.
+    for (int y = 16; y < 464; y++)
+        for (int x = 0; x < 640; x++) ASSERT_EQ(headless::pixel(x, y), 0) << x << "," << y;
+}
+
+TEST_F(Startup, AFixtureLoadsAndF10EndsWithZero) {
+    const fs::path ega = fixtures / "EGA.CPI";
+    if (!fs::exists(ega)) GTEST_SKIP() << "no fixtures at " << fixtures;
+    headless::setMousePresent(true);
+    headless::queueKey(kDown);
+    headless::queueKey(kF10);
+    // Further arguments are ignored.
+    EXPECT_EQ(run({ega.string(), "/nonexistent"}), 0);
+    EXPECT_EQ(st.fileOpen, 1);
+    EXPECT_EQ(st.curHeight, 8);
+    EXPECT_EQ(st.pixRow, 3);
+    EXPECT_FALSE(headless::isOpen());
+    EXPECT_EQ(fontSet.fih, nullptr);
+    EXPECT_EQ(liveAllocations(), 0);
+    EXPECT_EQ(headless::stdoutText(), "");
+}
+
+TEST_F(Startup, FirstHeightComesFromCodePageZeroIn8_16_14Order) {
+    struct {
+        std::vector<PageSpec> pages;
+        int want;
+    } cases[] = {
+        {{{437, {16, 14, 8}}}, 8},
+        {{{437, {14, 16}}}, 16},
+        {{{437, {14}}}, 14},
+        {{{437, {16}}, {850, {8}}}, 16},
+        {{{437, {14}}, {850, {8, 16}}}, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        resetAll();
+        const std::string path = writeFile("first.cpi", c.pages);
+        EXPECT_EQ(run({path}), -1);
+        EXPECT_EQ(st.fileOpen, 1);
+        EXPECT_EQ(st.curHeight, c.want);
+        EXPECT_EQ(lastError, 0);
+        EXPECT_EQ(diffFromFullRedraw(), "");
+    }
+}
+
+TEST_F(Startup, RefusalsBeforeGraphics) {
+    // A name one byte too long for fileName whose first 255 bytes name a loadable file: cutting
+    // it would open another file than the one asked for.
+    const std::string longDir = (dir / std::string(200, 'd')).string();
+    fs::create_directories(longDir);
+    std::string prefix = longDir + "/";
+    prefix += std::string(255 - prefix.size(), 'f');
+    ASSERT_EQ(prefix.size(), 255u);
+    fs::rename(writeFile("x.cpi", {{437, {8}}}), prefix);
+
+    struct {
+        const char* name;
+        std::string arg;
+        bool display;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"missing file", "/nonexistent", true, 100, "100:No valid file at this path\n\n"},
+        {"256 bytes", prefix + "x", true, 100, "100:No valid file at this path\n\n"},
+        {"no display", prefix, false, 400, "400:Cannot enter graphic mode\n"},
+        {"no display and no file", "", false, 400, "400:Cannot enter graphic mode\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAll();
+        headless::setDisplayAvailable(c.display);
+        EXPECT_EQ(run(c.arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.arg}), c.status);
+        EXPECT_EQ(headless::stdoutText(), c.out);
+        EXPECT_FALSE(headless::isOpen());
+        if (c.status == 100) {
+            EXPECT_EQ(lastError, 100);
+            EXPECT_EQ(fontSet.fih, nullptr);
+            EXPECT_EQ(liveAllocations(), 0);
+        }
+    }
+
+    // 255 bytes exactly is a name like any other.
+    resetAll();
+    EXPECT_EQ(run({prefix}), -1);
+    EXPECT_EQ(st.fileOpen, 1);
+    EXPECT_EQ(std::string(fileName), prefix);
+}
+
+} // namespace
