@@ -1,0 +1,83 @@
+#include "screen/dialog.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+const char* const innerRow = "\xB1                                        \xB1";
+const char* const plainRow =
+    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
+    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1";
+const char* const anykeyRow =
+    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
+    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1" "anykey\xB1";
+const char* const againRow =
+    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
+    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1" "again?(y/n)\xB1";
+
+constexpr int boxColumns = 42;
+constexpr int maxTitle = boxColumns - 2;
+
+} // namespace
+
+void drawDialog(uint16_t colour, uint16_t style, const char* title) {
+    setTextPosition(13, 21);
+
+    char titleRow[boxColumns + 1];
+    std::memset(titleRow, 0xB1, boxColumns);
+    titleRow[boxColumns] = '\0';
+    // A longer title is cut so that the closing shade always stays.
+    std::size_t len = std::strlen(title);
+    if (len > maxTitle) len = maxTitle;
+    std::memcpy(titleRow + 1, title, len);
+
+    setFillMask(solid);
+    setColor(0);
+    drawRect(rectFilled, 152, 184, 487, 215);
+
+    setColor(colour);
+    moveTo(152, 184);
+    drawText(titleRow);
+    moveTo(152, 192);
+    drawText(innerRow);
+    moveTo(152, 200);
+    drawText(innerRow);
+    moveTo(152, 208);
+    drawText(style == 2 ? againRow : style == 1 ? anykeyRow : plainRow);
+}
+
+uint16_t messageBox(const char* title, const char* text, uint16_t style) {
+    if (style == 2) {
+        drawDialog(6, 2, title);
+        consoleWrite(text);
+        for (;;) {
+            const uint8_t ch = readKey() & 0xFF;
+            if (ch == 'Y' || ch == 'y') return 0;
+            if (ch == 'N' || ch == 'n') return 1;
+        }
+    }
+    drawDialog(6, 1, title);
+    consoleWrite(text);
+    readKey();
+    return 0;
+}
+
+void prompt(const char* title, char* buffer) {
+    drawDialog(2, 0, title);
+    consoleReadWord(buffer, 256);
+}
+
+uint16_t wordValue(const char* word) {
+    const char* p = word;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    // Wrapping arithmetic gives the value modulo 65536 for any number of digits.
+    uint16_t value = 0;
+    while (*p >= '0' && *p <= '9') value = static_cast<uint16_t>(value * 10 + (*p++ - '0'));
+    return negative ? static_cast<uint16_t>(-value) : value;
+}

@@ -1,0 +1,318 @@
+#include "screen/views.h"
+
+#include "app/editor_state.h"
+#include "model/fontset.h"
+#include "platform/platform.h"
+#include "screen/layout.h"
+
+namespace {
+
+const char hexDigits[] = "0123456789ABCDEF";
+const uint8_t solidMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+const uint8_t hatchMask[8] = {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00};
+
+// Where the views of one height stand; everything else follows from these.
+struct ViewPlace {
+    int height;
+    int gx, gy; // grid origin
+    int tx, ty; // table origin
+};
+
+const ViewPlace places[] = {
+    {8, 16, 32, 176, 32},
+    {14, 16, 224, 176, 224},
+    {16, 336, 112, 496, 112},
+};
+
+const ViewPlace* placeOf(int height) {
+    for (const ViewPlace& p : places)
+        if (p.height == height) return &p;
+    return nullptr;
+}
+
+bool active(const ViewPlace& v) { return editorState.curHeight == v.height; }
+
+void drawLabel(int index, int x, int y) {
+    const char label[2] = {hexDigits[index & 15], '\0'};
+    moveTo(x, y);
+    drawText(label);
+}
+
+void emptyPattern(int x1, int y1, int x2, int y2) {
+    setFillMask(solidMask);
+    setColor(0);
+    drawRect(rectFilled, x1, y1, x2, y2);
+    setFillMask(hatchMask);
+    setColor(4);
+    drawRect(rectFilled, x1, y1, x2, y2);
+}
+
+// ---- Character table
+
+void tableColumnLabel(const ViewPlace& v, int i) { drawLabel(i, v.tx + 8 * i, v.ty - 8); }
+void tableRowLabel(const ViewPlace& v, int r) {
+    drawLabel(r, v.tx - 8, v.ty + v.height * r + (v.height - 8) / 2);
+}
+
+// The fill mask repeats on the screen's 8 x 8 grid, so the glyph is filled in one band per
+// screen row group it touches, each with the mask window that lines its rows up; the
+// window's bytes outside the band belong to the neighbouring glyphs and stay unpainted.
+void paintGlyph(const ViewPlace& v, const uint8_t* bitmap, int n) {
+    const int h = v.height;
+    const int x1 = v.tx + 8 * (n % 16);
+    const int y0 = v.ty + h * (n / 16);
+    const int yEnd = y0 + h - 1;
+    for (int band = y0 / 8; band <= yEnd / 8; band++) {
+        const int top = band * 8 > y0 ? band * 8 : y0;
+        const int bottom = band * 8 + 7 < yEnd ? band * 8 + 7 : yEnd;
+        setFillMask(bitmap + n * h + (band * 8 - y0));
+        drawRect(rectFilled, x1, top, x1 + 7, bottom);
+    }
+}
+
+void drawTableOf(const ViewPlace& v, uint16_t mode) {
+    if (!editorState.fileOpen) return;
+    const int cp = editorState.curCp;
+    const int cur = editorState.curChar;
+    const uint8_t* bitmap = bitmapOf(cp, v.height);
+
+    if (mode == 3) {
+        if (!bitmap) return;
+        const int col = editorState.pixCol, row = editorState.pixRow;
+        const bool set = bitmap[cur * v.height + row] & (0x80 >> col);
+        setColor(set ? 2 : 0);
+        setPixel(v.tx + 8 * (cur % 16) + col, v.ty + v.height * (cur / 16) + row);
+        return;
+    }
+    if (!hasHeight(cp, v.height) || !bitmap) {
+        emptyPattern(v.tx, v.ty, v.tx + 127, v.ty + 16 * v.height - 1);
+        return;
+    }
+    const int charColour = active(v) ? 2 : 6;
+    const int labelColour = active(v) ? 2 : 4;
+
+    if (mode == 1 || mode == 2) {
+        if (mode == 2) {
+            const int prev = editorState.prevChar;
+            setColor(4);
+            if (prev % 16 != cur % 16) tableColumnLabel(v, prev % 16);
+            if (prev / 16 != cur / 16) tableRowLabel(v, prev / 16);
+            setColor(6);
+            paintGlyph(v, bitmap, prev);
+        }
+        setColor(labelColour);
+        tableColumnLabel(v, cur % 16);
+        tableRowLabel(v, cur / 16);
+        setColor(charColour);
+        paintGlyph(v, bitmap, cur);
+        setFillMask(solidMask);
+        return;
+    }
+
+    setFillMask(solidMask);
+    setColor(0);
+    drawRect(rectFilled, v.tx, v.ty, v.tx + 127, v.ty + 16 * v.height - 1);
+    for (int i = 0; i < 16; i++) {
+        setColor(i == cur % 16 ? labelColour : 4);
+        tableColumnLabel(v, i);
+        setColor(i == cur / 16 ? labelColour : 4);
+        tableRowLabel(v, i);
+    }
+    for (int n = 0; n < 256; n++) {
+        setColor(n == cur ? charColour : 6);
+        paintGlyph(v, bitmap, n);
+    }
+    setFillMask(solidMask);
+}
+
+// ---- Glyph grid
+
+void gridColumnLabel(const ViewPlace& v, int i) { drawLabel(i, v.gx + 4 + 16 * i, v.gy - 8); }
+void gridRowLabel(const ViewPlace& v, int i) { drawLabel(i, v.gx - 8, v.gy + 4 + 16 * i); }
+
+void gridCell(const ViewPlace& v, const uint8_t* bitmap, int col, int row) {
+    const bool set = bitmap[editorState.curChar * v.height + row] & (0x80 >> col);
+    const int x = v.gx + 16 * col, y = v.gy + 16 * row;
+    setColor(set ? 6 : 0);
+    drawRect(rectFilled, x, y, x + 15, y + 15);
+}
+
+void gridCursor(const ViewPlace& v) {
+    if (!active(v)) return;
+    const int x = v.gx + 16 * editorState.pixCol, y = v.gy + 16 * editorState.pixRow;
+    setColor(2);
+    drawRect(rectBorder, x, y, x + 15, y + 15);
+    setColor(0);
+    drawRect(rectBorder, x + 1, y + 1, x + 14, y + 14);
+}
+
+void drawGridOf(const ViewPlace& v, uint16_t mode) {
+    if (!editorState.fileOpen) return;
+    const int cp = editorState.curCp;
+    const uint8_t* bitmap = bitmapOf(cp, v.height);
+    if (!hasHeight(cp, v.height) || !bitmap) {
+        emptyPattern(v.gx, v.gy, v.gx + 127, v.gy + 16 * v.height - 1);
+        return;
+    }
+    const int highlight = active(v) ? 2 : 4;
+    const int col = editorState.pixCol, row = editorState.pixRow;
+    setFillMask(solidMask);
+
+    if (mode == 1 || mode == 2) {
+        if (mode == 2) {
+            const int prevCol = editorState.prevCol, prevRow = editorState.prevRow;
+            setColor(4);
+            if (col != prevCol) gridColumnLabel(v, prevCol);
+            // The cursor of another height may stand in a row this grid lacks.
+            if (prevRow < v.height) {
+                if (row != prevRow) gridRowLabel(v, prevRow);
+                gridCell(v, bitmap, prevCol, prevRow);
+            }
+        }
+        setColor(highlight);
+        gridColumnLabel(v, col);
+        if (row < v.height) {
+            setColor(highlight);
+            gridRowLabel(v, row);
+            gridCell(v, bitmap, col, row);
+            gridCursor(v);
+        }
+        return;
+    }
+
+    for (int i = 0; i < v.height; i++) {
+        if (i < 8) {
+            setColor(i == col ? highlight : 4);
+            gridColumnLabel(v, i);
+        }
+        setColor(i == row ? highlight : 4);
+        gridRowLabel(v, i);
+    }
+    for (int r = 0; r < v.height; r++)
+        for (int c = 0; c < 8; c++) gridCell(v, bitmap, c, r);
+    gridCursor(v);
+}
+
+void drawFramesOf(const ViewPlace& v) {
+    if (!editorState.fileOpen) return;
+    const bool on = active(v);
+    setColor(on && editorState.tableMode == 0 ? 2 : 4);
+    drawRect(rectBorder, v.gx - 1, v.gy - 1, v.gx + 128, v.gy + 16 * v.height);
+    setColor(on && editorState.tableMode != 0 ? 2 : 4);
+    drawRect(rectBorder, v.tx - 1, v.ty - 1, v.tx + 128, v.ty + 16 * v.height);
+}
+
+void drawAllViews() {
+    drawFrames8();
+    drawFrames14();
+    drawFrames16();
+    drawTable8(0);
+    drawTable14(0);
+    drawTable16(0);
+    drawGrid8(0);
+    drawGrid14(0);
+    drawGrid16(0);
+}
+
+bool cpHas(int height) { return hasHeight(editorState.curCp, height); }
+
+// Moves to the first of the two heights the code page has; false when it has neither.
+bool switchHeight(int first, int second) {
+    if (cpHas(first)) editorState.curHeight = static_cast<uint16_t>(first);
+    else if (cpHas(second)) editorState.curHeight = static_cast<uint16_t>(second);
+    else return false;
+    return true;
+}
+
+void cycleHeight(bool down) {
+    editorState.prevCol = editorState.pixCol;
+    editorState.prevRow = editorState.pixRow;
+    const int oldHeight = editorState.curHeight;
+    bool moved;
+    switch (oldHeight) {
+    case 8: moved = down ? switchHeight(16, 14) : switchHeight(14, 16); break;
+    case 14: moved = down ? switchHeight(8, 16) : switchHeight(16, 8); break;
+    case 16: moved = down ? switchHeight(14, 8) : switchHeight(8, 14); break;
+    default: moved = false; break;
+    }
+    if (moved) {
+        const int newHeight = editorState.curHeight;
+        if (newHeight < oldHeight) editorState.pixRow = static_cast<uint16_t>(editorState.pixRow % newHeight);
+        drawTable(newHeight, 1);
+        drawGrid(newHeight, newHeight < oldHeight ? 2 : 1);
+        drawFrames(newHeight);
+    }
+    drawTable(oldHeight, 1);
+    drawGrid(oldHeight, oldHeight == 8 ? 1 : 2);
+    drawFrames(oldHeight);
+    drawCodePageList(1);
+}
+
+} // namespace
+
+void drawFrames(int height) {
+    if (const ViewPlace* v = placeOf(height)) drawFramesOf(*v);
+}
+void drawTable(int height, uint16_t mode) {
+    if (const ViewPlace* v = placeOf(height)) drawTableOf(*v, mode);
+}
+void drawGrid(int height, uint16_t mode) {
+    if (const ViewPlace* v = placeOf(height)) drawGridOf(*v, mode);
+}
+
+void drawFrames8() { drawFrames(8); }
+void drawFrames14() { drawFrames(14); }
+void drawFrames16() { drawFrames(16); }
+void drawTable8(uint16_t mode) { drawTable(8, mode); }
+void drawTable14(uint16_t mode) { drawTable(14, mode); }
+void drawTable16(uint16_t mode) { drawTable(16, mode); }
+void drawGrid8(uint16_t mode) { drawGrid(8, mode); }
+void drawGrid14(uint16_t mode) { drawGrid(14, mode); }
+void drawGrid16(uint16_t mode) { drawGrid(16, mode); }
+
+void selectCodePage() {
+    editorState.prevCol = editorState.pixCol;
+    editorState.prevRow = editorState.pixRow;
+    if (!cpHas(editorState.curHeight)) {
+        switch (editorState.curHeight) {
+        case 8: switchHeight(14, 16); break;
+        case 14: switchHeight(16, 8); break;
+        case 16: switchHeight(8, 14); break;
+        default: switchHeight(8, 14) || switchHeight(16, 16); break;
+        }
+    }
+    editorState.pixRow &= 7;
+    drawFrames8();
+    drawFrames14();
+    drawFrames16();
+    drawCodePageList(0);
+    drawTable8(0);
+    drawTable14(0);
+    drawTable16(0);
+    drawGrid8(0);
+    drawGrid14(0);
+    drawGrid16(0);
+}
+
+void nextCodePage() {
+    const int n = fontSet.fih->numCodepages;
+    editorState.curCp = static_cast<uint16_t>((editorState.curCp + 1) % n);
+    selectCodePage();
+}
+
+void prevCodePage() {
+    const int n = fontSet.fih->numCodepages;
+    editorState.curCp = static_cast<uint16_t>((editorState.curCp + n - 1) % n);
+    selectCodePage();
+}
+
+void cycleHeightDown() { cycleHeight(true); }
+void cycleHeightUp() { cycleHeight(false); }
+
+void redrawScreen() {
+    editorState.pixRow &= 7;
+    drawTitle();
+    drawMenu();
+    drawCodePageList(0);
+    drawAllViews();
+}

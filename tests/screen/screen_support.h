@@ -1,0 +1,153 @@
+// Shared set-up of the screen tests: a clean state, small font sets, and expected pictures
+// drawn from the built-in 8 x 8 font.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/editor_state.h"
+#include "fileio/loader.h"
+#include "model/alloc.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "platform/fonts.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace screentest {
+
+struct CpSpec {
+    uint16_t codepage;
+    bool h8, h14, h16;
+};
+
+// A font set in memory, with random glyphs so that every glyph differs from its neighbours.
+inline void buildFontSet(const std::vector<CpSpec>& cps, unsigned seed = 1) {
+    std::mt19937 rng(seed);
+    fontSet.ffh = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
+    fontSet.fih = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
+    fontSet.fih->numCodepages = static_cast<uint16_t>(cps.size());
+    for (std::size_t i = 0; i < cps.size(); i++) {
+        fontSet.cpeh[i] = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
+        fontSet.cpeh[i]->codepage = cps[i].codepage;
+        fontSet.cpih[i] = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
+        int slot = 0;
+        for (int h : {16, 14, 8}) {
+            const bool want = h == 8 ? cps[i].h8 : h == 14 ? cps[i].h14 : cps[i].h16;
+            if (!want) continue;
+            SFH* f = static_cast<SFH*>(fontAlloc(sizeof(SFH)));
+            f->height = static_cast<uint8_t>(h);
+            f->width = 8;
+            f->numChars = 256;
+            fontSet.sfh[i][slot++] = f;
+            auto* bits = static_cast<uint8_t*>(fontAlloc(256u * h));
+            for (int b = 0; b < 256 * h; b++) bits[b] = static_cast<uint8_t>(rng());
+            *bitmapSlot(static_cast<int>(i), h) = bits;
+            *heightFlag(static_cast<int>(i), h) = 1;
+        }
+        fontSet.cpih[i]->numFonts = static_cast<uint16_t>(slot);
+    }
+    editorState.fileOpen = 1;
+}
+
+inline std::string fixture(const char* name) { return std::string(VORLA_FIXTURES) + "/" + name; }
+inline bool haveFixtures() { return std::filesystem::is_directory(VORLA_FIXTURES); }
+
+// Loads a fixture into the font set as the load command leaves it; false on a refusal.
+inline bool loadFixture(const char* name) {
+    std::snprintf(fileName, sizeof fileName, "%s", fixture(name).c_str());
+    if (loadFontFile() != 0) return false;
+    editorState.fileOpen = 1;
+    editorState.curCp = 0;
+    return true;
+}
+
+inline void clearAll() {
+    freeFontSet(6, 0, 0);
+    clearFontSet();
+    headless::reset();
+    resetEditorState();
+    resetShared();
+}
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearAll();
+        setVideoMode(18);
+    }
+    void TearDown() override { clearAll(); }
+};
+
+inline uint8_t px(int x, int y) { return headless::pixel(x, y); }
+
+// Paints the whole screen in colour 15, which the editor never uses, and restarts the
+// counts: afterwards every pixel that is not 15 was written by what followed.
+inline void sentinel() {
+    static const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    setFillMask(solid);
+    setColor(15);
+    drawRect(rectFilled, 0, 0, 639, 479);
+    headless::resetWriteCount();
+}
+
+inline std::vector<uint8_t> snapshot() {
+    return std::vector<uint8_t>(headless::pixels(), headless::pixels() + screenWidth * screenHeight);
+}
+
+// Text as code page 437 bytes at (x, y): every set bit of each glyph in colour, and, when
+// background is not negative, every clear bit in background. Cells past x 639 are dropped.
+inline ::testing::AssertionResult textAt(int x, int y, const std::string& cp437, int colour,
+                                         int background = -1) {
+    for (std::size_t k = 0; k < cp437.size(); k++) {
+        const uint8_t c = static_cast<uint8_t>(cp437[k]);
+        for (int r = 0; r < 8; r++)
+            for (int b = 0; b < 8; b++) {
+                const int px_ = x + 8 * static_cast<int>(k) + b, py = y + r;
+                if (px_ >= screenWidth || py >= screenHeight) continue;
+                const bool set = font8x8[c][r] & (0x80 >> b);
+                if (!set && background < 0) continue;
+                const int want = set ? colour : background;
+                if (headless::pixel(px_, py) != want)
+                    return ::testing::AssertionFailure()
+                           << "character " << k << " (code " << int(c) << ") pixel (" << px_ << ", " << py << ") is "
+                           << int(headless::pixel(px_, py)) << ", expected " << want;
+            }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every pixel of the rectangle (both corners inclusive) has this colour.
+inline ::testing::AssertionResult areaIs(int x1, int y1, int x2, int y2, int colour) {
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++)
+            if (headless::pixel(x, y) != colour)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                                     << int(headless::pixel(x, y)) << ", expected "
+                                                     << colour;
+    return ::testing::AssertionSuccess();
+}
+
+// The 1-pixel outline of the rectangle has this colour.
+inline ::testing::AssertionResult outlineIs(int x1, int y1, int x2, int y2, int colour) {
+    for (int x = x1; x <= x2; x++)
+        for (int y : {y1, y2})
+            if (headless::pixel(x, y) != colour)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                                     << int(headless::pixel(x, y));
+    for (int y = y1; y <= y2; y++)
+        for (int x : {x1, x2})
+            if (headless::pixel(x, y) != colour)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                                     << int(headless::pixel(x, y));
+    return ::testing::AssertionSuccess();
+}
+
+inline std::string shades(int n, char c = '\xB0') { return std::string(static_cast<std::size_t>(n), c); }
+
+} // namespace screentest

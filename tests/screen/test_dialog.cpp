@@ -1,0 +1,135 @@
+// The dialog box: its rows by style, message boxes and prompts on the scripted keyboard.
+#include "screen_support.h"
+
+#include "screen/dialog.h"
+
+using namespace screentest;
+
+namespace {
+
+const std::string shade(1, '\xB1');
+
+struct DialogCase {
+    const char* title;
+    uint16_t colour;
+    uint16_t style;
+    std::string titleRow;
+    std::string bottomRow;
+};
+
+const std::string title40 = "0123456789012345678901234567890123456789";
+
+const DialogCase dialogCases[] = {
+    {"Filename", 2, 0, shade + "Filename" + shades(33, '\xB1'), shades(42, '\xB1')},
+    {title40.c_str(), 6, 1, shade + title40 + shade, shades(35, '\xB1') + "anykey" + shade},
+    {"", 6, 2, shades(42, '\xB1'), shades(30, '\xB1') + "again?(y/n)" + shade},
+    {"Font height(8,14,16)", 2, 7, shade + "Font height(8,14,16)" + shades(21, '\xB1'),
+     shades(42, '\xB1')},
+};
+
+TEST_F(ScreenTest, DialogRowsByStyle) {
+    const std::string inner = shade + std::string(40, ' ') + shade;
+    for (const DialogCase& c : dialogCases) {
+        SCOPED_TRACE(c.title);
+        SCOPED_TRACE(c.style);
+        sentinel();
+        drawDialog(c.colour, c.style, c.title);
+        ASSERT_EQ(c.titleRow.size(), 42u);
+        ASSERT_EQ(c.bottomRow.size(), 42u);
+        EXPECT_TRUE(textAt(152, 184, c.titleRow, c.colour, 0));
+        EXPECT_TRUE(textAt(152, 192, inner, c.colour, 0));
+        EXPECT_TRUE(textAt(152, 200, inner, c.colour, 0));
+        EXPECT_TRUE(textAt(152, 208, c.bottomRow, c.colour, 0));
+        // Nothing outside the box.
+        EXPECT_EQ(headless::distinctWrites(), 336 * 32);
+    }
+}
+
+TEST_F(ScreenTest, ConsoleTextStartsInsideTheBox) {
+    drawDialog(2, 0, "Filename");
+    consoleWrite("X");
+    // Text row 13, column 21: the 8 x 16 cell at pixel (160, 192), just right of the left shade.
+    for (int r = 0; r < 16; r++)
+        for (int b = 0; b < 8; b++)
+            EXPECT_EQ(px(160 + b, 192 + r) != 0, (font8x16['X'][r] & (0x80 >> b)) != 0)
+                << b << ", " << r;
+}
+
+struct KeysCase {
+    const char* what;
+    uint16_t style;
+    std::vector<uint16_t> keys;
+    uint16_t result;
+    int keysLeft;
+};
+
+const KeysCase keysCases[] = {
+    {"x Enter Esc dropped, then Y", 2, {0x2D78, 0x1C0D, 0x011B, 0x1559, 0x3177}, 0, 1},
+    {"y", 2, {0x1579}, 0, 0},
+    {"n", 2, {0x2D78, 0x316E, 0x1579}, 1, 1},
+    {"N", 2, {0x314E}, 1, 0},
+    {"Esc ends an anykey box", 1, {0x011B, 0x1C0D}, 0, 1},
+    {"Enter", 1, {0x1C0D}, 0, 0},
+    {"a function key", 1, {0x3B00, 0x1C0D}, 0, 1},
+    {"n is just a key there", 1, {0x316E}, 0, 0},
+    {"style 0 waits for any key", 0, {0x316E, 0x1579}, 0, 1},
+};
+
+TEST_F(ScreenTest, MessageBoxKeys) {
+    for (const KeysCase& c : keysCases) {
+        SCOPED_TRACE(c.what);
+        headless::reset();
+        setVideoMode(18);
+        for (uint16_t k : c.keys) headless::queueKey(k);
+        EXPECT_EQ(messageBox("CPI file not loaded", "104:File not found\n", c.style), c.result);
+        EXPECT_EQ(headless::pendingKeys(), c.keysLeft);
+        EXPECT_EQ(headless::consoleText(), "104:File not found\n");
+        EXPECT_TRUE(textAt(152, 184, shade + "CPI file not loaded" + shades(22, '\xB1'), 6, 0));
+        const std::string bottom = c.style == 2 ? shades(30, '\xB1') + "again?(y/n)" + shade
+                                                : shades(35, '\xB1') + "anykey" + shade;
+        EXPECT_TRUE(textAt(152, 208, bottom, 6, 0));
+    }
+}
+
+TEST_F(ScreenTest, MessageBoxWaitsForAnAnswer) {
+    headless::queueKey(0x2D78);
+    EXPECT_THROW(messageBox("CPI file not saved", "200:x\n", 2), headless::ScriptEnd);
+}
+
+TEST_F(ScreenTest, PromptReadsWords) {
+    char first[256], second[256];
+    headless::queueText("   437 16\n");
+    prompt("First codepage number:", first);
+    EXPECT_STREQ(first, "437");
+    EXPECT_TRUE(textAt(152, 184, shade + "First codepage number:" + shades(19, '\xB1'), 2, 0));
+    EXPECT_TRUE(textAt(152, 208, shades(42, '\xB1'), 2, 0));
+    // The rest of the line answers the next prompt without another key.
+    prompt("Initial font height(8,14,16,all)", second);
+    EXPECT_STREQ(second, "16");
+    EXPECT_EQ(headless::pendingKeys(), 0);
+
+    headless::queueText("\n\n");
+    EXPECT_THROW(prompt("Filename", first), headless::ScriptEnd); // only Enter: still waiting
+}
+
+TEST_F(ScreenTest, PromptFillsFileName) {
+    headless::queueText("EGA.CPI\n");
+    prompt("Filename", fileName);
+    EXPECT_STREQ(fileName, "EGA.CPI");
+}
+
+TEST(WordValue, LeadingNumberModulo65536) {
+    struct Case {
+        const char* word;
+        uint16_t value;
+    };
+    const Case cases[] = {
+        {"437", 437},       {"14abc", 14},      {"all", 0},         {"x", 0},
+        {"", 0},            {"-2", 65534},      {"+16", 16},        {"65535", 65535},
+        {"65536", 0},       {"65537", 1},       {"-", 0},           {"0x10", 0},
+        {"99999999999999999999", 65535},         {"-65536", 0},      {"8,14", 8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wordValue(c.word), c.value) << c.word;
+}
+
+} // namespace
