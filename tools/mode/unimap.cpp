@@ -16,6 +16,7 @@ constexpr uint16_t controlGlyphs[32] = {
 constexpr uint16_t deleteGlyph = 0x2302;
 
 iconv_t openTable(uint16_t codepage) {
+    if (codepage == 878) return iconv_open("UTF-32LE", "KOI8-R"); // known by that name only
     for (const char* pattern : {"IBM%u", "CP%u"}) {
         char name[16];
         std::snprintf(name, sizeof name, pattern, unsigned(codepage));
