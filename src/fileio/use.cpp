@@ -9,13 +9,39 @@
 #include "screen/views.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
+bool onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/bin:/usr/bin"; // what the spawn itself searches
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // Which program runs a command line's first word: the one place to change where it is found.
-std::string programFor(const std::string& name) { return name; }
+// Linux has no MODE of its own, so without one on PATH the vorla-mode installed beside the
+// editor stands in.
+std::string programFor(const std::string& name) {
+    if (name != "mode" || onPath(name)) return name;
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return name;
+    const std::string beside = (self.parent_path() / "vorla-mode").string();
+    return access(beside.c_str(), X_OK) == 0 ? beside : name;
+}
 
 // Formats into a string of the full length, so that a long file name is never cut.
 template <typename... Args> std::string format(const char* pattern, Args... args) {
