@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the editor: scripts/run.sh [FILE]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh" run
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_TESTS=OFF -DVORLA_BENCH=OFF >/dev/null
+cmake --build "$top/build" -j"$(nproc)" >/dev/null
+# Compressed font files open through the converter, found on PATH beside the editor.
+PATH="$top/build/bin:$PATH" exec "$top/build/bin/vorla" "$@"
