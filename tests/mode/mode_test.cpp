@@ -4,6 +4,7 @@
 #include "model/alloc.h"
 #include "model/fontset.h"
 #include "model/shared.h"
+#include "platform/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,7 @@ protected:
         const char* path = std::getenv("PATH");
         setenv("PATH", (binDir + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
         resetShared();
+        headless::reset();
     }
     void TearDown() override {
         for (auto& [name, value] : saved) {
