@@ -1,0 +1,265 @@
+#include "platform/backend_sdl_map.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "platform/platform.h"
+#include "platform/surface.h"
+
+namespace {
+
+// Set-1 scan codes by SDL's physical key (USB usage) number.
+uint8_t scanOf(SDL_Scancode sc) {
+    static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return letters[sc - SDL_SCANCODE_A];
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return static_cast<uint8_t>(0x02 + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return static_cast<uint8_t>(0x3B + (sc - SDL_SCANCODE_F1));
+    switch (sc) {
+    case SDL_SCANCODE_RETURN: return 0x1C;
+    case SDL_SCANCODE_ESCAPE: return 0x01;
+    case SDL_SCANCODE_BACKSPACE: return 0x0E;
+    case SDL_SCANCODE_TAB: return 0x0F;
+    case SDL_SCANCODE_SPACE: return 0x39;
+    case SDL_SCANCODE_MINUS: return 0x0C;
+    case SDL_SCANCODE_EQUALS: return 0x0D;
+    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
+    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
+    case SDL_SCANCODE_BACKSLASH: return 0x2B;
+    case SDL_SCANCODE_NONUSHASH: return 0x2B;
+    case SDL_SCANCODE_SEMICOLON: return 0x27;
+    case SDL_SCANCODE_APOSTROPHE: return 0x28;
+    case SDL_SCANCODE_GRAVE: return 0x29;
+    case SDL_SCANCODE_COMMA: return 0x33;
+    case SDL_SCANCODE_PERIOD: return 0x34;
+    case SDL_SCANCODE_SLASH: return 0x35;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
+    case SDL_SCANCODE_F11: return 0x85;
+    case SDL_SCANCODE_F12: return 0x86;
+    case SDL_SCANCODE_INSERT: case SDL_SCANCODE_KP_0: return 0x52;
+    case SDL_SCANCODE_HOME: case SDL_SCANCODE_KP_7: return 0x47;
+    case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_KP_9: return 0x49;
+    case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_PERIOD: return 0x53;
+    case SDL_SCANCODE_END: case SDL_SCANCODE_KP_1: return 0x4F;
+    case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_KP_3: return 0x51;
+    case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return 0x4D;
+    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return 0x4B;
+    case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return 0x50;
+    case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return 0x48;
+    case SDL_SCANCODE_KP_5: return 0x4C;
+    case SDL_SCANCODE_KP_DIVIDE: return 0x35;
+    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
+    case SDL_SCANCODE_KP_MINUS: return 0x4A;
+    case SDL_SCANCODE_KP_PLUS: return 0x4E;
+    case SDL_SCANCODE_KP_ENTER: return 0x1C;
+    default: return 0;
+    }
+}
+
+// The US layout's characters by scan code, unshifted and shifted (0x02 to 0x35).
+const char usPlain[] = "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
+const char usShift[] = "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
+
+bool isKeypadDigit(SDL_Scancode sc) {
+    return (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_0) || sc == SDL_SCANCODE_KP_PERIOD;
+}
+
+// The grey navigation keys and the keypad without Num Lock: scan code and, with Ctrl or Alt,
+// the PC keyboard's own codes for those combinations.
+uint16_t navigation(uint8_t scan, bool ctrl, bool alt) {
+    struct Combo {
+        uint8_t scan, ctrl, alt;
+    };
+    static const Combo combos[] = {{0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99},
+                                   {0x4B, 0x73, 0x9B}, {0x4C, 0x8F, 0x00}, {0x4D, 0x74, 0x9D},
+                                   {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0}, {0x51, 0x76, 0xA1},
+                                   {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3}};
+    for (const Combo& c : combos) {
+        if (c.scan != scan) continue;
+        if (alt) return static_cast<uint16_t>(c.alt << 8);
+        if (ctrl) return static_cast<uint16_t>(c.ctrl << 8);
+        return static_cast<uint16_t>(scan << 8);
+    }
+    return static_cast<uint16_t>(scan << 8);
+}
+
+uint16_t code(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
+
+} // namespace
+
+uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
+    const uint8_t scan = scanOf(sc);
+    if (!scan) return 0;
+    const bool shift = mod & KMOD_SHIFT;
+    const bool ctrl = mod & KMOD_CTRL;
+    const bool alt = mod & KMOD_LALT; // right Alt is AltGr on many layouts, and types text
+
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
+        const int i = scan - 0x3B;
+        return code(static_cast<uint8_t>(alt ? 0x68 + i : ctrl ? 0x5E + i : shift ? 0x54 + i : scan), 0);
+    }
+    if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) {
+        const int i = scan - 0x85;
+        return code(static_cast<uint8_t>(alt ? 0x8B + i : ctrl ? 0x89 + i : shift ? 0x87 + i : scan), 0);
+    }
+    if (isKeypadDigit(sc) || sc == SDL_SCANCODE_KP_5) {
+        // Shift inverts Num Lock for the keypad, as on the PC.
+        const bool digits = static_cast<bool>(mod & KMOD_NUM) != shift;
+        if (digits && !ctrl && !alt) {
+            static const char kp[] = "1234567890.";
+            return code(scan, static_cast<uint8_t>(kp[sc - SDL_SCANCODE_KP_1]));
+        }
+        return navigation(scan, ctrl, alt);
+    }
+    switch (sc) {
+    case SDL_SCANCODE_INSERT: case SDL_SCANCODE_DELETE: case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_END: case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_UP: case SDL_SCANCODE_DOWN: case SDL_SCANCODE_LEFT: case SDL_SCANCODE_RIGHT:
+        return navigation(scan, ctrl, alt);
+    case SDL_SCANCODE_ESCAPE: return code(scan, 0x1B);
+    case SDL_SCANCODE_SPACE: return code(scan, ' ');
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER:
+        return code(scan, alt ? 0 : ctrl ? 0x0A : 0x0D);
+    case SDL_SCANCODE_BACKSPACE: return code(scan, alt ? 0 : ctrl ? 0x7F : 0x08);
+    case SDL_SCANCODE_TAB:
+        if (alt) return 0xA500;
+        if (ctrl) return 0x9400;
+        return code(scan, shift ? 0 : 0x09);
+    case SDL_SCANCODE_KP_DIVIDE: return code(scan, alt || ctrl ? 0 : '/');
+    case SDL_SCANCODE_KP_MULTIPLY: return code(scan, alt || ctrl ? 0 : '*');
+    case SDL_SCANCODE_KP_MINUS: return code(scan, alt || ctrl ? 0 : '-');
+    case SDL_SCANCODE_KP_PLUS: return code(scan, alt || ctrl ? 0 : '+');
+    default: break;
+    }
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
+        if (alt) return code(scan, 0);
+        // The layout names the letter; the scan code stays the key's place.
+        char letter = sym >= 'a' && sym <= 'z' ? static_cast<char>(sym) : usPlain[scan - 0x02];
+        if (ctrl) return code(scan, static_cast<uint8_t>(letter & 0x1F));
+        if (shift != static_cast<bool>(mod & KMOD_CAPS)) letter = static_cast<char>(letter - 'a' + 'A');
+        return code(scan, static_cast<uint8_t>(letter));
+    }
+    if (alt || ctrl) return code(scan, 0);
+    if (scan >= 0x02 && scan <= 0x35) {
+        if (shift) return code(scan, static_cast<uint8_t>(usShift[scan - 0x02]));
+        const char plain = sym > 0x20 && sym < 0x7F ? static_cast<char>(sym) : usPlain[scan - 0x02];
+        return code(scan, static_cast<uint8_t>(plain));
+    }
+    return code(scan, shift ? '|' : '\\'); // the extra key beside the left Shift
+}
+
+namespace sdlkeys {
+
+namespace {
+
+struct Pending {
+    KeyEvent key;
+    bool wantsText;
+    uint32_t since;
+};
+std::deque<Pending> keys;
+
+void settle() {
+    for (Pending& p : keys) p.wantsText = false;
+}
+
+bool expired(const Pending& p, uint32_t now) { return now - p.since >= textWaitMs; }
+
+// One character of typed text: the key that typed it takes it, or it stands alone.
+void addText(const char* start, int len, uint32_t now) {
+    const auto* b = reinterpret_cast<const unsigned char*>(start);
+    uint32_t u = len == 1 ? b[0] : b[0] & (0x7F >> len);
+    for (int i = 1; i < len; i++) u = u << 6 | (b[i] & 0x3F);
+    const int c437 = unicodeToCp437(u);
+    if (!keys.empty() && keys.back().wantsText) {
+        Pending& p = keys.back();
+        std::memcpy(p.key.text, start, static_cast<std::size_t>(len));
+        p.key.text[len] = '\0';
+        p.key.code = static_cast<uint16_t>((p.key.code & 0xFF00) | (c437 < 0 ? 0 : c437));
+        p.wantsText = false;
+        return;
+    }
+    Pending p{};
+    p.key.code = keyCodeForChar(u);
+    std::memcpy(p.key.text, start, static_cast<std::size_t>(len));
+    p.since = now;
+    keys.push_back(p);
+}
+
+int sequenceLength(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+} // namespace
+
+void clear() { keys.clear(); }
+
+void feed(const SDL_Event& e, uint32_t now) {
+    if (e.type == SDL_KEYDOWN) {
+        const SDL_Keysym& k = e.key.keysym;
+        const uint16_t c = pcKeyCode(k.scancode, k.sym, k.mod);
+        if (!c) return;
+        settle(); // a new keystroke means the earlier ones typed all they will
+        Pending p{};
+        p.key.code = c;
+        const uint8_t ch = c & 0xFF;
+        p.wantsText = ch >= 0x20 && ch < 0x7F && !(k.mod & (KMOD_CTRL | KMOD_LALT));
+        p.since = now;
+        keys.push_back(p);
+    } else if (e.type == SDL_TEXTINPUT) {
+        const char* s = e.text.text;
+        while (*s) {
+            int len = sequenceLength(static_cast<unsigned char>(*s));
+            int have = 1;
+            while (have < len && (static_cast<unsigned char>(s[have]) & 0xC0) == 0x80) have++;
+            if (have < len) len = have; // cut short: take what is there as it stands
+            if (static_cast<unsigned char>(*s) >= 0x20) addText(s, len, now);
+            s += len;
+        }
+    }
+}
+
+bool ready(uint32_t now) {
+    if (keys.empty()) return false;
+    const Pending& p = keys.front();
+    return !p.wantsText || expired(p, now);
+}
+
+int settleIn(uint32_t now) {
+    if (keys.empty() || !keys.front().wantsText) return -1;
+    const uint32_t waited = now - keys.front().since;
+    return waited >= textWaitMs ? 0 : static_cast<int>(textWaitMs - waited);
+}
+
+KeyEvent take() {
+    const KeyEvent k = keys.front().key;
+    keys.pop_front();
+    return k;
+}
+
+} // namespace sdlkeys
+
+PictureFit fitPicture(int w, int h) {
+    PictureFit f;
+    f.scale = std::max(1, std::min(w / screenWidth, h / screenHeight));
+    f.x = (w - screenWidth * f.scale) / 2;
+    f.y = (h - screenHeight * f.scale) / 2;
+    return f;
+}
+
+int initialScale(int w, int h) { return std::max(1, std::min(w / screenWidth, h / screenHeight)); }
+
+void windowToPicture(const PictureFit& f, int wx, int wy, int16_t* px, int16_t* py) {
+    auto axis = [&](int v, int origin, int limit) {
+        const int d = v - origin;
+        const int p = d < 0 ? -1 : d / f.scale;
+        return static_cast<int16_t>(std::clamp(p, 0, limit - 1));
+    };
+    *px = axis(wx, f.x, screenWidth);
+    *py = axis(wy, f.y, screenHeight);
+}
