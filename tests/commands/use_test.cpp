@@ -1,0 +1,160 @@
+// "use": the save, then the two console commands run without a shell, with a stand-in "mode".
+#include "support.h"
+
+#include "app/editor_state.h"
+#include "edit/edit.h"
+#include "fileio/commands.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeScript(const fs::path& p, const std::string& body) {
+    std::ofstream(p) << "#!/bin/sh\n" << body;
+    ::chmod(p.c_str(), 0755);
+}
+
+// Runs in a directory of its own that is also the whole search path, so that the only
+// programs to be found are the stand-ins written here.
+class UseTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        oldDir_ = fs::current_path();
+        work_ = tempDir() / "work";
+        bin_ = tempDir() / "bin";
+        fs::create_directories(work_);
+        fs::create_directories(bin_);
+        fs::current_path(work_);
+        setenv("PATH", bin_.c_str(), 1);
+        log_ = tempDir() / "calls.log";
+    }
+    void TearDown() override {
+        fs::current_path(oldDir_);
+        setenv("PATH", oldPath_.c_str(), 1);
+        CommandTest::TearDown();
+    }
+    // Records each call, one bracketed argument after another, and prints a line.
+    void installMode() {
+        writeScript(bin_ / "mode",
+                    "{ printf call; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '" +
+                        log_.string() + "'\necho \"stand-in mode: $2\"\necho 'to stderr' >&2\n");
+    }
+    // Programs that a shell would start for the command substitutions of a hostile name.
+    void installTraps() {
+        for (const char* name : {"x", "y", "a", "b"})
+            writeScript(bin_ / name, ": > '" + (tempDir() / (std::string("ran-") + name)).string() + "'\n");
+    }
+    std::string calls() { return readText(log_); }
+
+    fs::path work_, bin_, log_;
+
+private:
+    std::string oldPath_;
+    fs::path oldDir_;
+};
+
+struct UseCase {
+    uint16_t codepage;
+    std::string name;
+    std::string calls;
+};
+
+TEST_F(UseTest, SavesThenPreparesAndSelectsTheCurrentCodePage) {
+    installMode();
+    installTraps();
+    const std::string longName = std::string(240, 'n') + ".cpi";
+    const UseCase cases[] = {
+        {850, "FONTS.CPI",
+         "call [con:cp] [prep=((850)] [FONTS.CPI)]\ncall [con:cp] [sel=850]\n"},
+        {37, "f.cpi", "call [con:cp] [prep=((37)] [f.cpi)]\ncall [con:cp] [sel=37]\n"},
+        {850, "a;b$(x)`y`>z", "call [con:cp] [prep=((850)] [a;b$(x)`y`>z)]\ncall [con:cp] [sel=850]\n"},
+        {65535, longName,
+         "call [con:cp] [prep=((65535)] [" + longName + ")]\ncall [con:cp] [sel=65535]\n"},
+    };
+    for (const UseCase& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20));
+        headless::reset();
+        setVideoMode(18);
+        fs::remove(log_);
+        buildFontSet({{437, {8}}, {c.codepage, {16}}});
+        editorState.curCp = 1;
+        editorState.curHeight = 16;
+        const EditorState state = editorState;
+        headless::queueText(c.name + "\n");
+        ASSERT_NO_THROW(cmdUse());
+        EXPECT_EQ(headless::pendingKeys(), 0);
+        EXPECT_EQ(calls(), c.calls);
+        const std::string cp = std::to_string(c.codepage);
+        const std::string prep = "mode con:cp prep=((" + cp + ") " + c.name + ")";
+        const std::string sel = "mode con:cp sel=" + cp;
+        // Both lines and what the program printed reached the screen's console, in order.
+        EXPECT_EQ(headless::consoleText(), prep + "\nstand-in mode: prep=((" + cp + ")\nto stderr\n" +
+                                               sel + "\nstand-in mode: sel=" + cp + "\nto stderr\n");
+        EXPECT_STREQ(message, sel.c_str());
+        EXPECT_EQ(fileName, c.name);
+        EXPECT_EQ(lastError, 0);
+        EXPECT_TRUE(fs::exists(work_ / c.name)) << "the file was not saved first";
+        EXPECT_EQ(std::memcmp(&state, &editorState, sizeof state), 0);
+        EXPECT_TRUE(screenIsRedrawn(fullRedraw));
+        freeFontSet(6, 0, 0);
+    }
+    for (const char* name : {"x", "y", "a", "b"})
+        EXPECT_FALSE(fs::exists(tempDir() / (std::string("ran-") + name))) << name << " was run";
+    EXPECT_FALSE(fs::exists(work_ / "z")) << "output was redirected";
+}
+
+TEST_F(UseTest, AFailedSaveIsOfferedAgainAndGivingUpRunsNothing) {
+    installMode();
+    buildFontSet({{850, {8}}});
+    const std::string bad = (tempDir() / "missing" / "x.cpi").string();
+    headless::queueText(bad + "\nn");
+    ASSERT_NO_THROW(cmdUse());
+    EXPECT_FALSE(fs::exists(log_)) << "a command ran after the save was given up";
+    EXPECT_EQ(headless::consoleText(), "200:Cannot create file at this path\n");
+    EXPECT_EQ(lastError, 200);
+    EXPECT_STREQ(fileName, bad.c_str());
+    EXPECT_TRUE(screenIsRedrawn(fullRedraw));
+
+    headless::reset();
+    setVideoMode(18);
+    headless::queueText(bad + "\ny" + "ok.cpi\n");
+    ASSERT_NO_THROW(cmdUse());
+    EXPECT_EQ(calls(), "call [con:cp] [prep=((850)] [ok.cpi)]\ncall [con:cp] [sel=850]\n");
+    EXPECT_EQ(headless::consoleText().rfind("200:Cannot create file at this path\nmode con:cp prep=", 0), 0u)
+        << headless::consoleText();
+}
+
+TEST_F(UseTest, AMissingModeProgramIsShownAndTheEditorGoesOn) {
+    buildFontSet({{850, {8}}});
+    headless::queueText("FONTS.CPI\n");
+    ASSERT_NO_THROW(cmdUse());
+    EXPECT_EQ(headless::consoleText(), "mode con:cp prep=((850) FONTS.CPI)\nmode: cannot be run\n"
+                                       "mode con:cp sel=850\nmode: cannot be run\n");
+    EXPECT_STREQ(message, "mode con:cp sel=850");
+    EXPECT_TRUE(fs::exists(work_ / "FONTS.CPI"));
+    EXPECT_TRUE(screenIsRedrawn(fullRedraw));
+    // The editor takes the next command as usual.
+    headless::queueText("852\n");
+    ASSERT_NO_THROW(cmdNumber());
+    EXPECT_EQ(codepageNumbers(), std::vector<uint16_t>{852});
+}
+
+} // namespace
