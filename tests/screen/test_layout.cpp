@@ -52,9 +52,11 @@ const StatusCase statusCases[] = {
      "\xB0\xB0\xB0" "cp437\xB0" "8x08\xB0" + std::string(51, '\x82')},
     {"UTF-8, 52 characters", 437, 8, repeat("\xC3\xA9", 52),
      "\xB0\xB0\xB0" "cp437\xB0" "8x08\xB0" "path too long"},
-    // 51 three-byte characters and the shades come to more than the row's 256 bytes.
     {"UTF-8, 51 three-byte characters", 65001, 8, repeat("\xE2\x89\x88", 51),
      "\xB0" "cp65001\xB0" "8x08\xB0" + std::string(51, '\xF7')},
+    // 204 bytes of name: with its 53 shades the row would pass the 256-byte buffer.
+    {"UTF-8, 51 four-byte characters", 65001, 16, repeat("\xF0\x9F\x98\x80", 51),
+     "\xB0" "cp65001\xB0" "8x16\xB0" + std::string(51, '?')},
 };
 
 class StatusRow : public ScreenTest, public ::testing::WithParamInterface<StatusCase> {};
