@@ -1,0 +1,95 @@
+#!/bin/bash
+# Installs the build into a fresh prefix and uses it from there.
+# usage: install_test.sh BUILD_DIR FIXTURE_DIR
+set -u
+build=$1
+fixtures=$2
+skip=77
+
+if [ ! -d "$fixtures" ]; then
+    echo "SKIP: font fixtures not found at $fixtures"
+    exit $skip
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    echo "FAIL: cmake --install"
+    exit 1
+fi
+
+for f in bin/vorla bin/cpx2cpi bin/vorla-mode \
+    share/man/man1/vorla.1 share/man/man1/cpx2cpi.1 share/man/man1/vorla-mode.1 \
+    share/applications/vorla.desktop share/icons/hicolor/64x64/apps/vorla.png; do
+    [ -e "$prefix/$f" ] || fail "$f was not installed"
+done
+
+# The editor from the prefix, with nothing on PATH but the prefix's bin and no display: a
+# file that loads ends in 400 (no graphics), one that does not ends with its load error.
+# A .CPX loads only when the installed converter was found.
+mkdir "$work/run"
+cp "$fixtures/EGA.CPX" "$work/run/EGA.CPX"
+editor() { # PATH, then the editor's arguments; sets status and out
+    local path=$1
+    shift
+    out=$(cd "$work/run" && env -i HOME="$work" PATH="$path" "$prefix/bin/vorla" "$@" 2>&1)
+    status=$?
+}
+expect() { # status, text, what; a process status keeps only its low 8 bits (400 shows as 144)
+    [ "$status" = $(($1 & 255)) ] || fail "$3: status $status, wanted $1 & 255 (output: $out)"
+    case "$out" in *"$2"*) ;; *) fail "$3: output lacks \"$2\": $out" ;; esac
+}
+editor "$prefix/bin" EGA.CPX
+expect 400 "400:Cannot enter graphic mode" "the .CPX through the installed converter"
+editor "$work/empty" EGA.CPX
+expect 101 "101:Unsupported format, id0=0x81" "the .CPX with no converter on PATH"
+editor "$prefix/bin" "$fixtures/EGA.CPI"
+expect 400 "400:Cannot enter graphic mode" "a plain file"
+editor "$prefix/bin" missing.cpi
+expect 100 "100:No valid file at this path" "a missing file"
+ls -A "$work/run" | grep -qv '^EGA.CPX$' && fail "the load left files behind: $(ls -A "$work/run")"
+
+# The installed mode program answers beside the editor.
+env -i HOME="$work" PATH="$prefix/bin" "$prefix/bin/vorla-mode" >/dev/null 2>&1
+[ $? = 2 ] || fail "vorla-mode without arguments did not give its usage status 2"
+
+# Every page renders without a single groff warning ("w": all of them).
+for page in vorla cpx2cpi vorla-mode; do
+    file=$prefix/share/man/man1/$page.1
+    [ -e "$file" ] || continue
+    warnings=$(MANWIDTH=80 man --warnings=w -l -Tutf8 "$file" 2>&1 >/dev/null)
+    [ $? = 0 ] || fail "man -l $page.1 failed"
+    [ -z "$warnings" ] || fail "man -l $page.1 warns: $warnings"
+done
+
+# The desktop entry opens a given file with the installed program and names the icon.
+desktop=$prefix/share/applications/vorla.desktop
+if [ -e "$desktop" ]; then
+    grep -qx 'Exec=vorla %f' "$desktop" || fail "vorla.desktop does not run vorla with the file"
+    grep -qx 'Icon=vorla' "$desktop" || fail "vorla.desktop does not name the icon"
+    if command -v desktop-file-validate >/dev/null; then
+        msgs=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $msgs"
+        [ -z "$msgs" ] || fail "desktop-file-validate: $msgs"
+    else
+        echo "note: desktop-file-validate not installed, the entry's syntax is not checked"
+    fi
+fi
+
+# The icon is a 64 x 64 PNG.
+icon=$prefix/share/icons/hicolor/64x64/apps/vorla.png
+if [ -e "$icon" ]; then
+    head=$(od -An -tx1 -N24 "$icon" | tr -d ' \n')
+    [ "${head:0:16}" = 89504e470d0a1a0a ] || fail "vorla.png is not a PNG"
+    [ "${head:32:16}" = 0000004000000040 ] || fail "vorla.png is not 64 x 64"
+fi
+
+[ $failures = 0 ] && echo "install into a prefix: all checks passed"
+exit $((failures > 0))
