@@ -1,14 +1,17 @@
 #!/bin/sh
 # Runs the loader's fuzzer for a bounded time, seeded from the plain font fixtures.
-# usage: run.sh FUZZER_BINARY SECONDS [CORPUS_DIR...]
+# usage: run.sh FUZZER_BINARY|BUILD_DIR SECONDS [CORPUS_DIR...]
+# Given a build folder, the fuzzer is its bin/loader_fuzz.
 # Without corpus folders the fixtures are the seeds. Crash inputs are written to
 # $FUZZ_ARTIFACTS (default: the current directory). Exit status is the fuzzer's.
 set -eu
 if [ $# -lt 2 ]; then
-  echo "usage: $0 FUZZER_BINARY SECONDS [CORPUS_DIR...]" >&2
+  echo "usage: $0 FUZZER_BINARY|BUILD_DIR SECONDS [CORPUS_DIR...]" >&2
   exit 2
 fi
-fuzzer=$(realpath "$1")
+fuzzer=$1
+[ -d "$fuzzer" ] && fuzzer=$fuzzer/bin/loader_fuzz
+fuzzer=$(realpath "$fuzzer")
 seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)

@@ -62,13 +62,19 @@ bool writeRecords() {
     return put(trailer, sizeof trailer - 1);
 }
 
-// Permission bits of the file being replaced, or what a newly created file would get.
-mode_t modeFor(const std::string& target) {
+// The new file takes the permission bits of the one it replaces (and its owner, where that is
+// allowed); a file that did not exist gets what creating it would have given.
+bool takeOver(int fd, const std::string& target) {
     struct stat st;
-    if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (stat(target.c_str(), &st) == 0) {
+        // Only a privileged user may give a file away; failing that is no reason to refuse.
+        const int owned = fchown(fd, st.st_uid, st.st_gid);
+        (void)owned;
+        return fchmod(fd, st.st_mode & 07777) == 0;
+    }
     const mode_t mask = umask(0);
     umask(mask);
-    return 0666 & ~mask;
+    return fchmod(fd, 0666 & ~mask) == 0;
 }
 
 int16_t cannotCreate() {
@@ -96,7 +102,7 @@ int16_t saveFontFile() {
     }
     std::snprintf(message, messageSize, "OK");
 
-    bool ok = fchmod(fd, modeFor(target)) == 0 && writeRecords() && std::fflush(fontFile) == 0 &&
+    bool ok = takeOver(fd, target) && writeRecords() && std::fflush(fontFile) == 0 &&
               fsync(fd) == 0;
     ok = std::fclose(fontFile) == 0 && ok;
     fontFile = nullptr;

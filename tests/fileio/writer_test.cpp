@@ -147,6 +147,21 @@ INSTANTIATE_TEST_SUITE_P(Modes, WriterMode,
                                            ModeCase{"new000", -1, 0, 0666}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WriterTest, OwnerKeptWhenAllowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only a privileged user can give a file away";
+    const std::string target = path("owned.cpi");
+    writeFile(target, Bytes(10, 1));
+    ASSERT_EQ(chown(target.c_str(), 4321, 4322), 0);
+    buildFontSet({{8}});
+    setFileName(target);
+    ASSERT_EQ(saveFontFile(), 0);
+    struct stat st{};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_GT(st.st_size, 10);
+}
+
 // The link stays a link; the file at its end gets the new contents.
 struct LinkCase {
     const char* name;
