@@ -1,8 +1,9 @@
 // Time from a key press to the frame that shows it, in a running editor's window.
 //   app_frame_latency WINDOW-ID ROUNDS
 // Presses Down and Up in turn through xdotool and polls the window's pixels until they change.
-// Prints, per round and as a median, two bounds: from starting xdotool (the press is sent
-// after it has started) and from xdotool's exit (the press has been sent by then).
+// Prints, per round and as a median, the time from starting xdotool to the changed frame, and
+// the median time xdotool needs to start and reach the X server at all (a run of
+// "xdotool getmouselocation"), which the first figure includes.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -91,8 +93,25 @@ int main(int argc, char** argv) {
         struct timespec pause = {0, 100 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
-    std::printf("median: from xdotool start %.2f ms, from its exit %.2f ms (%d rounds)\n",
-                median(fromStart), median(fromExit), rounds);
+    std::vector<double> startup;
+    for (int i = 0; i < rounds; i++) {
+        char tool[] = "xdotool", verb[] = "getmouselocation";
+        char* args[] = {tool, verb, nullptr};
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        const auto t0 = Clock::now();
+        pid_t child;
+        if (posix_spawnp(&child, "xdotool", &quiet, nullptr, args, environ) != 0) return 2;
+        int status;
+        waitpid(child, &status, 0);
+        startup.push_back(ms(Clock::now() - t0));
+        posix_spawn_file_actions_destroy(&quiet);
+    }
+    std::printf("median over %d rounds: key to frame from xdotool start %.2f ms; a bare xdotool "
+                "run %.2f ms; frame came before xdotool ended in %d rounds\n",
+                rounds, median(fromStart), median(startup),
+                static_cast<int>(std::count(fromExit.begin(), fromExit.end(), 0.0)));
     XCloseDisplay(d);
     return 0;
 }

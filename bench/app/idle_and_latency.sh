@@ -15,20 +15,25 @@ trap 'kill $pid 2>/dev/null' EXIT
 wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
 [ -n "$wid" ] || { echo "no window"; exit 1; }
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool mousemove --window "$wid" 60 80   # over the height-8 grid
-sleep 2
-
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-c0=$(cpu)
-t0=$(date +%s.%N)
-sleep 10
-c1=$(cpu)
-t1=$(date +%s.%N)
-awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" 'BEGIN {
-    cpu = (c1 - c0) / hz; wall = t1 - t0
-    printf "idle over a grid: %.3f s CPU in %.2f s wall = %.2f%% of one core\n", cpu, wall, 100 * cpu / wall
-}'
+# idle WHERE X Y: 10 seconds with the pointer resting there
+idle() {
+    xdotool mousemove --window "$wid" "$2" "$3"
+    sleep 2
+    local c0 c1 t0 t1
+    c0=$(cpu)
+    t0=$(date +%s.%N)
+    sleep 10
+    c1=$(cpu)
+    t1=$(date +%s.%N)
+    awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" -v where="$1" 'BEGIN {
+        cpu = (c1 - c0) / hz; wall = t1 - t0
+        printf "idle %s: %.2f s CPU in %.2f s = %.2f%% of one core\n", where, cpu, wall, 100 * cpu / wall
+    }'
+}
+idle "over the height-8 grid" 60 80
+idle "over no region" 320 200
 
 # Keys need the pointer off the grid, or it would keep the cursor in place.
 xdotool mousemove --window "$wid" 320 200
