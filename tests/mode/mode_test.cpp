@@ -30,7 +30,9 @@ const std::string binDir = VORLA_BIN_DIR;
 
 using Glyphs = std::map<int, std::vector<uint8_t>>; // height -> 256 x height bytes
 
-bool haveFixtures() { return fs::is_directory(fixtures); }
+bool haveFixtures() {
+    return fs::is_directory(fixtures);
+}
 
 // The fonts of one code page as the project's loader reads them.
 Glyphs loaderGlyphs(const std::string& path, uint16_t codepage) {
@@ -47,8 +49,12 @@ Glyphs loaderGlyphs(const std::string& path, uint16_t codepage) {
     return out;
 }
 
-uint16_t le16(const std::vector<uint8_t>& d, size_t at) { return uint16_t(d.at(at) | d.at(at + 1) << 8); }
-uint32_t le32(const std::vector<uint8_t>& d, size_t at) { return le16(d, at) | uint32_t(le16(d, at + 2)) << 16; }
+uint16_t le16(const std::vector<uint8_t>& d, size_t at) {
+    return uint16_t(d.at(at) | d.at(at + 1) << 8);
+}
+uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
+    return le16(d, at) | uint32_t(le16(d, at + 2)) << 16;
+}
 
 // A font file read byte by byte, without the project's records: code page number -> fonts.
 std::map<uint16_t, Glyphs> readFontFile(const std::string& path) {
@@ -81,7 +87,7 @@ std::map<uint16_t, Glyphs> readFontFile(const std::string& path) {
 
 // A private state folder and the converter on PATH, both undone afterwards.
 class ModeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/vorla-mode-test-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -112,7 +118,9 @@ protected:
         const char* v = std::getenv(name.c_str());
         saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
     }
-    std::string preparedFile(uint16_t cp) { return state + "/vorla/prepared/" + std::to_string(cp) + ".cpi"; }
+    std::string preparedFile(uint16_t cp) {
+        return state + "/vorla/prepared/" + std::to_string(cp) + ".cpi";
+    }
 
     std::string root, state;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
@@ -159,7 +167,8 @@ TEST(ModeParse, ReadsTheTwoCommandLinesAndNothingElse) {
     };
     for (const ParseCase& c : cases) {
         std::string shown;
-        for (const std::string& w : c.words) shown += "[" + w + "]";
+        for (const std::string& w : c.words)
+            shown += "[" + w + "]";
         const ModeCommand cmd = parseModeCommand(c.words);
         EXPECT_EQ(cmd.verb, c.verb) << shown;
         if (c.verb == ModeVerb::invalid) continue;
@@ -200,10 +209,9 @@ TEST_F(ModeTest, PrepareKeepsExactlyTheCodePagesGlyphs) {
         const char* file;
         uint16_t codepage;
     } cases[] = {
-        {"EGA.CPI", 850},
-        {"EGA.CPI", 437},    // the first code page
-        {"EGA2.CPI", 1119},  // the last one
-        {"EGA.CPX", 852},    // compressed: through the converter
+        {"EGA.CPI", 850},     {"EGA.CPI", 437}, // the first code page
+        {"EGA2.CPI", 1119},                     // the last one
+        {"EGA.CPX", 852},                       // compressed: through the converter
         {"EGA17.CPX", 30033},
     };
     for (const Case& c : cases) {
@@ -226,7 +234,8 @@ TEST_F(ModeTest, PrepareKeepsExactlyTheCodePagesGlyphs) {
         std::string why;
         ASSERT_TRUE(readPrepared(c.codepage, fonts, why)) << why;
         ASSERT_EQ(fonts.size(), 3u);
-        for (const PreparedFont& f : fonts) EXPECT_TRUE(f.glyphs == expected.at(f.height)) << f.height;
+        for (const PreparedFont& f : fonts)
+            EXPECT_TRUE(f.glyphs == expected.at(f.height)) << f.height;
     }
     // Only the finished files are left: no temporary file beside them.
     int entries = 0;
@@ -244,7 +253,8 @@ TEST_F(ModeTest, PrepareAgainReplacesTheEarlierFile) {
     fs::create_directories(state + "/vorla/prepared");
     std::ofstream(preparedFile(437)) << "stale";
     ASSERT_EQ(prepareCodePage(437, fixtures + "/EGA.CPI", line), 0) << line;
-    EXPECT_TRUE(readFontFile(preparedFile(437)).at(437) == loaderGlyphs(fixtures + "/EGA.CPI", 437));
+    EXPECT_TRUE(readFontFile(preparedFile(437)).at(437) ==
+                loaderGlyphs(fixtures + "/EGA.CPI", 437));
 }
 
 TEST_F(ModeTest, PrepareFailuresPrepareNothing) {
@@ -255,14 +265,16 @@ TEST_F(ModeTest, PrepareFailuresPrepareNothing) {
         std::string line;
     } cases[] = {
         {root + "/missing.cpi", 850,
-         "vorla-mode: code page 850 not prepared: " + root + "/missing.cpi: No valid file at this path"},
+         "vorla-mode: code page 850 not prepared: " + root +
+             "/missing.cpi: No valid file at this path"},
         {fixtures + "/EGA.CPI", 866,
          "vorla-mode: code page 866 not prepared: " + fixtures +
              "/EGA.CPI holds only 437, 850, 852, 853, 857, 858"},
         {fixtures + "/COPYING.TXT", 850,
-         "vorla-mode: code page 850 not prepared: " + fixtures + "/COPYING.TXT: Unsupported format, id0=0x09"},
-        {std::string(300, 'x'), 850, "vorla-mode: code page 850 not prepared: " + std::string(300, 'x') +
-                                         ": name too long"},
+         "vorla-mode: code page 850 not prepared: " + fixtures +
+             "/COPYING.TXT: Unsupported format, id0=0x09"},
+        {std::string(300, 'x'), 850,
+         "vorla-mode: code page 850 not prepared: " + std::string(300, 'x') + ": name too long"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -306,12 +318,13 @@ const ConsoleOps recordingConsole = {
 
 std::map<uint16_t, std::vector<uint16_t>> positionsOf(const std::vector<UniPair>& map) {
     std::map<uint16_t, std::vector<uint16_t>> out;
-    for (const UniPair& p : map) out[p.unicode].push_back(p.fontpos);
+    for (const UniPair& p : map)
+        out[p.unicode].push_back(p.fontpos);
     return out;
 }
 
 class SelectTest : public ModeTest {
-protected:
+  protected:
     void SetUp() override {
         ModeTest::SetUp();
         rec = Recorder{};
@@ -355,17 +368,19 @@ TEST_F(SelectTest, LoadsThePreparedFontOfTheConsolesHeight) {
 TEST(ChooseFont, NearestHeightWhenTheSameIsMissing) {
     auto fontsOf = [](std::initializer_list<int> heights) {
         std::vector<PreparedFont> v;
-        for (int h : heights) v.push_back({h, {}});
+        for (int h : heights)
+            v.push_back({h, {}});
         return v;
     };
     struct Case {
         std::vector<PreparedFont> fonts;
         int console, chosen;
     } cases[] = {
-        {fontsOf({8, 16}), 14, 16}, {fontsOf({8, 16}), 12, 16}, {fontsOf({8, 16}), 11, 8},
+        {fontsOf({8, 16}), 14, 16}, {fontsOf({8, 16}), 12, 16},     {fontsOf({8, 16}), 11, 8},
         {fontsOf({14}), 8, 14},     {fontsOf({16, 8, 14}), 14, 14},
     };
-    for (const Case& c : cases) EXPECT_EQ(chooseFont(c.fonts, c.console)->height, c.chosen) << c.console;
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseFont(c.fonts, c.console)->height, c.chosen) << c.console;
     EXPECT_EQ(chooseFont({}, 16), nullptr);
 }
 
@@ -377,11 +392,13 @@ TEST_F(SelectTest, UnicodeMapComesFromTheCodePagesTable) {
     const std::pair<uint16_t, uint16_t> expected[] = {
         {0x00E9, 0x82}, // é
         {0x00F8, 0x9B}, // ø: 850's own, where 437 has ¢
-        {0x0041, 0x41}, {0x2591, 0xB0}, {0x00A0, 0xFF},
-        {0x263A, 0x01}, // the control codes show their pictures
+        {0x0041, 0x41}, {0x2591, 0xB0},
+        {0x00A0, 0xFF}, {0x263A, 0x01}, // the control codes show their pictures
         {0x2302, 0x7F},
     };
-    for (auto [u, at] : expected) EXPECT_EQ(pos.count(u) ? pos.at(u) : std::vector<uint16_t>{}, std::vector<uint16_t>{at}) << std::hex << u;
+    for (auto [u, at] : expected)
+        EXPECT_EQ(pos.count(u) ? pos.at(u) : std::vector<uint16_t>{}, std::vector<uint16_t>{at})
+            << std::hex << u;
     // § is a character of 850 at 0xF5; the picture at 0x15 does not take it over.
     EXPECT_EQ(pos.at(0x00A7), std::vector<uint16_t>{0xF5});
     EXPECT_EQ(pos.count(0x0015), 0u);
@@ -391,7 +408,7 @@ TEST(UnicodeMap, KnownAndUnknownTables) {
     std::vector<UniPair> map;
     ASSERT_TRUE(buildUnicodeMap(437, map));
     EXPECT_EQ(positionsOf(map).at(0x00A2), std::vector<uint16_t>{0x9B});
-    ASSERT_TRUE(buildUnicodeMap(878, map)); // KOI8-R
+    ASSERT_TRUE(buildUnicodeMap(878, map));                              // KOI8-R
     EXPECT_EQ(positionsOf(map).at(0x0416), std::vector<uint16_t>{0xF6}); // Ж
     EXPECT_FALSE(buildUnicodeMap(30033, map));
 }
@@ -401,7 +418,8 @@ TEST_F(SelectTest, CodePageWithoutATableGetsTheGlyphsAndAWarning) {
     ASSERT_EQ(prepareCodePage(30033, fixtures + "/EGA17.CPI", line), 0) << line;
     ASSERT_EQ(selectCodePage(30033, line, warning), 0) << line;
     EXPECT_EQ(line, "vorla-mode: code page 30033 selected: font 8x16");
-    EXPECT_EQ(warning, "vorla-mode: warning: no character table for code page 30033, the console's Unicode map is unchanged");
+    EXPECT_EQ(warning, "vorla-mode: warning: no character table for code page 30033, the console's "
+                       "Unicode map is unchanged");
     EXPECT_EQ(rec.fonts.size(), 1u);
     EXPECT_TRUE(rec.maps.empty());
 }
@@ -415,14 +433,22 @@ TEST_F(SelectTest, FailuresChangeNothingAndSayWhy) {
         size_t fontsSet, mapsSet;
         bool restored; // the last font handed over is the one that was there before
     } cases[] = {
-        {"not prepared", 437, 3, 0, 0, "vorla-mode: code page 437 not selected: code page 437 has not been prepared", 0, 0, false},
-        {"no virtual console", 850, -ENOTTY, 0, 0, "vorla-mode: code page 850 not selected: not on a virtual console", 0, 0, false},
+        {"not prepared", 437, 3, 0, 0,
+         "vorla-mode: code page 437 not selected: code page 437 has not been prepared", 0, 0,
+         false},
+        {"no virtual console", 850, -ENOTTY, 0, 0,
+         "vorla-mode: code page 850 not selected: not on a virtual console", 0, 0, false},
         {"console not opened", 850, -EACCES, 0, 0,
-         "vorla-mode: code page 850 not selected: cannot open the console: Permission denied", 0, 0, false},
+         "vorla-mode: code page 850 not selected: cannot open the console: Permission denied", 0, 0,
+         false},
         {"font refused", 850, 3, EPERM, 0,
-         "vorla-mode: code page 850 not selected: not allowed to change the console (Operation not permitted)", 1, 0, false},
+         "vorla-mode: code page 850 not selected: not allowed to change the console (Operation not "
+         "permitted)",
+         1, 0, false},
         {"map refused", 850, 3, 0, EPERM,
-         "vorla-mode: code page 850 not selected: the console refused the Unicode map (Operation not permitted)", 2, 1, true},
+         "vorla-mode: code page 850 not selected: the console refused the Unicode map (Operation "
+         "not permitted)",
+         2, 1, true},
     };
     for (const Case& c : cases) {
         rec = Recorder{};
@@ -455,7 +481,8 @@ Outcome runMode(const std::vector<std::string>& args) {
     std::vector<std::string> all = {binDir + "/vorla-mode"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
+    for (std::string& a : all)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
@@ -477,7 +504,8 @@ Outcome runMode(const std::vector<std::string>& args) {
     if (err == 0) {
         char buf[256];
         ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) run.out.append(buf, size_t(n));
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            run.out.append(buf, size_t(n));
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -491,7 +519,8 @@ TEST_F(ModeTest, ProgramPrintsOneLineForEachCommand) {
     const std::string file = fixtures + "/EGA.CPX";
     Outcome prep = runMode({"con:cp", "prep=((850)", file + ")"});
     EXPECT_EQ(prep.status, 0);
-    EXPECT_EQ(prep.out, "vorla-mode: code page 850 prepared from " + file + ": fonts 8x16, 8x14 and 8x8\n");
+    EXPECT_EQ(prep.out,
+              "vorla-mode: code page 850 prepared from " + file + ": fonts 8x16, 8x14 and 8x8\n");
 
     // No controlling terminal, so certainly no virtual console.
     Outcome sel = runMode({"con:cp", "sel=850"});

@@ -56,7 +56,8 @@ int kernelSetFont(int fd, const ConsoleFont& font) {
 
 int kernelSetUnicodeMap(int fd, const std::vector<UniPair>& map) {
     std::vector<unipair> entries;
-    for (const UniPair& p : map) entries.push_back({p.unicode, p.fontpos});
+    for (const UniPair& p : map)
+        entries.push_back({p.unicode, p.fontpos});
     unimapinit init{};
     if (ioctl(fd, PIO_UNIMAPCLR, &init) != 0) return errno;
     unimapdesc desc{};
@@ -65,7 +66,9 @@ int kernelSetUnicodeMap(int fd, const std::vector<UniPair>& map) {
     return ioctl(fd, PIO_UNIMAP, &desc) == 0 ? 0 : errno;
 }
 
-void kernelClose(int fd) { close(fd); }
+void kernelClose(int fd) {
+    close(fd);
+}
 
 ConsoleFont kernelLayout(const PreparedFont& font) {
     ConsoleFont out;
@@ -110,9 +113,9 @@ int selectCodePage(uint16_t codepage, std::string& line, std::string& warning) {
     }
     const int handle = consoleOps.open();
     if (handle < 0) {
-        line = refused + (-handle == ENOTTY ? std::string("not on a virtual console")
-                                           : "cannot open the console: " +
-                                                 std::string(std::strerror(-handle)));
+        line = refused + (-handle == ENOTTY
+                              ? std::string("not on a virtual console")
+                              : "cannot open the console: " + std::string(std::strerror(-handle)));
         return 1;
     }
     int status = 1;
@@ -125,8 +128,9 @@ int selectCodePage(uint16_t codepage, std::string& line, std::string& warning) {
         std::vector<UniPair> map;
         const bool known = buildUnicodeMap(codepage, map);
         if (int e = consoleOps.setFont(handle, kernelLayout(font))) {
-            line = refused + (e == EPERM || e == EACCES ? "not allowed to change the console"
-                                                        : "the console refused the font") +
+            line = refused +
+                   (e == EPERM || e == EACCES ? "not allowed to change the console"
+                                              : "the console refused the font") +
                    " (" + std::strerror(e) + ")";
         } else if (!known) {
             warning = "vorla-mode: warning: no character table for code page " + cp +

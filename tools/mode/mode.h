@@ -25,7 +25,7 @@ std::string preparedDir();
 std::string preparedPath(uint16_t codepage);
 
 struct PreparedFont {
-    int height; // 8, 14 or 16
+    int height;                  // 8, 14 or 16
     std::vector<uint8_t> glyphs; // 256 x height bytes, one byte per row
 };
 

@@ -3,9 +3,8 @@
 #include <cctype>
 #include <string_view>
 
-const char* const modeUsage =
-    "usage: vorla-mode con:cp prep=((N) FILE)\n"
-    "       vorla-mode con:cp sel=N";
+const char* const modeUsage = "usage: vorla-mode con:cp prep=((N) FILE)\n"
+                              "       vorla-mode con:cp sel=N";
 
 namespace {
 
@@ -32,7 +31,8 @@ bool takeKeyword(std::string_view& text, std::initializer_list<std::string_view>
 }
 
 void skipBlanks(std::string_view& text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
 }
 
 bool takeNumber(std::string_view& text, uint16_t& value) {
@@ -61,7 +61,8 @@ ModeCommand parseModeCommand(const std::vector<std::string>& words) {
     ModeCommand bad;
     if (words.size() < 2 || !equalsNoCase(words[0], "con:cp")) return bad;
     std::string joined = words[1];
-    for (size_t i = 2; i < words.size(); i++) joined += ' ' + words[i];
+    for (size_t i = 2; i < words.size(); i++)
+        joined += ' ' + words[i];
     std::string_view text = joined;
 
     ModeCommand cmd;
@@ -75,11 +76,13 @@ ModeCommand parseModeCommand(const std::vector<std::string>& words) {
         if (!takeNumber(text, cmd.codepage)) return bad;
         skipBlanks(text);
         if (!take(text, ')')) return bad;
-        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
         if (text.empty() || text.back() != ')') return bad;
         text.remove_suffix(1);
         skipBlanks(text);
-        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
         if (text.empty()) return bad;
         cmd.file = std::string(text);
         cmd.verb = ModeVerb::prepare;

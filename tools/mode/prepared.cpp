@@ -115,7 +115,8 @@ std::string loaderReason() {
     std::string text = message;
     size_t colon = text.find(':');
     if (colon != std::string::npos && colon <= 3) text.erase(0, colon + 1);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
     return text;
 }
 
@@ -191,8 +192,8 @@ int prepareCodePage(uint16_t codepage, const std::string& file, std::string& lin
                !writeAtomically(dir, preparedPath(codepage), singleCodePageFile(index), why)) {
         line = "vorla-mode: code page " + cp + " not prepared: " + why;
     } else {
-        line = "vorla-mode: code page " + cp + " prepared from " + file + ": fonts " +
-               fontList(index);
+        line =
+            "vorla-mode: code page " + cp + " prepared from " + file + ": fonts " + fontList(index);
         status = 0;
     }
     freeFontSet(6, 0, 0);
