@@ -142,19 +142,35 @@ TEST_F(UseTest, AFailedSaveIsOfferedAgainAndGivingUpRunsNothing) {
         << headless::consoleText();
 }
 
-TEST_F(UseTest, AMissingModeProgramIsShownAndTheEditorGoesOn) {
-    buildFontSet({{850, {8}}});
+// A program that cannot be started: its failure is shown for the wait and the editor goes on.
+void expectFailureShown() {
     headless::queueText("FONTS.CPI\n");
     ASSERT_NO_THROW(cmdUse());
     EXPECT_EQ(headless::consoleText(), "mode con:cp prep=((850) FONTS.CPI)\nmode: cannot be run\n"
                                        "mode con:cp sel=850\nmode: cannot be run\n");
     EXPECT_STREQ(message, "mode con:cp sel=850");
-    EXPECT_TRUE(fs::exists(work_ / "FONTS.CPI"));
+    EXPECT_TRUE(fs::exists("FONTS.CPI"));
     EXPECT_TRUE(screenIsRedrawn(fullRedraw));
-    // The editor takes the next command as usual.
     headless::queueText("852\n");
     ASSERT_NO_THROW(cmdNumber());
     EXPECT_EQ(codepageNumbers(), std::vector<uint16_t>{852});
+}
+
+TEST_F(UseTest, AModeThatCannotStartIsShownAndTheEditorGoesOn) {
+    // Found on PATH, but its interpreter does not exist.
+    std::ofstream(bin_ / "mode") << "#!/nonexistent/interpreter\n";
+    ::chmod((bin_ / "mode").c_str(), 0755);
+    buildFontSet({{850, {8}}});
+    expectFailureShown();
+}
+
+TEST_F(UseTest, NoModeAnywhereIsShownAndTheEditorGoesOn) {
+    // The vorla-mode beside the program stands in for a missing mode; only without it does
+    // nothing run at all.
+    if (fs::exists(fs::path(VORLA_BIN_DIR) / "vorla-mode"))
+        GTEST_SKIP() << "vorla-mode in " VORLA_BIN_DIR " stands in for a missing mode";
+    buildFontSet({{850, {8}}});
+    expectFailureShown();
 }
 
 } // namespace
