@@ -145,6 +145,7 @@ shot keys
 move 392 184                    # over the height-16 grid: it becomes the current height
 press 1 104 56                  # sets pixel (5, 1) at height 8
 drag 3 24 264 56 264 88 264 120 264   # clears along row 2 at height 14
+shot drawn
 press 1 508 184                 # character 0x41 in the height-16 table
 press 1 434 20                  # the third code page of the list
 press 3 200 3                   # the height on the status row, down
