@@ -29,8 +29,9 @@ uint64_t firstPresentNs;
 
 namespace {
 
-// How long a poll with nothing pending may wait for the next event.
-constexpr int pollWaitMs = 10;
+// How long a poll with nothing pending may wait for the next event. Input ends the wait at
+// once, so this only sets how often an idle editor wakes up.
+constexpr int pollWaitMs = 20;
 
 SDL_Window* window;
 bool exposed;        // the window lost its contents (shown, resized) and needs a frame
@@ -157,19 +158,30 @@ void pump(int timeoutMs, Until until) {
     const uint32_t start = SDL_GetTicks();
     bool input = false;
     for (;;) {
-        SDL_Event e;
-        while (window && SDL_PollEvent(&e)) input |= handle(e);
-        if (!window) return; // the close handler gave the display back
         const uint32_t now = SDL_GetTicks();
         presentIfDue(now);
         if (until == untilKey && sdlkeys::ready(now)) return;
         if (until == untilInput && (input || sdlkeys::ready(now))) return;
         int left = timeoutMs < 0 ? INT_MAX : timeoutMs - static_cast<int>(now - start);
         if (left <= 0) return;
-        if (dirty()) left = std::min(left, static_cast<int>(frameMs) - static_cast<int>(now - lastPresent));
+        bool limited = false; // the wait ends early for a frame or for a key's text
+        if (dirty()) {
+            const int due = static_cast<int>(frameMs) - static_cast<int>(now - lastPresent);
+            if (due < left) left = due, limited = true;
+        }
         const int settle = sdlkeys::settleIn(now);
-        if (settle >= 0) left = std::min(left, settle);
-        if (SDL_WaitEventTimeout(&e, std::max(left, 1))) input |= handle(e);
+        if (settle >= 0 && settle < left) left = settle, limited = true;
+        // The wait asks the X server for news itself; what else came with the first event
+        // is already queued, so it is taken without asking again.
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, std::max(left, 1))) {
+            input |= handle(e);
+            while (window && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+                input |= handle(e);
+            if (!window) return; // the close handler gave the display back
+        } else if (!limited && timeoutMs >= 0) {
+            return; // the whole time passed with nothing
+        }
     }
 }
 
@@ -182,7 +194,10 @@ bool backendOpen() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");          // Ctrl+C in the terminal still ends us
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");    // the click that focuses counts
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");     // an editor has no reason to stop it
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window surface as the X server's own shared memory image: probing for a GL
+    // framebuffer would load a GL driver (threads, tens of ms) for a 640 x 480 picture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");     // an editor has no reason to stop it
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
 
     SDL_Rect area;
