@@ -45,9 +45,9 @@ fs::path CommandTest::tempDir() {
     return temp_;
 }
 
-void buildFontSet(std::initializer_list<PageSpec> pages) {
+void buildFontSet(std::initializer_list<PagePlan> pages) {
     bool first = true;
-    for (const PageSpec& p : pages) {
+    for (const PagePlan& p : pages) {
         if (first) {
             ASSERT_EQ(newFontSet(p.number, static_cast<int16_t>(p.heights.at(0))), 0) << message;
         } else {

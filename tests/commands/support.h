@@ -24,11 +24,11 @@ private:
 
 // Builds a held font set through the model operations: one code page per entry, each with
 // its fonts in the slot order given.
-struct PageSpec {
+struct PagePlan {
     uint16_t number;
     std::vector<int> heights;
 };
-void buildFontSet(std::initializer_list<PageSpec> pages);
+void buildFontSet(std::initializer_list<PagePlan> pages);
 
 // The heights of code page cp in slot order, read from the font headers.
 std::vector<int> slotHeights(int cp);
