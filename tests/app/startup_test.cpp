@@ -7,6 +7,7 @@
 #include "model/alloc.h"
 #include "model/fontset.h"
 #include "model/shared.h"
+#include "platform/backend.h"
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,23 @@ TEST_F(Startup, AFixtureLoadsAndF10EndsWithZero) {
     EXPECT_EQ(fontSet.fih, nullptr);
     EXPECT_EQ(liveAllocations(), 0);
     EXPECT_EQ(headless::stdoutText(), "");
+}
+
+TEST_F(Startup, TheCloseButtonEndsAsF10Does) {
+    const std::string path = writeFile("close.cpi", {{437, {8, 16}}});
+    headless::setMousePresent(true);
+    ASSERT_EQ(run({path}), -1);
+    ASSERT_TRUE(headless::isOpen());
+    int status = -1;
+    try {
+        platformCloseRequested();
+    } catch (const headless::Exit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(headless::isOpen());
+    EXPECT_EQ(fontSet.fih, nullptr);
+    EXPECT_EQ(liveAllocations(), 0);
 }
 
 TEST_F(Startup, FirstHeightComesFromCodePageZeroIn8_16_14Order) {
