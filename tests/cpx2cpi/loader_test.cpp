@@ -7,6 +7,7 @@
 #include "fileio/loader.h"
 #include "model/fontset.h"
 #include "model/shared.h"
+#include "platform/headless.h"
 
 namespace fs = std::filesystem;
 using cpxtest::TempDir;
@@ -43,7 +44,7 @@ Records snapshot() {
     return r;
 }
 
-class LoaderWithConverter : public testing::Test {
+class CpxLoader : public testing::Test {
 protected:
     TempDir tmp, work;
     std::string oldPath, oldTmp;
@@ -61,6 +62,7 @@ protected:
         setenv("TMPDIR", tmp.path.c_str(), 1);
         oldCwd = fs::current_path();
         fs::current_path(work.path);
+        headless::reset();
         resetShared();
         freeFontSet(6, 0, 0);
     }
@@ -82,9 +84,9 @@ protected:
     }
 };
 
-class LoadCompressed : public LoaderWithConverter, public testing::WithParamInterface<const char*> {};
+class CpxLoadCompressed : public CpxLoader, public testing::WithParamInterface<const char*> {};
 
-TEST_P(LoadCompressed, HoldsWhatThePlainFileHolds) {
+TEST_P(CpxLoadCompressed, HoldsWhatThePlainFileHolds) {
     std::string name = GetParam();
     ASSERT_EQ(load(cpxtest::fixtures / (name + ".CPI")), 0) << message;
     Records plain = snapshot();
@@ -106,9 +108,9 @@ TEST_P(LoadCompressed, HoldsWhatThePlainFileHolds) {
     EXPECT_TRUE(work.names().empty()) << "left in the current directory: " << work.names().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cpx, LoadCompressed, testing::Values("EGA", "EGA2", "EGA17", "EGA2KOI"));
+INSTANTIATE_TEST_SUITE_P(Cpx, CpxLoadCompressed, testing::Values("EGA", "EGA2", "EGA17", "EGA2KOI"));
 
-TEST_F(LoaderWithConverter, DamagedCompressedFileIsRefusedAndLeavesNothing) {
+TEST_F(CpxLoader, DamagedCompressedFileIsRefusedAndLeavesNothing) {
     auto bytes = cpxtest::readFile(cpxtest::fixtures / "EGA.CPX");
     bytes.resize(3000);
     cpxtest::writeFile(work.path / "cut.cpx", bytes);
