@@ -15,10 +15,18 @@ void movePixelCursor(uint16_t scan) {
     st.prevRow = st.pixRow;
     st.prevCol = st.pixCol;
     switch (scan) {
-    case 0x48: st.pixRow = (st.pixRow + h - 1) % h; break;
-    case 0x50: st.pixRow = (st.pixRow + 1) % h; break;
-    case 0x4B: st.pixCol = (st.pixCol - 1) & 7; break;
-    case 0x4D: st.pixCol = (st.pixCol + 1) & 7; break;
+    case 0x48:
+        st.pixRow = (st.pixRow + h - 1) % h;
+        break;
+    case 0x50:
+        st.pixRow = (st.pixRow + 1) % h;
+        break;
+    case 0x4B:
+        st.pixCol = (st.pixCol - 1) & 7;
+        break;
+    case 0x4D:
+        st.pixCol = (st.pixCol + 1) & 7;
+        break;
     }
     drawGrid(h, 2);
 }
@@ -35,22 +43,40 @@ bool gridKey(uint16_t scan) {
     case 0x48:
     case 0x50:
     case 0x4B:
-    case 0x4D: movePixelCursor(scan); return true;
-    case 0x39: editAndShow(pixelInvert); return true;
-    case 0x0E: editAndShow(pixelClear); return true;
-    case 0x1C: editAndShow(pixelSet); return true;
-    default: return false;
+    case 0x4D:
+        movePixelCursor(scan);
+        return true;
+    case 0x39:
+        editAndShow(pixelInvert);
+        return true;
+    case 0x0E:
+        editAndShow(pixelClear);
+        return true;
+    case 0x1C:
+        editAndShow(pixelSet);
+        return true;
+    default:
+        return false;
     }
 }
 
 bool tableKey(uint16_t scan) {
     int step;
     switch (scan) {
-    case 0x48: step = -16; break;
-    case 0x50: step = 16; break;
-    case 0x4B: step = -1; break;
-    case 0x4D: step = 1; break;
-    default: return false;
+    case 0x48:
+        step = -16;
+        break;
+    case 0x50:
+        step = 16;
+        break;
+    case 0x4B:
+        step = -1;
+        break;
+    case 0x4D:
+        step = 1;
+        break;
+    default:
+        return false;
     }
     st.prevChar = st.curChar;
     st.curChar = (st.curChar + step) & 0xFF;
@@ -69,21 +95,49 @@ void commonKey(uint16_t scan) {
         st.tableMode = st.tableMode ? 0 : 1;
         drawFrames(st.curHeight);
         return;
-    case 0x51: if (open) nextCodePage(); return;
-    case 0x49: if (open) prevCodePage(); return;
-    case 0x47: if (open) cycleHeightDown(); return;
-    case 0x4F: if (open) cycleHeightUp(); return;
-    case 0x3B: cmdNew(); return;
-    case 0x3C: if (open) cmdSave(); return;
-    case 0x3D: cmdLoad(); return;
-    case 0x3E: if (open) cmdUse(); return;
-    case 0x3F: if (open) cmdNumber(); return;
-    case 0x40: if (open) cmdNewF(); return;
-    case 0x41: if (open) cmdNewCP(); return;
-    case 0x42: if (open) cmdDelF(); return;
-    case 0x43: if (open) cmdDelCP(); return;
-    case 0x44: cmdEnd();
-    default: return;
+    case 0x51:
+        if (open) nextCodePage();
+        return;
+    case 0x49:
+        if (open) prevCodePage();
+        return;
+    case 0x47:
+        if (open) cycleHeightDown();
+        return;
+    case 0x4F:
+        if (open) cycleHeightUp();
+        return;
+    case 0x3B:
+        cmdNew();
+        return;
+    case 0x3C:
+        if (open) cmdSave();
+        return;
+    case 0x3D:
+        cmdLoad();
+        return;
+    case 0x3E:
+        if (open) cmdUse();
+        return;
+    case 0x3F:
+        if (open) cmdNumber();
+        return;
+    case 0x40:
+        if (open) cmdNewF();
+        return;
+    case 0x41:
+        if (open) cmdNewCP();
+        return;
+    case 0x42:
+        if (open) cmdDelF();
+        return;
+    case 0x43:
+        if (open) cmdDelCP();
+        return;
+    case 0x44:
+        cmdEnd();
+    default:
+        return;
     }
 }
 
@@ -96,9 +150,15 @@ void editPixel(PixelOp op) {
     uint8_t& row = bitmap[st.curChar * h + st.pixRow];
     const uint8_t mask = 0x80 >> st.pixCol;
     switch (op) {
-    case pixelSet: row |= mask; break;
-    case pixelClear: row &= ~mask; break;
-    case pixelInvert: row ^= mask; break;
+    case pixelSet:
+        row |= mask;
+        break;
+    case pixelClear:
+        row &= ~mask;
+        break;
+    case pixelInvert:
+        row ^= mask;
+        break;
     }
 }
 
@@ -110,13 +170,16 @@ void handleKey() {
     const bool handled = st.fileOpen && (st.tableMode == 0 ? gridKey(scan) : tableKey(scan));
     if (!handled) commonKey(scan);
     // Type-ahead and auto-repeat would queue redraws behind a slow pass.
-    while (keyWaiting()) readKey();
+    while (keyWaiting())
+        readKey();
     if (st.mousePresent && st.pointerShown) mouseShow();
 }
 
 void runEditor() {
     for (;;) {
-        if (keyWaiting()) handleKey();
-        else if (st.mousePresent) handleMouse();
+        if (keyWaiting())
+            handleKey();
+        else if (st.mousePresent)
+            handleMouse();
     }
 }

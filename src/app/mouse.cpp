@@ -47,19 +47,30 @@ const Region regions[] = {
 };
 
 // Origins of the grid and table of each height.
-int gridX(int h) { return h == 16 ? 336 : 16; }
-int gridY(int h) { return h == 8 ? 32 : h == 14 ? 224 : 112; }
-int tableX(int h) { return h == 16 ? 496 : 176; }
-int tableY(int h) { return gridY(h); }
+int gridX(int h) {
+    return h == 16 ? 336 : 16;
+}
+int gridY(int h) {
+    return h == 8 ? 32 : h == 14 ? 224 : 112;
+}
+int tableX(int h) {
+    return h == 16 ? 496 : 176;
+}
+int tableY(int h) {
+    return gridY(h);
+}
 
 bool holds(const Region& r) {
     if (st.mouseX < r.x1 || st.mouseX > r.x2 || st.mouseY < r.y1 || st.mouseY > r.y2) return false;
     if (r.needsFile && !st.fileOpen) return false;
     if (r.height && !hasHeight(st.curCp, r.height)) return false;
     switch (r.buttons) {
-    case any: return true;
-    case held: return st.mouseButtons != 0;
-    case press: return st.mouseButtons != 0 && st.prevButtons == 0;
+    case any:
+        return true;
+    case held:
+        return st.mouseButtons != 0;
+    case press:
+        return st.mouseButtons != 0 && st.prevButtons == 0;
     }
     return false;
 }
@@ -75,9 +86,12 @@ void onGrid(int h) {
     st.tableMode = 0;
     const bool down = st.mouseButtons != 0;
     if (down) {
-        if (st.mouseButtons & 1) editPixel(pixelSet);
-        else if (st.mouseButtons & 2) editPixel(pixelClear);
-        else if (st.mouseButtons & 4) editPixel(pixelInvert);
+        if (st.mouseButtons & 1)
+            editPixel(pixelSet);
+        else if (st.mouseButtons & 2)
+            editPixel(pixelClear);
+        else if (st.mouseButtons & 4)
+            editPixel(pixelInvert);
         drawTable(h, 3);
     }
     const int o = st.savedHeight;
@@ -152,18 +166,30 @@ void onCodePageList() {
 
 void act(const Region& r) {
     switch (r.action) {
-    case gridHit: onGrid(r.height); break;
-    case tableHit: onTable(r.height); break;
-    case cpList: onCodePageList(); break;
+    case gridHit:
+        onGrid(r.height);
+        break;
+    case tableHit:
+        onTable(r.height);
+        break;
+    case cpList:
+        onCodePageList();
+        break;
     case cpField:
-        if (st.mouseButtons & 1) nextCodePage();
-        else prevCodePage();
+        if (st.mouseButtons & 1)
+            nextCodePage();
+        else
+            prevCodePage();
         break;
     case heightField:
-        if (st.mouseButtons & 1) cycleHeightUp();
-        else cycleHeightDown();
+        if (st.mouseButtons & 1)
+            cycleHeightUp();
+        else
+            cycleHeightDown();
         break;
-    case menuItem: r.command(); break;
+    case menuItem:
+        r.command();
+        break;
     }
 }
 

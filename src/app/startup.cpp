@@ -47,9 +47,12 @@ int vorlaMain(int argc, char** argv) {
     setCloseHandler(closeWindow);
     setPlotAction(3);
 
-    if (fontSet.has8[0]) editorState.curHeight = 8;
-    else if (fontSet.has16[0]) editorState.curHeight = 16;
-    else if (fontSet.has14[0]) editorState.curHeight = 14;
+    if (fontSet.has8[0])
+        editorState.curHeight = 8;
+    else if (fontSet.has16[0])
+        editorState.curHeight = 16;
+    else if (fontSet.has14[0])
+        editorState.curHeight = 14;
 
     redrawScreen();
     editorState.mousePresent = mouseReset();

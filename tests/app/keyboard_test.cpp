@@ -17,7 +17,7 @@ namespace {
 EditorState& st = editorState;
 
 class Keyboard : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetAll(); }
     void TearDown() override { resetAll(); }
 
@@ -32,7 +32,8 @@ protected:
 
 std::vector<Input> keys(const std::vector<uint16_t>& codes) {
     std::vector<Input> in;
-    for (uint16_t c : codes) in.push_back(key(c));
+    for (uint16_t c : codes)
+        in.push_back(key(c));
     return in;
 }
 
@@ -59,7 +60,9 @@ const CursorCase cursorCases[] = {
     {"a walk round a corner", 14, 0, 13, {kDown, kLeft, kLeft, kUp, kRight}, 7, 13},
 };
 
-void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CursorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CursorKeys : public Keyboard, public ::testing::WithParamInterface<CursorCase> {};
 
@@ -77,13 +80,12 @@ TEST_P(CursorKeys, MoveAndRepaintLikeAFullRedraw) {
     EXPECT_EQ(diffFromFullRedraw(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, CursorKeys, ::testing::ValuesIn(cursorCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Grid, CursorKeys, ::testing::ValuesIn(cursorCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 struct CharCase {
     uint16_t from;
@@ -158,8 +160,10 @@ TEST_F(Keyboard, EditKeysChangeOnlyTheCursorPixel) {
         headless::resetWriteCount();
         runSession(keys(c.keys));
         EXPECT_EQ(std::vector<uint8_t>(bits, bits + 256 * 14), want);
-        for (int i = 0; i < 256 * 8; i++) ASSERT_EQ(fontSet.sfb8[0][i], patternByte(0, 8, i)) << i;
-        for (int i = 0; i < 256 * 16; i++) ASSERT_EQ(fontSet.sfb16[0][i], patternByte(0, 16, i)) << i;
+        for (int i = 0; i < 256 * 8; i++)
+            ASSERT_EQ(fontSet.sfb8[0][i], patternByte(0, 8, i)) << i;
+        for (int i = 0; i < 256 * 16; i++)
+            ASSERT_EQ(fontSet.sfb16[0][i], patternByte(0, 16, i)) << i;
         // An edit that changes nothing still repaints its cell and table pixel.
         if (c.tableMode == 0) {
             EXPECT_GT(headless::writeCount(), 0);
@@ -182,9 +186,34 @@ struct CommonCase {
 const CommonCase commonCases[] = {
     {"tab to table mode", {{437, {8, 14, 16}}}, 0, 14, 0, {kTab}, 0, 14, 1},
     {"shift tab back to grid mode", {{437, {8, 14, 16}}}, 0, 14, 1, {0x0F00}, 0, 14, 0},
-    {"pgdn from the last page wraps", {{437, {8}}, {850, {8}}, {852, {8}}}, 2, 8, 0, {kPgDn}, 0, 8, 0},
-    {"pgup from the first page wraps", {{437, {8}}, {850, {8}}, {852, {8}}}, 0, 8, 0, {kPgUp}, 2, 8, 0},
-    {"pgdn to a page without the height", {{437, {8}}, {850, {16}}}, 0, 8, 0, {kPgDn}, 1, 16, 0, true},
+    {"pgdn from the last page wraps",
+     {{437, {8}}, {850, {8}}, {852, {8}}},
+     2,
+     8,
+     0,
+     {kPgDn},
+     0,
+     8,
+     0},
+    {"pgup from the first page wraps",
+     {{437, {8}}, {850, {8}}, {852, {8}}},
+     0,
+     8,
+     0,
+     {kPgUp},
+     2,
+     8,
+     0},
+    {"pgdn to a page without the height",
+     {{437, {8}}, {850, {16}}},
+     0,
+     8,
+     0,
+     {kPgDn},
+     1,
+     16,
+     0,
+     true},
     {"home cycles down past a missing height", {{437, {8, 16}}}, 0, 8, 0, {kHome}, 0, 16, 0},
     {"end cycles up", {{437, {8, 14, 16}}}, 0, 8, 1, {kEnd}, 0, 14, 1},
     {"end twice", {{437, {8, 14, 16}}}, 0, 8, 0, {kEnd, kEnd}, 0, 16, 0},
@@ -230,8 +259,8 @@ void expectNoEffect(const std::vector<uint16_t>& codes) {
 TEST_F(Keyboard, WithoutAFontSetOnlyNewLoadAndEndAct) {
     openEditor(false);
     ASSERT_EQ(st.fileOpen, 0);
-    std::vector<uint16_t> dead = {kUp, kDown, kLeft, kRight, kTab, kPgUp, kPgDn, kHome, kEnd,
-                                  kSpace, kEnter, kBackspace};
+    std::vector<uint16_t> dead = {kUp,   kDown, kLeft, kRight, kTab,   kPgUp,
+                                  kPgDn, kHome, kEnd,  kSpace, kEnter, kBackspace};
     for (int f = 2; f <= 9; f++) {
         if (f != 3) dead.push_back(fKey(f));
     }
@@ -258,11 +287,13 @@ TEST_F(Keyboard, NewAndLoadStartWithoutAFontSet) {
         openEditor(false);
         EXPECT_EQ(runSession({key(c.key)}), -1);
         int box = 0;
-        for (int x = 152; x <= 487; x++) box += headless::pixel(x, 184) != 0;
+        for (int x = 152; x <= 487; x++)
+            box += headless::pixel(x, 184) != 0;
         EXPECT_GT(box, 0) << "no dialog box asks for the command's input";
         int red = 0;
         for (int y = 472; y < 480; y++)
-            for (int x = c.wordX; x < c.wordX + 8 * c.wordLength; x++) red += headless::pixel(x, y) == 4;
+            for (int x = c.wordX; x < c.wordX + 8 * c.wordLength; x++)
+                red += headless::pixel(x, y) == 4;
         EXPECT_GT(red, 0) << "the command's menu word is not marked";
     }
 }
@@ -320,8 +351,10 @@ TEST(EditPixel, AddressesByteAndBitOfTheCurrentGlyph) {
     bits[at] = 0xFF;
     editPixel(pixelClear);
     EXPECT_EQ(bits[at], 0x7F);
-    for (int i = 0; i < 256 * 8; i++) ASSERT_EQ(fontSet.sfb8[0][i], patternByte(0, 8, i));
-    for (int i = 0; i < 256 * 8; i++) ASSERT_EQ(fontSet.sfb8[1][i], patternByte(1, 8, i));
+    for (int i = 0; i < 256 * 8; i++)
+        ASSERT_EQ(fontSet.sfb8[0][i], patternByte(0, 8, i));
+    for (int i = 0; i < 256 * 8; i++)
+        ASSERT_EQ(fontSet.sfb8[1][i], patternByte(1, 8, i));
     resetAll();
 }
 

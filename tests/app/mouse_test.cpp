@@ -17,7 +17,7 @@ namespace {
 EditorState& st = editorState;
 
 class Mouse : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetAll(); }
     void TearDown() override { resetAll(); }
     void open(const std::vector<PageSpec>& pages) {
@@ -27,7 +27,9 @@ protected:
 };
 
 // One glyph row's byte of code page 0.
-uint8_t& glyphByte(int h, int ch, int row) { return bitmapOf(0, h)[ch * h + row]; }
+uint8_t& glyphByte(int h, int ch, int row) {
+    return bitmapOf(0, h)[ch * h + row];
+}
 
 // The centre of cell (col, row) of a grid.
 Input overGrid(int h, int col, int row, uint16_t buttons = 0) {
@@ -53,8 +55,10 @@ TEST_F(Mouse, HoverMovesTheCursorAndTheActiveHeight) {
     EXPECT_FALSE(headless::mouseVisible());
     // The height-8 views are plain again and the status row says 8x16.
     EXPECT_EQ(diffFromFullRedraw(), "");
-    for (int i = 0; i < 256 * 8; i++) ASSERT_EQ(fontSet.sfb8[0][i], patternByte(0, 8, i));
-    for (int i = 0; i < 256 * 16; i++) ASSERT_EQ(fontSet.sfb16[0][i], patternByte(0, 16, i));
+    for (int i = 0; i < 256 * 8; i++)
+        ASSERT_EQ(fontSet.sfb8[0][i], patternByte(0, 8, i));
+    for (int i = 0; i < 256 * 16; i++)
+        ASSERT_EQ(fontSet.sfb16[0][i], patternByte(0, 16, i));
 }
 
 struct GridCase {
@@ -69,11 +73,14 @@ std::vector<Input> dragAlongRow(int h, int row, uint16_t buttons) {
     std::vector<Input> in;
     const int x0 = h == 16 ? 336 : 16, y0 = h == 8 ? 32 : h == 14 ? 224 : 112;
     // Every pixel of the row on the way, several reads per cell.
-    for (int x = x0; x < x0 + 128; x += 5) in.push_back(mouse(x, y0 + 16 * row + 3, buttons));
+    for (int x = x0; x < x0 + 128; x += 5)
+        in.push_back(mouse(x, y0 + 16 * row + 3, buttons));
     return in;
 }
 
-std::vector<Input> repeated(Input in, int n) { return std::vector<Input>(n, in); }
+std::vector<Input> repeated(Input in, int n) {
+    return std::vector<Input>(n, in);
+}
 
 const GridCase gridCases[] = {
     {"left press at the grid's first pixel", {mouse(16, 32, 1)}, 8, 0, 0, 0, 0x00, 0x80},
@@ -82,8 +89,10 @@ const GridCase gridCases[] = {
     {"right drag clears a row", dragAlongRow(14, 13, 2), 14, 7, 13, 13, 0xDB, 0x00},
     {"left wins over right", {overGrid(14, 1, 1, 3)}, 14, 1, 1, 1, 0x00, 0x40},
     {"right wins over middle", {overGrid(16, 1, 1, 6)}, 16, 1, 1, 1, 0xFF, 0xBF},
-    {"middle held three reads inverts thrice", repeated(overGrid(16, 0, 9, 4), 3), 16, 0, 9, 9, 0x0F, 0x8F},
-    {"middle held four reads inverts back", repeated(overGrid(8, 2, 2, 4), 4), 8, 2, 2, 2, 0x0F, 0x0F},
+    {"middle held three reads inverts thrice", repeated(overGrid(16, 0, 9, 4), 3), 16, 0, 9, 9,
+     0x0F, 0x8F},
+    {"middle held four reads inverts back", repeated(overGrid(8, 2, 2, 4), 4), 8, 2, 2, 2, 0x0F,
+     0x0F},
     {"hover edits nothing", {overGrid(14, 4, 4), overGrid(14, 4, 5)}, 14, 4, 5, 4, 0x00, 0x00},
 };
 
@@ -136,14 +145,23 @@ const TableCase tableCases[] = {
      8,
      2,
      1,
-     {overTable(16, 0x20, 1), overTable(16, 0x21, 1), overTable(16, 0x31, 1), overTable(16, 0x32, 1),
-      overTable(16, 0x33, 0)},
+     {overTable(16, 0x20, 1), overTable(16, 0x21, 1), overTable(16, 0x31, 1),
+      overTable(16, 0x32, 1), overTable(16, 0x33, 0)},
      16,
      0x32,
      2,
      1},
     {"no button over a table", allThree, 8, 2, 0, {overTable(8, 0x10, 0)}, 8, 0x42, 2, 0},
-    {"table of a missing height", {{437, {8, 16}}}, 8, 2, 0, {overTable(14, 0x10, 1)}, 8, 0x42, 2, 0},
+    {"table of a missing height",
+     {{437, {8, 16}}},
+     8,
+     2,
+     0,
+     {overTable(14, 0x10, 1)},
+     8,
+     0x42,
+     2,
+     0},
 };
 
 TEST_F(Mouse, TablesSelectTheCharacterUnderAHeldButton) {
@@ -177,7 +195,13 @@ const PressCase pressCases[] = {
     {"list fifth cell", 5, 1, 8, {mouse(520, 16, 1)}, 4, 8},
     {"list second row", 9, 0, 8, {mouse(330 + 48 * 2, 25, 2)}, 8, 8},
     {"list held from elsewhere", 5, 1, 8, {mouse(320, 200, 1), mouse(520, 16, 1)}, 1, 8},
-    {"list held stays one press", 5, 0, 8, {mouse(380, 16, 1), mouse(380, 16, 1), mouse(520, 16, 1)}, 1, 8},
+    {"list held stays one press",
+     5,
+     0,
+     8,
+     {mouse(380, 16, 1), mouse(380, 16, 1), mouse(520, 16, 1)},
+     1,
+     8},
     {"cp field left steps on", 5, 2, 8, {mouse(150, 3, 1)}, 3, 8},
     {"cp field left wraps", 5, 4, 8, {mouse(128, 0, 1)}, 0, 8},
     {"cp field right steps back", 5, 0, 8, {mouse(183, 7, 2)}, 4, 8},
@@ -194,7 +218,8 @@ TEST_F(Mouse, ListAndStatusRowActOnAPress) {
         SCOPED_TRACE(c.name);
         resetAll();
         std::vector<PageSpec> pages;
-        for (int i = 0; i < c.pages; i++) pages.push_back({uint16_t(437 + i), {8, 14, 16}});
+        for (int i = 0; i < c.pages; i++)
+            pages.push_back({uint16_t(437 + i), {8, 14, 16}});
         open(pages);
         st.curCp = c.cp;
         st.curHeight = c.height;
@@ -210,7 +235,8 @@ TEST_F(Mouse, ListAndStatusRowActOnAPress) {
 int markedPixels(int wordX, int letters) {
     int n = 0;
     for (int y = 472; y < 480; y++)
-        for (int x = wordX; x < wordX + 8 * letters; x++) n += headless::pixel(x, y) == 4;
+        for (int x = wordX; x < wordX + 8 * letters; x++)
+            n += headless::pixel(x, y) == 4;
     return n;
 }
 bool dialogShown() {

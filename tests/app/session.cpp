@@ -22,7 +22,9 @@ void resetAll() {
     resetEditorState();
 }
 
-uint8_t patternByte(int cp, int h, int i) { return uint8_t(i * 37 + cp * 11 + h * 5 + (i >> 5)); }
+uint8_t patternByte(int cp, int h, int i) {
+    return uint8_t(i * 37 + cp * 11 + h * 5 + (i >> 5));
+}
 
 void buildFontSet(const std::vector<PageSpec>& pages) {
     auto* ffh = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
@@ -52,7 +54,8 @@ void buildFontSet(const std::vector<PageSpec>& pages) {
             f->numChars = 256;
             fontSet.sfh[cp][slot++] = f;
             auto* bits = static_cast<uint8_t*>(fontAlloc(256 * h));
-            for (int i = 0; i < 256 * h; i++) bits[i] = patternByte(int(cp), h, i);
+            for (int i = 0; i < 256 * h; i++)
+                bits[i] = patternByte(int(cp), h, i);
             *bitmapSlot(int(cp), h) = bits;
             *heightFlag(int(cp), h) = 1;
         }
@@ -65,16 +68,23 @@ void openEditor(bool withMouse) {
     editorState.fileOpen = fontSet.fih ? 1 : 0;
     setVideoMode(18);
     setPlotAction(3);
-    if (fontSet.has8[0]) editorState.curHeight = 8;
-    else if (fontSet.has16[0]) editorState.curHeight = 16;
-    else if (fontSet.has14[0]) editorState.curHeight = 14;
+    if (fontSet.has8[0])
+        editorState.curHeight = 8;
+    else if (fontSet.has16[0])
+        editorState.curHeight = 16;
+    else if (fontSet.has14[0])
+        editorState.curHeight = 14;
     redrawScreen();
     editorState.mousePresent = mouseReset();
     if (editorState.mousePresent) mouseShow();
 }
 
-Input key(uint16_t code) { return {true, code, 0, 0, 0}; }
-Input mouse(int x, int y, uint16_t buttons) { return {false, 0, x, y, buttons}; }
+Input key(uint16_t code) {
+    return {true, code, 0, 0, 0};
+}
+Input mouse(int x, int y, uint16_t buttons) {
+    return {false, 0, x, y, buttons};
+}
 
 int runSession(const std::vector<Input>& inputs) {
     for (const Input& in : inputs) {
@@ -98,22 +108,27 @@ int runSession(const std::vector<Input>& inputs) {
 }
 
 std::string diffFromFullRedraw() {
-    const std::vector<uint8_t> shown(headless::pixels(), headless::pixels() + screenWidth * screenHeight);
+    const std::vector<uint8_t> shown(headless::pixels(),
+                                     headless::pixels() + screenWidth * screenHeight);
     // The full redraw without its reduction of pixRow, which would move the cursor.
     drawTitle();
     drawMenu();
     drawCodePageList(0);
-    for (int h : {8, 14, 16}) drawFrames(h);
-    for (int h : {8, 14, 16}) drawTable(h, 0);
-    for (int h : {8, 14, 16}) drawGrid(h, 0);
+    for (int h : {8, 14, 16})
+        drawFrames(h);
+    for (int h : {8, 14, 16})
+        drawTable(h, 0);
+    for (int h : {8, 14, 16})
+        drawGrid(h, 0);
     const uint8_t* full = headless::pixels();
     long count = 0;
     std::string first;
     for (int i = 0; i < screenWidth * screenHeight; i++) {
         if (shown[i] == full[i]) continue;
         if (count++ == 0) {
-            first = "at (" + std::to_string(i % screenWidth) + ", " + std::to_string(i / screenWidth) +
-                    ") shown " + std::to_string(shown[i]) + ", full redraw " + std::to_string(full[i]);
+            first = "at (" + std::to_string(i % screenWidth) + ", " +
+                    std::to_string(i / screenWidth) + ") shown " + std::to_string(shown[i]) +
+                    ", full redraw " + std::to_string(full[i]);
         }
     }
     if (count == 0) return "";

@@ -25,7 +25,7 @@ EditorState& st = editorState;
 const fs::path fixtures = VORLA_FIXTURES;
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
     void SetUp() override {
         resetAll();
@@ -43,7 +43,8 @@ protected:
     int run(std::vector<std::string> args) {
         args.insert(args.begin(), "vorla");
         std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         try {
             return vorlaMain(int(args.size()), argv.data());
@@ -79,7 +80,8 @@ TEST_F(Startup, WithoutAFileTheReducedEditorRuns) {
     EXPECT_EQ(diffFromFullRedraw(), "");
     // Between the rules nothing is drawn.
     for (int y = 16; y < 464; y++)
-        for (int x = 0; x < 640; x++) ASSERT_EQ(headless::pixel(x, y), 0) << x << "," << y;
+        for (int x = 0; x < 640; x++)
+            ASSERT_EQ(headless::pixel(x, y), 0) << x << "," << y;
 }
 
 TEST_F(Startup, AFixtureLoadsAndF10EndsWithZero) {
@@ -165,7 +167,8 @@ TEST_F(Startup, RefusalsBeforeGraphics) {
         SCOPED_TRACE(c.name);
         resetAll();
         headless::setDisplayAvailable(c.display);
-        EXPECT_EQ(run(c.arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.arg}), c.status);
+        EXPECT_EQ(run(c.arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.arg}),
+                  c.status);
         EXPECT_EQ(headless::stdoutText(), c.out);
         EXPECT_FALSE(headless::isOpen());
         if (c.status == 100) {
