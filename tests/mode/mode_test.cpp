@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -514,6 +515,35 @@ Outcome runMode(const std::vector<std::string>& args) {
     return run;
 }
 
+// The same with a new pseudo-terminal as its controlling terminal and its output.
+Outcome runModeOnPty(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {binDir + "/vorla-mode"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Outcome run{-1, ""};
+    EXPECT_GE(pid, 0) << std::strerror(errno);
+    if (pid < 0) return run;
+    char buf[256];
+    ssize_t n;
+    // Reading ends with EIO once the child has gone and closed its side.
+    while ((n = read(master, buf, sizeof buf)) > 0)
+        run.out.append(buf, size_t(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(master);
+    return run;
+}
+
 TEST_F(ModeTest, ProgramPrintsOneLineForEachCommand) {
     if (!haveFixtures()) GTEST_SKIP() << "font fixtures not found at " << fixtures;
     const std::string file = fixtures + "/EGA.CPX";
@@ -526,6 +556,11 @@ TEST_F(ModeTest, ProgramPrintsOneLineForEachCommand) {
     Outcome sel = runMode({"con:cp", "sel=850"});
     EXPECT_EQ(sel.status, 1);
     EXPECT_EQ(sel.out, "vorla-mode: code page 850 not selected: not on a virtual console\n");
+
+    // A terminal that is not a console: a pseudo-terminal as the controlling terminal.
+    Outcome onPty = runModeOnPty({"con:cp", "sel=850"});
+    EXPECT_EQ(onPty.status, 1);
+    EXPECT_EQ(onPty.out, "vorla-mode: code page 850 not selected: not on a virtual console\r\n");
 
     Outcome usage = runMode({"con:cp", "sel=850", "now"});
     EXPECT_EQ(usage.status, 2);
