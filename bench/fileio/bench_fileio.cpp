@@ -39,7 +39,8 @@ template <class F> Figure measure(F once, double seconds) {
     } while (times.size() < 10 ||
              std::chrono::duration<double>(Clock::now() - start).count() < seconds);
     double sum = 0;
-    for (double t : times) sum += t;
+    for (double t : times)
+        sum += t;
     std::nth_element(times.begin(), times.begin() + long(times.size() / 2), times.end());
     return {long(times.size()), times[times.size() / 2], sum / double(times.size())};
 }
@@ -71,19 +72,23 @@ int main(int argc, char** argv) {
     buildFontSet(std::vector<std::vector<int>>(16, {8, 14, 16}));
     std::snprintf(fileName, nameSize, "%s", file.c_str());
     if (saveFontFile() != 0) fail("save");
-    struct stat st{};
+    struct stat st {};
     stat(file.c_str(), &st);
     std::printf("largest font set: 16 code pages x 3 fonts, file of %lld bytes\n",
                 static_cast<long long>(st.st_size));
 
-    const Figure save = measure([] {
-        if (saveFontFile() != 0) fail("save");
-    }, seconds);
+    const Figure save = measure(
+        [] {
+            if (saveFontFile() != 0) fail("save");
+        },
+        seconds);
     freeFontSet(6, 0, 0);
-    const Figure load = measure([] {
-        if (loadFontFile() != 0) fail("load");
-        freeFontSet(6, 0, 0);
-    }, seconds);
+    const Figure load = measure(
+        [] {
+            if (loadFontFile() != 0) fail("load");
+            freeFontSet(6, 0, 0);
+        },
+        seconds);
     print("load (loadFontFile + release)", load);
     print("save (saveFontFile, with fsync)", save);
 

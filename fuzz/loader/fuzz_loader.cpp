@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 // No converter runs while fuzzing: a compressed input is one the converter cannot handle.
-int runProgram(const std::vector<std::string>&) { return -1; }
+int runProgram(const std::vector<std::string>&) {
+    return -1;
+}
 
 namespace {
 
@@ -60,7 +62,8 @@ std::vector<char> contents(const std::string& path) {
     std::vector<char> bytes;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         char buf[8192];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            bytes.insert(bytes.end(), buf, buf + n);
         std::fclose(f);
     }
     return bytes;

@@ -58,7 +58,9 @@ void readBlock(void* block, std::size_t size) {
     (void)got;
 }
 
-void seekTo(uint32_t offset) { std::fseek(fontFile, long(offset), SEEK_SET); }
+void seekTo(uint32_t offset) {
+    std::fseek(fontFile, long(offset), SEEK_SET);
+}
 
 // fopen succeeds on a directory on this system; a directory is no font file either.
 bool openForReading(const char* path) {
@@ -133,8 +135,8 @@ int16_t readFonts(Load& load, int i) {
             return refuse(load, 111, 5, i, j);
         }
         if (f->numChars != 256) {
-            format("112:Wrong no.of chars(%u)in SFH[%u][%u]\n", unsigned(f->numChars),
-                   unsigned(i), unsigned(j));
+            format("112:Wrong no.of chars(%u)in SFH[%u][%u]\n", unsigned(f->numChars), unsigned(i),
+                   unsigned(j));
             return refuse(load, 112, 5, i, j);
         }
 

@@ -32,8 +32,10 @@ std::string finalTarget(std::string path) {
         const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
         if (n < 0) return {};
         link[n] = '\0';
-        if (link[0] == '/') path = link;
-        else path = directoryOf(path) + "/" + link;
+        if (link[0] == '/')
+            path = link;
+        else
+            path = directoryOf(path) + "/" + link;
     }
     return {};
 }
@@ -42,7 +44,9 @@ bool put(const void* data, std::size_t size) {
     return std::fwrite(data, 1, size, fontFile) == size;
 }
 
-bool seekTo(uint32_t offset) { return std::fseek(fontFile, long(offset), SEEK_SET) == 0; }
+bool seekTo(uint32_t offset) {
+    return std::fseek(fontFile, long(offset), SEEK_SET) == 0;
+}
 
 bool writeRecords() {
     const FontSet& s = fontSet;
@@ -102,8 +106,8 @@ int16_t saveFontFile() {
     }
     std::snprintf(message, messageSize, "OK");
 
-    bool ok = takeOver(fd, target) && writeRecords() && std::fflush(fontFile) == 0 &&
-              fsync(fd) == 0;
+    bool ok =
+        takeOver(fd, target) && writeRecords() && std::fflush(fontFile) == 0 && fsync(fd) == 0;
     ok = std::fclose(fontFile) == 0 && ok;
     fontFile = nullptr;
     if (!ok || rename(temp.c_str(), target.c_str()) != 0) {

@@ -15,7 +15,7 @@ std::string getEnv(const char* name) {
 }
 
 class CompressedTest : public FileTest {
-protected:
+  protected:
     std::string bin, tmp, oldPath, oldTmp;
     bool hadTmp = false;
     // What the converter copies to its output.
@@ -37,8 +37,10 @@ protected:
     }
     void TearDown() override {
         setenv("PATH", oldPath.c_str(), 1);
-        if (hadTmp) setenv("TMPDIR", oldTmp.c_str(), 1);
-        else unsetenv("TMPDIR");
+        if (hadTmp)
+            setenv("TMPDIR", oldTmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
         FileTest::TearDown();
     }
     // The stand-in records its arguments (one per line, after their count), runs body, exits.
@@ -58,7 +60,8 @@ protected:
     std::vector<std::string> args() {
         std::ifstream in(path("args"));
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 };

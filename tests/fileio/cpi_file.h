@@ -98,7 +98,8 @@ inline Bytes buildFile(const FileSpec& spec) {
             at += 6;
             const std::size_t size = 256u * f.height;
             b.resize(std::max(b.size(), at + size));
-            for (std::size_t k = 0; k < size; k++) b[at + k] = patternByte(int(i), f.height, int(k));
+            for (std::size_t k = 0; k < size; k++)
+                b[at + k] = patternByte(int(i), f.height, int(k));
             at += size;
         }
         return at;
@@ -209,7 +210,8 @@ inline bool isCompactWithTrailer(const Bytes& b, std::string* why) {
         if (get32(b, e + 24) != e + 28) return fail("cpihOffset " + std::to_string(i));
         std::size_t p = e + 34;
         const uint32_t numFonts = get16(b, e + 30);
-        for (uint32_t j = 0; j < numFonts; j++) p += 6 + 256u * b[p];
+        for (uint32_t j = 0; j < numFonts; j++)
+            p += 6 + 256u * b[p];
         if (get16(b, e + 32) != p - e - 34) return fail("fontsSize " + std::to_string(i));
         const uint32_t next = get32(b, e + 2);
         if (next != (i + 1 < n ? p : 0)) return fail("nextCpehOffset " + std::to_string(i));

@@ -28,7 +28,8 @@ inline std::string makeScratchDir() {
 inline std::vector<std::string> entriesOf(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -39,7 +40,7 @@ inline void setFileName(const std::string& name) {
 }
 
 class FileTest : public ::testing::Test {
-protected:
+  protected:
     std::string dir;
 
     void SetUp() override {
@@ -78,8 +79,8 @@ inline std::vector<std::string> fixtureFiles() {
     return files;
 }
 
-#define SKIP_WITHOUT_FIXTURES()                                                                \
-    do {                                                                                       \
-        if (!fs::is_directory(VORLA_FIXTURES))                                                 \
-            GTEST_SKIP() << "fixture folder " VORLA_FIXTURES " is absent";                     \
+#define SKIP_WITHOUT_FIXTURES()                                                                    \
+    do {                                                                                           \
+        if (!fs::is_directory(VORLA_FIXTURES))                                                     \
+            GTEST_SKIP() << "fixture folder " VORLA_FIXTURES " is absent";                         \
     } while (0)

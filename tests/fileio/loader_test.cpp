@@ -34,7 +34,9 @@ struct Refusal {
     std::size_t keep = SIZE_MAX; // the file ends after this many bytes
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
 
 template <typename F> FileSpec edit(FileSpec s, F change) {
     change(s);
@@ -86,7 +88,8 @@ std::vector<Refusal> refusals() {
          "113:Height 8 already in cp850 (1;2)\n"},
         {"height16Twice", withCps({cp(437, {font(16), font(16)})}), 113,
          "113:Height 16 already in cp437 (0;1)\n"},
-        {"height", withCps({cp(437, {font(14), font(9)})}), 110, "110:Wrong height (9) in SFH[0][1]\n"},
+        {"height", withCps({cp(437, {font(14), font(9)})}), 110,
+         "110:Wrong height (9) in SFH[0][1]\n"},
         {"width", withCps({cp(437), cp(850), cp(852), cp(860, {font(8), font(14), font(16, 9)})}),
          111, "111:Wrong width (9) in SFH[3][2]\n"},
         {"chars", withCps({cp(437, {font(16, 8, 255)})}), 112,
@@ -124,8 +127,8 @@ TEST_F(FileTest, NameThatCannotBeOpened) {
 
 // Every allocation of a load, made to fail in turn, names its own record.
 TEST_F(FileTest, EveryAllocationFailure) {
-    const FileSpec spec = withCps(
-        {cp(437, {font(8), font(14), font(16)}), cp(850, {font(16), font(8)}), cp(852, {font(14)})});
+    const FileSpec spec = withCps({cp(437, {font(8), font(14), font(16)}),
+                                   cp(850, {font(16), font(8)}), cp(852, {font(14)})});
     std::vector<std::string> expected = {"FFH", "FIH"};
     for (std::size_t i = 0; i < spec.cps.size(); i++) {
         const std::string n = std::to_string(i);
@@ -152,7 +155,8 @@ TEST_F(FileTest, EveryAllocationFailure) {
 }
 
 TEST_F(FileTest, LoadsEveryHeightInAnySlotOrder) {
-    const FileSpec spec = withCps({cp(437, {font(16), font(8)}), cp(63342, {font(14), font(16), font(8)})});
+    const FileSpec spec =
+        withCps({cp(437, {font(16), font(8)}), cp(63342, {font(14), font(16), font(8)})});
     const Bytes bytes = buildFile(spec);
     ASSERT_EQ(loadBytes(bytes), 0) << message;
     EXPECT_STREQ(message, "OK");
@@ -170,8 +174,10 @@ TEST_F(FileTest, FileEndingInsideBitmap) {
     Bytes cut(full.begin(), full.end() - 100);
     ASSERT_EQ(loadBytes(cut), 0) << message;
     const uint8_t* b = fontSet.sfb16[0];
-    for (int k = 0; k < 4096 - 100; k++) ASSERT_EQ(b[k], patternByte(0, 16, k)) << k;
-    for (int k = 4096 - 100; k < 4096; k++) ASSERT_EQ(b[k], 0) << k;
+    for (int k = 0; k < 4096 - 100; k++)
+        ASSERT_EQ(b[k], patternByte(0, 16, k)) << k;
+    for (int k = 4096 - 100; k < 4096; k++)
+        ASSERT_EQ(b[k], 0) << k;
 }
 
 // Offsets that point anywhere in the file are followed, and afterwards describe the compact layout.

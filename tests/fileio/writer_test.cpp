@@ -22,7 +22,7 @@ std::vector<std::string> strays(const std::string& dir, const std::vector<std::s
 }
 
 mode_t modeOf(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     stat(p.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -36,9 +36,10 @@ TEST_F(WriterTest, OneFontOfHeight8) {
     EXPECT_STREQ(message, "OK");
     const Bytes b = readFile(path("one.cpi"));
     ASSERT_EQ(b.size(), 65u + 2048 + trailerSize);
-    EXPECT_EQ(b[59], 8);   // the SFH right after the CPIH
+    EXPECT_EQ(b[59], 8); // the SFH right after the CPIH
     EXPECT_EQ(get16(b, 63), 256u);
-    for (int k = 0; k < 2048; k++) ASSERT_EQ(b[65 + k], patternByte(0, 8, k)) << k;
+    for (int k = 0; k < 2048; k++)
+        ASSERT_EQ(b[65 + k], patternByte(0, 8, k)) << k;
     EXPECT_EQ(std::memcmp(&b[65 + 2048], trailerText, trailerSize), 0);
     std::string why;
     EXPECT_TRUE(isCompactWithTrailer(b, &why)) << why;
@@ -118,7 +119,9 @@ struct ModeCase {
     mode_t expected;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WriterMode : public FileTest, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -138,14 +141,12 @@ TEST_P(WriterMode, PermissionBits) {
     EXPECT_EQ(modeOf(target), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, WriterMode,
-                         ::testing::Values(ModeCase{"kept0640", 0640, 022, 0640},
-                                           ModeCase{"kept0604", 0604, 077, 0604},
-                                           ModeCase{"kept0755", 0755, 022, 0755},
-                                           ModeCase{"new022", -1, 022, 0644},
-                                           ModeCase{"new027", -1, 027, 0640},
-                                           ModeCase{"new000", -1, 0, 0666}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WriterMode,
+    ::testing::Values(ModeCase{"kept0640", 0640, 022, 0640}, ModeCase{"kept0604", 0604, 077, 0604},
+                      ModeCase{"kept0755", 0755, 022, 0755}, ModeCase{"new022", -1, 022, 0644},
+                      ModeCase{"new027", -1, 027, 0640}, ModeCase{"new000", -1, 0, 0666}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriterTest, OwnerKeptWhenAllowed) {
     if (geteuid() != 0) GTEST_SKIP() << "only a privileged user can give a file away";
@@ -155,7 +156,7 @@ TEST_F(WriterTest, OwnerKeptWhenAllowed) {
     buildFontSet({{8}});
     setFileName(target);
     ASSERT_EQ(saveFontFile(), 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 4322u);
@@ -166,11 +167,13 @@ TEST_F(WriterTest, OwnerKeptWhenAllowed) {
 struct LinkCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links; // link name in dir, what it says
-    const char* target;                                    // file at the end, under dir
+    const char* target;                                     // file at the end, under dir
     bool targetExists;
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WriterLink : public FileTest, public ::testing::WithParamInterface<LinkCase> {};
 
@@ -191,7 +194,8 @@ TEST_P(WriterLink, FollowsToFinalTarget) {
     setFileName(path(c.links.front().first));
     ASSERT_EQ(saveFontFile(), 0);
 
-    for (const auto& [link, to] : c.links) EXPECT_TRUE(fs::is_symlink(path(link))) << link;
+    for (const auto& [link, to] : c.links)
+        EXPECT_TRUE(fs::is_symlink(path(link))) << link;
     const Bytes b = readFile(target);
     std::string why;
     EXPECT_TRUE(isCompactWithTrailer(b, &why)) << why;
@@ -199,7 +203,8 @@ TEST_P(WriterLink, FollowsToFinalTarget) {
         EXPECT_EQ(modeOf(target), 0600u);
     }
     std::vector<std::string> names = {"real"};
-    for (const auto& l : c.links) names.push_back(l.first);
+    for (const auto& l : c.links)
+        names.push_back(l.first);
     if (fs::path(c.target).parent_path().empty()) names.push_back(c.target);
     EXPECT_TRUE(strays(dir, names).empty());
     EXPECT_EQ(entriesOf(path("real")).size(), fs::path(c.target).parent_path().empty() ? 0u : 1u);

@@ -37,7 +37,8 @@ inline void buildFontSet(const std::vector<std::vector<int>>& heights, uint16_t 
             f->width = 8;
             f->numChars = 256;
             uint8_t* bitmap = static_cast<uint8_t*>(fontAlloc(256 * h));
-            for (int k = 0; k < 256 * h; k++) bitmap[k] = patternByte(int(i), h, k);
+            for (int k = 0; k < 256 * h; k++)
+                bitmap[k] = patternByte(int(i), h, k);
             *bitmapSlot(int(i), h) = bitmap;
             *heightFlag(int(i), h) = 1;
         }

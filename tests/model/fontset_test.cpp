@@ -12,7 +12,7 @@ constexpr uint16_t size14 = 6 + 3584;
 constexpr uint16_t size16 = 6 + 4096;
 
 class FontSetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clearFontSet();
         failAllocationAt(0);
@@ -115,8 +115,8 @@ TEST_F(FontSetTest, Stage6ReleasesEverything) {
 struct PartialCase {
     const char* name;
     int16_t stage;
-    int built;     // what of code page 1 exists: 0 CPEH, 1 +CPIH, 2 +SFH[1][0], 3 +its bitmap
-    bool flagSet;  // the height check of SFH[1][0] had already set its flag
+    int built;    // what of code page 1 exists: 0 CPEH, 1 +CPIH, 2 +SFH[1][0], 3 +its bitmap
+    bool flagSet; // the height check of SFH[1][0] had already set its flag
 };
 
 template <typename T> void drop(T*& block) {
