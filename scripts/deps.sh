@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libucl-dev libpng-dev)
 if [ "${1:-run}" = test ]; then
-  packages+=(libgtest-dev libbenchmark-dev clang xvfb xauth xdotool imagemagick x11-utils
+  packages+=(libgtest-dev libbenchmark-dev clang python3 libx11-dev xvfb xauth xdotool imagemagick x11-utils
              man-db groff-base desktop-file-utils)
 fi
 
