@@ -1,5 +1,6 @@
 #include "platform/surface.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -112,22 +113,26 @@ void setFillMask(const uint8_t m[8]) { std::memcpy(mask, m, sizeof mask); }
 void drawRect(RectKind kind, int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
+    // Only the part on the screen is walked; a rectangle far off it costs nothing.
+    const int left = std::max(x1, 0), right = std::min(x2, screenWidth - 1);
+    const int top = std::max(y1, 0), bottom = std::min(y2, screenHeight - 1);
+    if (left > right || top > bottom) return;
     if (kind == rectBorder) {
-        for (int x = x1; x <= x2; x++) {
+        for (int x = left; x <= right; x++) {
             putPixel(x, y1, colour);
             if (y2 != y1) putPixel(x, y2, colour);
         }
-        for (int y = y1 + 1; y < y2; y++) {
+        for (int y = std::max(y1 + 1, top); y <= std::min(y2 - 1, bottom); y++) {
             putPixel(x1, y, colour);
             if (x2 != x1) putPixel(x2, y, colour);
         }
         return;
     }
     // The mask repeats on the screen's own 8 x 8 grid, not the rectangle's.
-    for (int y = y1; y <= y2; y++) {
+    for (int y = top; y <= bottom; y++) {
         const uint8_t bits = mask[y & 7];
         if (!bits) continue;
-        for (int x = x1; x <= x2; x++)
+        for (int x = left; x <= right; x++)
             if (bits & (0x80 >> (x & 7))) putPixel(x, y, colour);
     }
 }

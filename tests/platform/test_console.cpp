@@ -1,0 +1,167 @@
+// The console in graphics mode: output in 8 x 16 cells at the text position, and words read
+// from typed keys with echo.
+#include <string>
+
+#include "support.h"
+
+using platformtest::cellShows;
+using platformtest::Screen;
+
+namespace {
+
+struct Console : Screen {
+    std::string readWord(std::size_t size = 256) {
+        std::string buf(size, 'X');
+        consoleReadWord(buf.data(), size);
+        return std::string(buf.c_str());
+    }
+    // The cells from (row, col) on show these characters.
+    ::testing::AssertionResult shows(int row, int col, const std::string& text) {
+        for (std::size_t i = 0; i < text.size(); i++)
+            if (auto r = cellShows(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i])); !r) return r;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(Console, OutputAppearsAtTheTextPosition) {
+    setTextPosition(13, 21);
+    consoleWrite("Hi!");
+    EXPECT_TRUE(shows(13, 21, "Hi!"));
+    // Cell (13, 21) begins at pixel (160, 192); nothing left of it or above it was touched.
+    EXPECT_EQ(headless::pixel(159, 195), 0);
+    EXPECT_EQ(headless::consoleText(), "Hi!");
+    EXPECT_EQ(headless::stdoutText(), "");
+    consoleWrite("?");
+    EXPECT_TRUE(shows(13, 24, "?"));
+}
+
+TEST_F(Console, LineFeedAndCarriageReturn) {
+    setTextPosition(5, 10);
+    consoleWrite("ab\ncd\rX");
+    EXPECT_TRUE(shows(5, 10, "ab"));
+    EXPECT_TRUE(shows(6, 1, "Xd"));
+}
+
+TEST_F(Console, WrapsAfterColumn80) {
+    setTextPosition(2, 79);
+    consoleWrite("abc");
+    EXPECT_TRUE(shows(2, 79, "ab"));
+    EXPECT_TRUE(shows(3, 1, "c"));
+}
+
+TEST_F(Console, ScrollsAtTheBottom) {
+    setTextPosition(1, 1);
+    consoleWrite("top");
+    setTextPosition(2, 1);
+    consoleWrite("second");
+    setTextPosition(30, 1);
+    consoleWrite("last\nnew");
+    EXPECT_TRUE(shows(1, 1, "second"));
+    EXPECT_TRUE(shows(29, 1, "last"));
+    EXPECT_TRUE(shows(30, 1, "new "));
+}
+
+TEST_F(Console, Utf8OutputShowsCodePageGlyphs) {
+    setTextPosition(1, 1);
+    consoleWrite("caf\xC3\xA9!");
+    EXPECT_TRUE(shows(1, 1, "caf\x82!"));
+}
+
+TEST_F(Console, ReadsAWordWithEcho) {
+    setTextPosition(13, 21);
+    headless::queueText("hello\n");
+    EXPECT_EQ(readWord(), "hello");
+    EXPECT_TRUE(shows(13, 21, "hello"));
+    // Enter moved the position to the start of the next line.
+    consoleWrite("Z");
+    EXPECT_TRUE(shows(14, 1, "Z"));
+}
+
+TEST_F(Console, BackspaceEditsTheLine) {
+    setTextPosition(13, 21);
+    headless::queueText("abX\bc\b\bd\n");
+    EXPECT_EQ(readWord(), "ad");
+    EXPECT_TRUE(shows(13, 21, "ad  "));
+}
+
+TEST_F(Console, BackspaceOnAnEmptyLineLeavesWhatIsLeftOfIt) {
+    setTextPosition(13, 21);
+    setColor(2);
+    moveTo(152, 192);
+    drawText("\xB1");
+    const std::vector<uint8_t> before(headless::pixels(), headless::pixels() + screenWidth * screenHeight);
+    headless::queueText("\b\b");
+    headless::queueText("ok\n");
+    EXPECT_EQ(readWord(), "ok");
+    for (int y = 192; y < 208; y++)
+        for (int x = 152; x < 160; x++)
+            EXPECT_EQ(headless::pixel(x, y), before[static_cast<std::size_t>(y) * screenWidth + x]);
+    EXPECT_TRUE(shows(13, 21, "ok"));
+}
+
+TEST_F(Console, BlankLinesAreSkipped) {
+    setTextPosition(13, 21);
+    headless::queueText("   \n\t\n\n  437\n");
+    EXPECT_EQ(readWord(), "437");
+}
+
+TEST_F(Console, WhatFollowsTheWordStaysForTheNextRead) {
+    setTextPosition(13, 21);
+    headless::queueText("437 16\n");
+    EXPECT_EQ(readWord(), "437");
+    EXPECT_EQ(headless::pendingKeys(), 0);
+    EXPECT_EQ(readWord(), "16"); // no key left: the word was already typed
+    // Nothing is left now, so a third read waits for keys.
+    EXPECT_THROW(readWord(), headless::ScriptEnd);
+}
+
+TEST_F(Console, WordsSplitAcrossLinesAndTabs) {
+    setTextPosition(13, 21);
+    headless::queueText("one\ttwo\n  three\n");
+    EXPECT_EQ(readWord(), "one");
+    EXPECT_EQ(readWord(), "two");
+    EXPECT_EQ(readWord(), "three");
+}
+
+TEST_F(Console, OnlyEnterKeepsWaiting) {
+    setTextPosition(13, 21);
+    headless::queueText("\n\n");
+    EXPECT_THROW(readWord(), headless::ScriptEnd);
+}
+
+TEST_F(Console, LongLineWrapsAndBackspaceCrossesBack) {
+    setTextPosition(13, 21);
+    const std::string first(60, 'a'); // fills columns 21 to 80
+    headless::queueText(first + "bc\b\b\bZ\n");
+    EXPECT_EQ(readWord(), std::string(59, 'a') + "Z");
+    EXPECT_TRUE(shows(13, 80, "Z"));
+    EXPECT_TRUE(shows(14, 1, "  "));
+}
+
+TEST_F(Console, TypedUtf8KeepsItsBytesAndShowsTheGlyph) {
+    setTextPosition(13, 21);
+    headless::queueText("caf\xC3\xA9.cpi\n");
+    EXPECT_EQ(readWord(), "caf\xC3\xA9.cpi");
+    EXPECT_TRUE(shows(13, 21, "caf\x82.cpi"));
+    // Backspace takes back the whole character, not one byte of it.
+    headless::queueText("\xC3\xA9\b\n");
+    headless::queueText("x\n");
+    EXPECT_EQ(readWord(), "x");
+}
+
+TEST_F(Console, WordLongerThanTheBufferIsCut) {
+    setTextPosition(13, 21);
+    headless::queueText("abcdefghij\n");
+    EXPECT_EQ(readWord(8), "abcdefg");
+}
+
+TEST_F(Console, KeysWithoutTextAreIgnoredInALine) {
+    setTextPosition(13, 21);
+    headless::queueKey(0x4800); // Up
+    headless::queueKey(0x3B00); // F1
+    headless::queueText("a\n");
+    EXPECT_EQ(readWord(), "a");
+    EXPECT_TRUE(shows(13, 21, "a "));
+}
+
+} // namespace

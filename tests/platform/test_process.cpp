@@ -1,0 +1,79 @@
+// Running programs: found on PATH, arguments passed as they are, never through a shell.
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Process : ::testing::Test {
+    fs::path dir, previous;
+    void SetUp() override {
+        headless::reset();
+        previous = fs::current_path();
+        char tmpl[] = "/tmp/vorla-process-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(dir);
+        headless::reset();
+    }
+};
+
+TEST_F(Process, ExitStatusComesBack) {
+    EXPECT_EQ(runProgram({"true"}), 0);
+    EXPECT_EQ(runProgram({"false"}), 1);
+    EXPECT_EQ(runProgram({"sh", "-c", "exit 7"}), 7);
+}
+
+TEST_F(Process, ProgramThatCannotStartGivesMinusOne) {
+    EXPECT_EQ(runProgram({"vorla-no-such-program"}), -1);
+    EXPECT_EQ(runProgram({}), -1);
+    EXPECT_EQ(runProgramToConsole({"vorla-no-such-program", "x"}), -1);
+    // A name a shell would split or expand is one name here, and names no program.
+    EXPECT_EQ(runProgram({"true;true"}), -1);
+    EXPECT_EQ(runProgram({"$(true)"}), -1);
+}
+
+TEST_F(Process, KilledProgramDidStart) {
+    EXPECT_EQ(runProgram({"sh", "-c", "kill -9 $$"}), 128 + 9);
+}
+
+TEST_F(Process, ShellCharactersReachTheProgramUnchanged) {
+    const std::string arg = "a;b $(touch made) `touch made2` > out | x & y";
+    EXPECT_EQ(runProgramToConsole({"printf", "%s|", arg, "two words"}), 0);
+    EXPECT_EQ(headless::stdoutText(), arg + "|two words|");
+    EXPECT_FALSE(fs::exists("made"));
+    EXPECT_FALSE(fs::exists("made2"));
+    EXPECT_FALSE(fs::exists("out"));
+}
+
+TEST_F(Process, OutputAndErrorsReachTheScreenConsole) {
+    ASSERT_NE(setVideoMode(18), 0);
+    setTextPosition(13, 21);
+    EXPECT_EQ(runProgramToConsole({"sh", "-c", "echo out; echo err >&2; exit 3"}), 3);
+    EXPECT_EQ(headless::consoleText(), "out\nerr\n");
+    EXPECT_TRUE(platformtest::cellShows(13, 21, 'o'));
+    EXPECT_TRUE(platformtest::cellShows(14, 1, 'e'));
+}
+
+TEST_F(Process, OutputLargerThanAPipeIsReadWhole) {
+    EXPECT_EQ(runProgramToConsole({"seq", "1", "40000"}), 0);
+    const std::string out = headless::stdoutText();
+    EXPECT_EQ(out.size(), 228894u); // the digits of 1 to 40000 and their line feeds
+    EXPECT_EQ(out.substr(out.size() - 6), "40000\n");
+}
+
+TEST_F(Process, ChildGetsNoTerminalInput) {
+    // A program that reads its input ends at once instead of waiting for the keyboard.
+    EXPECT_EQ(runProgramToConsole({"cat"}), 0);
+    EXPECT_EQ(headless::stdoutText(), "");
+}
+
+} // namespace
