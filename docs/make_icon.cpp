@@ -30,7 +30,7 @@ void drawIcon() {
     fill(black, 0, 0, size - 1, size - 1);
     const int span = 8 * (cell + 1);
     fill(grey, origin, origin, origin + span, origin + span); // the lines between the cells
-    const uint8_t* glyph = font8x8['V'];
+    const uint8_t* glyph = font8x8[static_cast<uint8_t>('V')];
     for (int row = 0; row < 8; row++) {
         for (int col = 0; col < 8; col++) {
             const int x = origin + 1 + col * (cell + 1), y = origin + 1 + row * (cell + 1);
