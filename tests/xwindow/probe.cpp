@@ -1,0 +1,85 @@
+// The window backend in a real window: opens the screen, draws the test picture and writes
+// every key and every button press it receives to a report, one line each, until F12.
+//   xwin_probe report [launch-ns]   launch-ns: CLOCK_REALTIME when the script started us
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "picture.h"
+#include "platform/backend.h"
+#include "platform/backend_sdl.h"
+#include "platform/platform.h"
+
+namespace {
+
+FILE* report;
+
+void line(const char* fmt, auto... args) {
+    std::fprintf(report, fmt, args...);
+    std::fputc('\n', report);
+    std::fflush(report);
+}
+
+uint64_t realNs() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+uint64_t steadyNs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const uint64_t real0 = realNs(), steady0 = steadyNs();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: xwin_probe report [launch-ns]\n");
+        return 2;
+    }
+    report = std::fopen(argv[1], "w");
+    if (!report) return 2;
+    const uint64_t launch = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : real0;
+
+    if (!setVideoMode(18)) {
+        line("no display");
+        return 3;
+    }
+    drawTestPicture();
+    line("mouse %04x", mouseReset());
+    mouseShow();
+
+    bool framed = false;
+    uint16_t prev = 0;
+    const uint64_t deadline = steady0 + 120ull * 1000000000u;
+    while (steadyNs() < deadline) {
+        if (!framed && sdlwindow::presents > 0) {
+            framed = true;
+            const uint64_t shown = real0 + (sdlwindow::firstPresentNs - steady0);
+            line("frame %.1f ms after main, %.1f ms after launch", (sdlwindow::firstPresentNs - steady0) / 1e6,
+                 (shown - launch) / 1e6);
+        }
+        if (keyWaiting()) {
+            const KeyEvent k = backendReadKey();
+            char hex[2 * sizeof k.text + 1] = "";
+            for (int i = 0; k.text[i]; i++)
+                std::snprintf(hex + 2 * i, 3, "%02x", static_cast<unsigned char>(k.text[i]));
+            if (*hex) line("key %04x %s", k.code, hex);
+            else line("key %04x", k.code);
+            if (k.code == 0x8600) break;
+            continue;
+        }
+        int16_t x, y;
+        uint16_t buttons;
+        mouseRead(&x, &y, &buttons);
+        if (buttons && !prev) line("press %d %d %d", x, y, buttons);
+        prev = buttons;
+    }
+    setVideoMode(-1);
+    line("end");
+    return 0;
+}
