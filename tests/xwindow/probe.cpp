@@ -1,6 +1,8 @@
 // The window backend in a real window: opens the screen, draws the test picture and writes
 // every key and every button press it receives to a report, one line each, until F12.
-//   xwin_probe report [launch-ns]   launch-ns: CLOCK_REALTIME when the script started us
+//   xwin_probe report [launch-ns [animate-ms]]
+// launch-ns: CLOCK_REALTIME when the script started us. animate-ms: first change the picture
+// without pause for that long and report how many frames were shown.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,18 @@ int main(int argc, char** argv) {
         return 3;
     }
     drawTestPicture();
+    if (argc > 3) {
+        const unsigned ms = static_cast<unsigned>(std::atoi(argv[3]));
+        keyWaiting(); // the first frame
+        const long before = sdlwindow::presents;
+        const uint64_t start = steadyNs();
+        for (int i = 0; steadyNs() - start < ms * 1000000ull; i++) {
+            setColor(i & 15);
+            setPixel(i % 640, 470);
+            waitMs(1);
+        }
+        line("animate %ld frames in %u ms", sdlwindow::presents - before, ms);
+    }
     line("mouse %04x", mouseReset());
     mouseShow();
 
