@@ -166,9 +166,23 @@ TEST_F(UseTest, AModeThatCannotStartIsShownAndTheEditorGoesOn) {
 
 TEST_F(UseTest, NoModeAnywhereIsShownAndTheEditorGoesOn) {
     // The vorla-mode beside the program stands in for a missing mode; only without it does
-    // nothing run at all.
-    if (fs::exists(fs::path(VORLA_BIN_DIR) / "vorla-mode"))
-        GTEST_SKIP() << "vorla-mode in " VORLA_BIN_DIR " stands in for a missing mode";
+    // nothing run at all. So this runs in a copy of the test program that stands alone.
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    if (!std::getenv("VORLA_USE_TEST_ALONE") && fs::exists(self.parent_path() / "vorla-mode")) {
+        const fs::path alone = tempDir() / "alone";
+        fs::create_directories(alone);
+        fs::copy_file(self, alone / self.filename());
+        const std::string command = "VORLA_USE_TEST_ALONE=1 '" + (alone / self.filename()).string() +
+                                    "' --gtest_filter=UseTest.NoModeAnywhereIsShownAndTheEditorGoesOn"
+                                    " >'" + (tempDir() / "alone.log").string() + "' 2>&1";
+        setenv("PATH", "/usr/bin:/bin", 1); // for the shell that starts the copy
+        const int status = std::system(command.c_str());
+        setenv("PATH", bin_.c_str(), 1);
+        const std::string log = readText(tempDir() / "alone.log");
+        EXPECT_EQ(status, 0) << log;
+        EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
+        return;
+    }
     buildFontSet({{850, {8}}});
     expectFailureShown();
 }
