@@ -1,5 +1,6 @@
 // The window backend in a real window: opens the screen, draws the test picture and writes
-// every key and every button press it receives to a report, one line each, until F12.
+// every key and every button press it receives to a report, one line each, until F12 or
+// the close button.
 //   xwin_probe report [launch-ns [animate-ms]]
 // launch-ns: CLOCK_REALTIME when the script started us. animate-ms: first change the picture
 // without pause for that long and report how many frames were shown.
@@ -16,6 +17,7 @@
 namespace {
 
 FILE* report;
+bool closed;
 
 void line(const char* fmt, auto... args) {
     std::fprintf(report, fmt, args...);
@@ -66,11 +68,15 @@ int main(int argc, char** argv) {
     }
     line("mouse %04x", mouseReset());
     mouseShow();
+    setCloseHandler([] {
+        line("close");
+        closed = true;
+    });
 
     bool framed = false;
     uint16_t prev = 0;
     const uint64_t deadline = steady0 + 120ull * 1000000000u;
-    while (steadyNs() < deadline) {
+    while (!closed && steadyNs() < deadline) {
         if (!framed && sdlwindow::presents > 0) {
             framed = true;
             const uint64_t shown = real0 + (sdlwindow::firstPresentNs - steady0);

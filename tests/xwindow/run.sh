@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The window backend under Xvfb.
-#   run.sh PROBE REFERENCE window     800 x 600 screen: a 640 x 480 window, keys, clicks, screenshot
-#   run.sh PROBE REFERENCE scaled     1600 x 1200 screen: factor 2, then resized with black borders
-#   run.sh PROBE REFERENCE nodisplay  no DISPLAY: the screen cannot open, and says so at once
+#   run.sh PROBE REFERENCE CLOSE window     800 x 600 screen: a 640 x 480 window, keys, clicks,
+#                                           screenshot
+#   run.sh PROBE REFERENCE CLOSE scaled     1600 x 1200 screen: factor 2, then resized with black
+#                                           borders; ended by its close button
+#   run.sh PROBE REFERENCE CLOSE nodisplay  no DISPLAY: the screen cannot open, and says so at once
 # Exit status 77 skips the test when a tool it needs is missing.
 set -euo pipefail
-probe=$1 reference=$2 mode=$3
+probe=$1 reference=$2 closer=$3 mode=$4
 
 fail() {
     echo "FAIL: $*"
@@ -155,17 +157,15 @@ EOF
         click 751 551 1 # picture pixel (320, 240)
         click 5 5 3     # the border maps to the nearest picture pixel
         click 1495 1095 1
-        xdotool mousemove $((wx + 700)) $((wy + 500))
-        sleep 0.2
-        xdotool key F12
+        "$closer" "$win"
         expected=$work/expected
-        printf '%s\n' "press 100 50 1" "press 320 240 1" "press 0 0 2" "press 639 479 1" "key 8600" "end" >"$expected"
+        printf '%s\n' "press 100 50 1" "press 320 240 1" "press 0 0 2" "press 639 479 1" "close" "end" >"$expected"
     fi
 
     wait_for '^end'
     wait "$pid" || fail "the probe ended with status $?"
     grep -qx 'mouse ffff' "$work/report" || fail "mouse reset did not answer 0xFFFF"
-    grep -E '^(key|press|end)' "$work/report" >"$work/got" || true
+    grep -E '^(key|press|close|end)' "$work/report" >"$work/got" || true
     diff -u "$expected" "$work/got" || fail "the window received other keys or clicks than were sent"
     echo "keys and clicks arrived as sent"
 }
@@ -191,11 +191,11 @@ window | scaled)
     "$reference" "$work/ref.png"
     screen=800x600
     [ "$mode" = scaled ] && screen=1600x1200
-    xvfb-run -a -s "-screen 0 ${screen}x24" bash "$0" "$probe" "$reference" "inner-$mode" "$work"
+    xvfb-run -a -s "-screen 0 ${screen}x24" bash "$0" "$probe" "$reference" "$closer" "inner-$mode" "$work"
     ;;
 inner-*)
     mode=${mode#inner-}
-    work=$4
+    work=$5
     inner
     ;;
 *)
