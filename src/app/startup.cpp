@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/editor_state.h"
+#include "edit/label.h"
 #include "fileio/loader.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -47,12 +48,7 @@ int vorlaMain(int argc, char** argv) {
     setCloseHandler(closeWindow);
     setPlotAction(3);
 
-    if (fontSet.has8[0])
-        editorState.curHeight = 8;
-    else if (fontSet.has16[0])
-        editorState.curHeight = 16;
-    else if (fontSet.has14[0])
-        editorState.curHeight = 14;
+    if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
 
     redrawScreen();
     editorState.mousePresent = mouseReset();

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/editor_state.h"
+#include "edit/label.h"
 #include "model/alloc.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -68,12 +69,7 @@ void openEditor(bool withMouse) {
     editorState.fileOpen = fontSet.fih ? 1 : 0;
     setVideoMode(18);
     setPlotAction(3);
-    if (fontSet.has8[0])
-        editorState.curHeight = 8;
-    else if (fontSet.has16[0])
-        editorState.curHeight = 16;
-    else if (fontSet.has14[0])
-        editorState.curHeight = 14;
+    if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
     redrawScreen();
     editorState.mousePresent = mouseReset();
     if (editorState.mousePresent) mouseShow();
