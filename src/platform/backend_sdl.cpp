@@ -43,6 +43,7 @@ const SDL_PixelFormat* mappedFor;
 int16_t mouseX, mouseY;
 uint16_t held;    // buttons down now
 uint16_t latched; // buttons that went down since the last read
+bool mouseNews;   // the mouse moved or a button changed since the last read
 
 bool isSet(const char* name) {
     const char* v = std::getenv(name);
@@ -132,15 +133,18 @@ bool handle(const SDL_Event& e) {
         return false;
     case SDL_MOUSEMOTION:
         mouseAt(e.motion.x, e.motion.y);
+        mouseNews = true;
         return true;
     case SDL_MOUSEBUTTONDOWN:
         mouseAt(e.button.x, e.button.y);
         held |= buttonBit(e.button.button);
         latched |= buttonBit(e.button.button);
+        mouseNews = true;
         return true;
     case SDL_MOUSEBUTTONUP:
         mouseAt(e.button.x, e.button.y);
         held &= static_cast<uint16_t>(~buttonBit(e.button.button));
+        mouseNews = true;
         return true;
     case SDL_KEYDOWN: case SDL_TEXTINPUT:
         sdlkeys::feed(e, SDL_GetTicks());
@@ -189,15 +193,16 @@ void pump(int timeoutMs, Until until) {
 
 bool backendOpen() {
     if (window) return true;
-    // Without a display SDL would try the console's own drivers, or abort deep in a library.
+    // Without a display SDL would go on to the text console's own video drivers, which a
+    // windowed editor must not take over.
     if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");          // Ctrl+C in the terminal still ends us
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");    // the click that focuses counts
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");     // an editor has no reason to stop it
     // The window surface as the X server's own shared memory image: probing for a GL
     // framebuffer would load a GL driver (threads, tens of ms) for a 640 x 480 picture.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");     // an editor has no reason to stop it
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
 
     SDL_Rect area;
@@ -225,6 +230,7 @@ bool backendOpen() {
     mappedFor = nullptr;
     sdlkeys::clear();
     held = latched = 0;
+    mouseNews = false;
     int gx, gy, wx, wy;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window, &wx, &wy);
@@ -243,6 +249,7 @@ void backendClose() {
     SDL_PumpEvents();
     sdlkeys::clear();
     held = latched = 0;
+    mouseNews = false;
 }
 
 bool backendKeyWaiting() {
@@ -272,7 +279,9 @@ bool backendMousePresent() {
 }
 
 void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
-    if (window) pump(pollWaitMs, untilInput);
+    // What the key test's wait brought is answered at once, not after another wait.
+    if (window && !mouseNews) pump(pollWaitMs, untilInput);
+    mouseNews = false;
     *x = mouseX;
     *y = mouseY;
     *buttons = held | latched;
