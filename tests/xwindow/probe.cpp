@@ -5,6 +5,7 @@
 // launch-ns: CLOCK_REALTIME when the script started us. animate-ms: first change the picture
 // without pause for that long and report how many frames were shown.
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,8 +20,11 @@ namespace {
 FILE* report;
 bool closed;
 
-void line(const char* fmt, auto... args) {
-    std::fprintf(report, fmt, args...);
+[[gnu::format(printf, 1, 2)]] void line(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::vfprintf(report, fmt, args);
+    va_end(args);
     std::fputc('\n', report);
     std::fflush(report);
 }
