@@ -37,8 +37,9 @@ TEST_F(Process, ProgramThatCannotStartGivesMinusOne) {
     EXPECT_EQ(runProgram({}), -1);
     EXPECT_EQ(runProgramToConsole({"vorla-no-such-program", "x"}), -1);
     // A name a shell would split or expand is one name here, and names no program.
-    EXPECT_EQ(runProgram({"true;true"}), -1);
-    EXPECT_EQ(runProgram({"$(true)"}), -1);
+    for (const char* name : {"true;true", "$(touch made)", "`touch made`", "true > made", "true | true"})
+        EXPECT_EQ(runProgram({name}), -1) << name;
+    EXPECT_FALSE(fs::exists("made"));
 }
 
 TEST_F(Process, KilledProgramDidStart) {
