@@ -1,6 +1,6 @@
 // The window backend in a real window: opens the screen, draws the test picture and writes
 // every key and every button press it receives to a report, one line each, until F12 or
-// the close button.
+// the close button. F11 and the end also report how many frames were shown so far.
 //   xwin_probe report [launch-ns [animate-ms]]
 // launch-ns: CLOCK_REALTIME when the script started us. animate-ms: first change the picture
 // without pause for that long and report how many frames were shown.
@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
                 std::snprintf(hex + 2 * i, 3, "%02x", static_cast<unsigned char>(k.text[i]));
             if (*hex) line("key %04x %s", k.code, hex);
             else line("key %04x", k.code);
+            if (k.code == 0x8500) line("frames %ld", sdlwindow::presents);
             if (k.code == 0x8600) break;
             continue;
         }
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
         if (buttons && !prev) line("press %d %d %d", x, y, buttons);
         prev = buttons;
     }
+    line("frames %ld", sdlwindow::presents);
     setVideoMode(-1);
     line("end");
     return 0;

@@ -68,6 +68,7 @@ inner() {
         # Keys go to the window under the pointer.
         xdotool mousemove $((wx + 320)) $((wy + 240))
         sleep 0.2
+        xdotool key F11
         xdotool key --delay 40 Up Down Left Right space BackSpace Return Tab shift+Tab Prior Next \
             Home End F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 Escape a A y n 1 exclam minus period slash \
             ctrl+Return shift+F1 KP_Enter
@@ -87,6 +88,7 @@ inner() {
         xdotool key F12
         expected=$work/expected
         cat >"$expected" <<'EOF'
+key 8500
 key 4800
 key 5000
 key 4b00
@@ -168,6 +170,12 @@ EOF
     grep -E '^(key|press|close|end)' "$work/report" >"$work/got" || true
     diff -u "$expected" "$work/got" || fail "the window received other keys or clicks than were sent"
     echo "keys and clicks arrived as sent"
+    if [ "$mode" = window ]; then
+        # The probe drew nothing after F11, so no frame may have been shown since.
+        frames=$(grep '^frames' "$work/report" | uniq | wc -l)
+        [ "$frames" = 1 ] || fail "frames were shown while the picture stayed the same"
+        echo "no frame while nothing changed ($(grep -m1 '^frames' "$work/report"))"
+    fi
 }
 
 case $mode in
