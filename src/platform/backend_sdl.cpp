@@ -18,6 +18,13 @@
 #include "platform/surface.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#define VORLA_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLA_LEAK_CHECK 1
+#endif
+#endif
+#ifdef VORLA_LEAK_CHECK
 // SDL's D-Bus connection is never freed by the library; it is not a leak of this program.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
