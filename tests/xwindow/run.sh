@@ -79,7 +79,7 @@ inner() {
         xdotool key Num_Lock
         sleep 0.1
         xdotool key KP_Up
-        xdotool type --delay 40 'é'
+        xdotool key eacute # by keysym name: the same whatever the locale
         sleep 0.3
         click 100 50 1
         click 600 400 3
