@@ -83,6 +83,15 @@ void present() {
             continue;
         }
         const uint8_t* row = inside ? surface::pixels[py / fit.scale] : nullptr;
+        if (bpp == 4 && row && fit.x >= 0) {
+            // The usual case, a whole 32-bit row: borders, then each pixel scale times.
+            auto* out = reinterpret_cast<uint32_t*>(line);
+            std::fill(out, out + fit.x, black);
+            uint32_t* p = out + fit.x;
+            for (int x = 0; x < screenWidth; x++) p = std::fill_n(p, fit.scale, mapped[row[x] & 15]);
+            std::fill(p, out + ws->w, black);
+            continue;
+        }
         for (int wx = 0; wx < ws->w; wx++) {
             const int px = wx - fit.x;
             uint32_t v = black;
