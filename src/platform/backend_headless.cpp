@@ -12,6 +12,7 @@ namespace {
 
 struct Step {
     bool isKey;
+    bool typedAhead; // pressed while the key before it was being handled
     KeyEvent key;
     int16_t x, y;
     uint16_t buttons;
@@ -41,7 +42,7 @@ void backendClose() {}
 
 bool backendKeyWaiting() {
     if (!script.empty() && script.front().isKey) {
-        if (justRead) {
+        if (justRead && !script.front().typedAhead) {
             justRead = false;
             return false;
         }
@@ -115,6 +116,11 @@ void queueKey(uint16_t code) {
     const uint8_t c = code & 0xFF;
     if (c >= 0x20 && c < 0x7F) s.key.text[0] = static_cast<char>(c);
     script.push_back(s);
+}
+
+void queueTypeAhead(uint16_t code) {
+    queueKey(code);
+    script.back().typedAhead = true;
 }
 
 void queueText(const std::string& text) {

@@ -312,6 +312,24 @@ TEST_F(Keyboard, F10EndsWithStatusZeroAndReleasesEverything) {
     }
 }
 
+TEST_F(Keyboard, KeysTypedAheadWhileAKeyIsHandledAreDropped) {
+    for (bool withMouse : {false, true}) {
+        SCOPED_TRACE(withMouse);
+        openAt(16, withMouse);
+        st.pixRow = 0;
+        // Two repeats arrive while the first Down is handled; the last Down comes later.
+        headless::queueKey(kDown);
+        headless::queueTypeAhead(kDown);
+        headless::queueTypeAhead(kDown);
+        headless::queueKey(kDown);
+        EXPECT_EQ(runSession({}), -1);
+        EXPECT_EQ(st.pixRow, 2) << "a held key moves one step per pass";
+        EXPECT_EQ(headless::pendingKeys(), 0);
+        EXPECT_EQ(diffFromFullRedraw(), "");
+        resetAll();
+    }
+}
+
 TEST_F(Keyboard, PointerComesBackAfterAKeyOnlyWhenTheMouseLeftItShown) {
     openAt(8, true);
     ASSERT_TRUE(headless::mouseVisible());
