@@ -27,3 +27,7 @@ void platformCloseRequested();
 // The PC key code that typing this character gives on a US keyboard (Enter for '\n');
 // a character without a key of its own gets scan code 0 and its code page 437 byte.
 uint16_t keyCodeForChar(uint32_t ch);
+
+// Calls of the four mouse operations so far (tests check that a run without a mouse makes
+// none after the first reset).
+extern long mouseCalls;

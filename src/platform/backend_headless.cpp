@@ -104,6 +104,7 @@ void reset() {
     consoleLog.clear();
     stdoutLog.clear();
     setCloseHandler(nullptr);
+    mouseCalls = 0;
 }
 
 void setDisplayAvailable(bool available) { displayAvailable = available; }
@@ -165,6 +166,7 @@ bool isOpen() { return surface::open; }
 uint8_t pixel(int x, int y) { return surface::pixels[y][x]; }
 const uint8_t* pixels() { return &surface::pixels[0][0]; }
 bool mouseVisible() { return pointerShown; }
+long mouseCallCount() { return mouseCalls; }
 
 void savePng(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "wb");

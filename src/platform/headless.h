@@ -41,6 +41,8 @@ bool isOpen();
 uint8_t pixel(int x, int y); // colour index
 const uint8_t* pixels();     // 640 x 480 colour indices, row by row
 bool mouseVisible();
+// Calls of mouseReset, mouseShow, mouseHide and mouseRead since reset().
+long mouseCallCount();
 void savePng(const std::string& path);
 
 // Pixel writes since the last resetWriteCount: every pixel that a drawing call touched,

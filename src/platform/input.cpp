@@ -2,6 +2,8 @@
 #include "platform/platform.h"
 #include "platform/surface.h"
 
+long mouseCalls = 0;
+
 namespace {
 void (*closeHandler)() = nullptr;
 bool pointerVisible = false;
@@ -12,6 +14,7 @@ bool keyWaiting() { return backendKeyWaiting(); }
 uint16_t readKey() { return backendReadKey().code; }
 
 uint16_t mouseReset() {
+    mouseCalls++;
     if (!backendMousePresent()) return 0;
     pointerVisible = false;
     backendPointerVisible(false);
@@ -20,18 +23,23 @@ uint16_t mouseReset() {
 
 // Visibility is an on/off state, however often either is asked for.
 void mouseShow() {
+    mouseCalls++;
     if (pointerVisible) return;
     pointerVisible = true;
     backendPointerVisible(true);
 }
 
 void mouseHide() {
+    mouseCalls++;
     if (!pointerVisible) return;
     pointerVisible = false;
     backendPointerVisible(false);
 }
 
-void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons) { backendMouseRead(x, y, buttons); }
+void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
+    mouseCalls++;
+    backendMouseRead(x, y, buttons);
+}
 
 void waitMs(unsigned ms) { backendWait(ms); }
 

@@ -101,6 +101,17 @@ TEST_F(Startup, AFixtureLoadsAndF10EndsWithZero) {
     EXPECT_EQ(headless::stdoutText(), "");
 }
 
+TEST_F(Startup, WithoutAMouseNoMouseCallFollowsTheFirstReset) {
+    const std::string path = writeFile("nomouse.cpi", {{437, {8, 16}}});
+    headless::queueKey(kDown);
+    headless::queueKey(kTab);
+    headless::queueKey(kRight);
+    headless::queueKey(kF10);
+    EXPECT_EQ(run({path}), 0);
+    EXPECT_EQ(st.mousePresent, 0);
+    EXPECT_EQ(headless::mouseCallCount(), 1) << "only the reset at start-up";
+}
+
 TEST_F(Startup, TheCloseButtonEndsAsF10Does) {
     const std::string path = writeFile("close.cpi", {{437, {8, 16}}});
     headless::setMousePresent(true);
