@@ -129,7 +129,7 @@ TEST_F(CompressedTest, NoPrivateDirectory) {
 // The output is read like any plain file, with its own refusals, and is never converted again.
 TEST_F(CompressedTest, OutputIsCheckedLikeAPlainFile) {
     struct Case {
-        FileSpec spec;
+        FileSpec layout;
         int16_t code;
         const char* text;
     };
@@ -143,7 +143,7 @@ TEST_F(CompressedTest, OutputIsCheckedLikeAPlainFile) {
                           Case{odd, 101, "101:Unsupported format, id0=0x3c\n"},
                           Case{badSize, 106, "106:Wrong CPEH[0] size (0x1e)\n"}}) {
         SCOPED_TRACE(c.text);
-        writeFile(path("out.cpi"), buildFile(c.spec));
+        writeFile(path("out.cpi"), buildFile(c.layout));
         copyingConverter(path("out.cpi"), 0);
         EXPECT_EQ(loadFontFile(), c.code);
         EXPECT_STREQ(message, c.text);

@@ -70,22 +70,22 @@ struct FileSpec {
 };
 
 // Compact (or spread) FONT file; every bitmap filled with patternByte.
-inline Bytes buildFile(const FileSpec& spec) {
+inline Bytes buildFile(const FileSpec& layout) {
     Bytes b(23, 0);
-    b[0] = spec.id0;
-    std::memcpy(&b[1], spec.id.data(), 7);
-    b[8] = spec.reserved0;
-    put16(b, 16, spec.pnum);
-    b[18] = spec.ptyp;
-    const std::size_t fih = spec.spread ? 100 : 23;
+    b[0] = layout.id0;
+    std::memcpy(&b[1], layout.id.data(), 7);
+    b[8] = layout.reserved0;
+    put16(b, 16, layout.pnum);
+    b[18] = layout.ptyp;
+    const std::size_t fih = layout.spread ? 100 : 23;
     put32(b, 19, uint32_t(fih));
-    const std::size_t n = spec.cps.size();
-    put16(b, fih, spec.numCodepages < 0 ? uint32_t(n) : uint32_t(spec.numCodepages));
+    const std::size_t n = layout.cps.size();
+    put16(b, fih, layout.numCodepages < 0 ? uint32_t(n) : uint32_t(layout.numCodepages));
 
     std::vector<std::size_t> cpehAt(n), cpihAt(n);
     std::size_t cursor = fih + 2;
     auto fonts = [&](std::size_t i) {
-        const CpSpec& c = spec.cps[i];
+        const CpSpec& c = layout.cps[i];
         std::size_t at = cpihAt[i];
         put16(b, at, c.version);
         put16(b, at + 2, c.numFonts < 0 ? uint32_t(c.fonts.size()) : uint32_t(c.numFonts));
@@ -104,7 +104,7 @@ inline Bytes buildFile(const FileSpec& spec) {
         }
         return at;
     };
-    if (!spec.spread) {
+    if (!layout.spread) {
         for (std::size_t i = 0; i < n; i++) {
             cpehAt[i] = cursor;
             cpihAt[i] = cursor + 28;
@@ -125,7 +125,7 @@ inline Bytes buildFile(const FileSpec& spec) {
         }
     }
     for (std::size_t i = 0; i < n; i++) {
-        const CpSpec& c = spec.cps[i];
+        const CpSpec& c = layout.cps[i];
         const std::size_t at = cpehAt[i];
         put16(b, at, c.cpehSize);
         put32(b, at + 2, i + 1 < n ? uint32_t(cpehAt[i + 1]) : 0);

@@ -28,7 +28,7 @@ FileSpec followUp() {
 
 struct Refusal {
     const char* name;
-    FileSpec spec;
+    FileSpec layout;
     int16_t code;
     const char* text;
     std::size_t keep = SIZE_MAX; // the file ends after this many bytes
@@ -101,7 +101,7 @@ class LoaderRefusal : public FileTest, public ::testing::WithParamInterface<Refu
 
 TEST_P(LoaderRefusal, LeavesFontSetEmpty) {
     const Refusal& r = GetParam();
-    Bytes bytes = buildFile(r.spec);
+    Bytes bytes = buildFile(r.layout);
     if (r.keep < bytes.size()) bytes.resize(r.keep);
     EXPECT_EQ(loadBytes(bytes), r.code);
     EXPECT_STREQ(message, r.text);
@@ -127,20 +127,20 @@ TEST_F(FileTest, NameThatCannotBeOpened) {
 
 // Every allocation of a load, made to fail in turn, names its own record.
 TEST_F(FileTest, EveryAllocationFailure) {
-    const FileSpec spec = withCps({cp(437, {font(8), font(14), font(16)}),
+    const FileSpec layout = withCps({cp(437, {font(8), font(14), font(16)}),
                                    cp(850, {font(16), font(8)}), cp(852, {font(14)})});
     std::vector<std::string> expected = {"FFH", "FIH"};
-    for (std::size_t i = 0; i < spec.cps.size(); i++) {
+    for (std::size_t i = 0; i < layout.cps.size(); i++) {
         const std::string n = std::to_string(i);
         expected.push_back("CPEH[" + n + "]");
         expected.push_back("CPIH[" + n + "]");
-        for (std::size_t j = 0; j < spec.cps[i].fonts.size(); j++) {
-            const std::string h = std::to_string(spec.cps[i].fonts[j].height);
+        for (std::size_t j = 0; j < layout.cps[i].fonts.size(); j++) {
+            const std::string h = std::to_string(layout.cps[i].fonts[j].height);
             expected.push_back("SFH[" + n + "][" + std::to_string(j) + "]");
             expected.push_back("SFB" + h + "[" + n + "] (" + std::to_string(j) + ")");
         }
     }
-    prepare("in.cpi", buildFile(spec));
+    prepare("in.cpi", buildFile(layout));
     for (std::size_t k = 1; k <= expected.size(); k++) {
         SCOPED_TRACE(k);
         failAllocationAt(long(k));
@@ -155,9 +155,9 @@ TEST_F(FileTest, EveryAllocationFailure) {
 }
 
 TEST_F(FileTest, LoadsEveryHeightInAnySlotOrder) {
-    const FileSpec spec =
+    const FileSpec layout =
         withCps({cp(437, {font(16), font(8)}), cp(63342, {font(14), font(16), font(8)})});
-    const Bytes bytes = buildFile(spec);
+    const Bytes bytes = buildFile(layout);
     ASSERT_EQ(loadBytes(bytes), 0) << message;
     EXPECT_STREQ(message, "OK");
     std::string why;
@@ -182,9 +182,9 @@ TEST_F(FileTest, FileEndingInsideBitmap) {
 
 // Offsets that point anywhere in the file are followed, and afterwards describe the compact layout.
 TEST_F(FileTest, SpreadRecordsAreFoundAndRelaidCompact) {
-    FileSpec spec = withCps({cp(437, {font(8), font(14)}), cp(850, {font(16)}), cp(852)});
-    spec.spread = true;
-    const Bytes bytes = buildFile(spec);
+    FileSpec layout = withCps({cp(437, {font(8), font(14)}), cp(850, {font(16)}), cp(852)});
+    layout.spread = true;
+    const Bytes bytes = buildFile(layout);
     ASSERT_EQ(loadBytes(bytes), 0) << message;
     std::string why;
     EXPECT_TRUE(sameAsFontSet(readChain(bytes), &why)) << why;
@@ -208,9 +208,9 @@ Bytes toNt(Bytes b) {
 TEST_F(FileTest, NtOffsetsCountFromEachCpeh) {
     for (bool spread : {false, true}) {
         SCOPED_TRACE(spread);
-        FileSpec spec = withCps({cp(437, {font(8), font(14)}), cp(850, {font(16)}), cp(852)});
-        spec.spread = spread;
-        const Bytes plain = buildFile(spec);
+        FileSpec layout = withCps({cp(437, {font(8), font(14)}), cp(850, {font(16)}), cp(852)});
+        layout.spread = spread;
+        const Bytes plain = buildFile(layout);
         ASSERT_EQ(loadBytes(toNt(plain)), 0) << message;
         EXPECT_EQ(std::memcmp(fontSet.ffh->id, "FONT   ", 7), 0);
         std::string why;
