@@ -59,6 +59,8 @@ const StatusCase statusCases[] = {
      "\xB0" "cp65001\xB0" "8x16\xB0" + std::string(51, '?')},
 };
 
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.what; }
+
 class StatusRow : public ScreenTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(StatusRow, ShowsCodePageHeightAndName) {
