@@ -25,18 +25,6 @@ void moveEntry(int to, int from) {
     fontSet.has8[to] = fontSet.has8[from];
 }
 
-void emptyEntry(int i) {
-    fontSet.cpeh[i] = nullptr;
-    fontSet.cpih[i] = nullptr;
-    for (int s = 0; s < maxFonts; s++) fontSet.sfh[i][s] = nullptr;
-    fontSet.sfb16[i] = nullptr;
-    fontSet.sfb14[i] = nullptr;
-    fontSet.sfb8[i] = nullptr;
-    fontSet.has16[i] = 0;
-    fontSet.has14[i] = 0;
-    fontSet.has8[i] = 0;
-}
-
 } // namespace
 
 int16_t deleteCodePage() {
@@ -58,7 +46,7 @@ int16_t deleteCodePage() {
     fontRelease(fontSet.cpeh[cur]);
     const int n = --fontSet.fih->numCodepages;
     for (int i = cur; i < n; i++) moveEntry(i, i + 1);
-    emptyEntry(n);
+    emptyCodePageEntry(n);
     std::snprintf(message, messageSize, "0:OK");
     return 0;
 }

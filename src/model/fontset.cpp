@@ -27,17 +27,19 @@ void clearFontSet() {
     fontFile = nullptr;
     fontSet.ffh = nullptr;
     fontSet.fih = nullptr;
-    for (int i = 0; i < maxCodepages; i++) {
-        fontSet.cpeh[i] = nullptr;
-        fontSet.cpih[i] = nullptr;
-        for (int s = 0; s < maxFonts; s++) fontSet.sfh[i][s] = nullptr;
-        fontSet.sfb8[i] = nullptr;
-        fontSet.sfb16[i] = nullptr;
-        fontSet.sfb14[i] = nullptr;
-        fontSet.has8[i] = 0;
-        fontSet.has14[i] = 0;
-        fontSet.has16[i] = 0;
-    }
+    for (int i = 0; i < maxCodepages; i++) emptyCodePageEntry(i);
+}
+
+void emptyCodePageEntry(int i) {
+    fontSet.cpeh[i] = nullptr;
+    fontSet.cpih[i] = nullptr;
+    for (int s = 0; s < maxFonts; s++) fontSet.sfh[i][s] = nullptr;
+    fontSet.sfb8[i] = nullptr;
+    fontSet.sfb16[i] = nullptr;
+    fontSet.sfb14[i] = nullptr;
+    fontSet.has8[i] = 0;
+    fontSet.has14[i] = 0;
+    fontSet.has16[i] = 0;
 }
 
 void layoutOffsets() {

@@ -72,6 +72,8 @@ extern FontSet fontSet;
 extern FILE* fontFile;
 
 void clearFontSet();
+// Empties entry i of every per-code-page table without releasing anything.
+void emptyCodePageEntry(int i);
 void layoutOffsets();
 void freeFontSet(int16_t stage, int16_t cp, int16_t slot);
 
