@@ -5,47 +5,29 @@
 set -u
 vorla=$1 replay=$2 fixtures=$3 closer=${4:-}
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; keep=1; exit 1; }
+. "$(dirname "$0")/lib.sh" || exit 1
 
-if [ -z "${VORLA_E2E_INNER:-}" ]; then
-    for tool in xvfb-run xdotool import compare; do
-        command -v "$tool" >/dev/null || skip "$tool is not installed"
-    done
+if outside_xvfb; then
+    need xvfb-run xdotool import compare
     [ -f "$fixtures/EGA.CPI" ] || skip "no fixtures at $fixtures"
-    export VORLA_E2E_INNER=1
-    # -a: parallel runs get displays of their own.
-    exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+    into_xvfb "$@"
 fi
 
-work=$(mktemp -d /tmp/vorla-e2e-XXXXXX)
-keep=0
-pid=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-    if [ "$keep" = 0 ]; then rm -rf "$work"; else echo "screenshots kept in $work"; fi
-}
-trap cleanup EXIT
+workdir vorla-e2e
 cp "$fixtures/EGA.CPI" "$work/EGA.CPI"
 
 # Starts the editor with these arguments and waits for its window.
 start() {
     args=("$@")
     : >"$work/script"
-    # The pointer waits outside the window, so that it changes nothing before the session.
-    xdotool mousemove 795 595
-    "$vorla" "${args[@]}" >"$work/out" 2>"$work/err" &
-    pid=$!
-    wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] || fail "no window appeared for: vorla ${args[*]}"
-    xdotool windowfocus --sync "$wid" 2>/dev/null || true
+    launch "$vorla" "${args[@]}" || fail "no window appeared for: vorla ${args[*]}"
     geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
     [ "$geometry" = 640x480 ] || fail "the window is $geometry, not 640x480"
 }
 
 pause() { sleep 0.15; }
 
-# key XDOTOOL-NAME PC-CODE
+# key XDOTOOL-NAME PC-CODE: unlike the shared key, also writes the key into the replay script.
 key() {
     xdotool key "$1"
     printf 'key %s\n' "$2" >>"$work/script"
@@ -91,7 +73,8 @@ drag() {
     pause
 }
 
-# shot NAME: the window must come to show what the headless screen shows for the script so far.
+# shot NAME: the window must come to show what the headless screen shows for the script so far
+# (here a shot is compared with the replay, not just waited on to settle).
 shot() {
     "$replay" "$work/script" "$work/$1.want.png" "${args[@]}" || fail "$1: the replay failed"
     local deadline=$((SECONDS + 20)) differ
@@ -103,25 +86,6 @@ shot() {
         sleep 0.2
     done
     echo "ok: $1"
-}
-
-# finish [HOW]: F10 (or the close button), and the program must end with status 0 and take
-# its window along.
-finish() {
-    local how=${1:-F10}
-    if [ "$how" = F10 ]; then xdotool key F10; else "$closer" "$wid" || fail "cannot close the window"; fi
-    local i p=$pid
-    for i in $(seq 200); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "$how did not end the program"
-    wait "$pid"
-    local status=$?
-    pid=
-    [ "$status" = 0 ] || fail "$how ended with status $status: $(cat "$work/err")"
-    [ -z "$(xdotool search --pid "$p" 2>/dev/null)" ] || fail "the window outlived the program"
-    echo "ok: $how ends with status 0"
 }
 
 # A session with a font file: keys in both modes, code page and height, then the mouse.
