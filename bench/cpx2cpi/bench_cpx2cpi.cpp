@@ -19,8 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <class F>
-double perSecond(F once, double seconds) {
+template <class F> double perSecond(F once, double seconds) {
     long n = 0;
     auto start = Clock::now();
     double spent = 0;
@@ -45,26 +44,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     size_t plainSize = plain.size();
-    double inMemory = perSecond([&] {
-        if (unpackCpx(data.data(), data.size(), plain, reason) != cpxOk)
-            std::abort();
-    }, 2.0);
+    double inMemory = perSecond(
+        [&] {
+            if (unpackCpx(data.data(), data.size(), plain, reason) != cpxOk) std::abort();
+        },
+        2.0);
     std::printf("%s: %.0f conversions per second in memory (%zu -> %zu bytes)\n", input.c_str(),
                 inMemory, data.size(), plainSize);
 
     char dir[] = "/tmp/cpx2cpi-bench-XXXXXX";
-    if (!mkdtemp(dir))
-        return 1;
+    if (!mkdtemp(dir)) return 1;
     std::string output = std::string(dir) + "/tempcpi";
     std::vector<char*> args = {const_cast<char*>("cpx2cpi"), input.data(), output.data(),
                                const_cast<char*>("q"), nullptr};
-    double program = perSecond([&] {
-        pid_t pid;
-        int status = 0;
-        if (posix_spawn(&pid, CPX2CPI_PATH, nullptr, nullptr, args.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            std::abort();
-    }, 2.0);
+    double program = perSecond(
+        [&] {
+            pid_t pid;
+            int status = 0;
+            if (posix_spawn(&pid, CPX2CPI_PATH, nullptr, nullptr, args.data(), environ) != 0 ||
+                waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                std::abort();
+        },
+        2.0);
     unlink(output.c_str());
     rmdir(dir);
     std::printf("%s: %.0f runs per second of the cpx2cpi program, output written and synced\n",

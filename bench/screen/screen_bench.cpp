@@ -38,7 +38,8 @@ void openFontSet() {
             f->numChars = 256;
             fontSet.sfh[0][slot++] = f;
             auto* bits = static_cast<uint8_t*>(fontAlloc(256u * h));
-            for (int b = 0; b < 256 * h; b++) bits[b] = static_cast<uint8_t>(b * 0x35);
+            for (int b = 0; b < 256 * h; b++)
+                bits[b] = static_cast<uint8_t>(b * 0x35);
             *bitmapSlot(0, h) = bits;
             *heightFlag(0, h) = 1;
         }
@@ -55,7 +56,8 @@ void BM_RedrawScreen(benchmark::State& state) {
         redrawScreen();
         benchmark::DoNotOptimize(headless::pixels());
     }
-    state.counters["pixel writes"] = static_cast<double>(headless::writeCount()) / state.iterations();
+    state.counters["pixel writes"] =
+        static_cast<double>(headless::writeCount()) / state.iterations();
     freeFontSet(6, 0, 0);
 }
 BENCHMARK(BM_RedrawScreen)->Unit(benchmark::kMicrosecond);
@@ -73,7 +75,8 @@ void BM_PixelCursorMove(benchmark::State& state) {
         drawGrid(editorState.curHeight, 2);
         benchmark::DoNotOptimize(headless::pixels());
     }
-    state.counters["pixel writes"] = static_cast<double>(headless::writeCount()) / state.iterations();
+    state.counters["pixel writes"] =
+        static_cast<double>(headless::writeCount()) / state.iterations();
     freeFontSet(6, 0, 0);
 }
 BENCHMARK(BM_PixelCursorMove)->Arg(8)->Arg(14)->Arg(16)->Unit(benchmark::kNanosecond);

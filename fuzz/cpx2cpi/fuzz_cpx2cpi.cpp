@@ -14,12 +14,9 @@ void check(const uint8_t* data, size_t size) {
     std::vector<uint8_t> plain;
     std::string reason;
     int status = unpackCpx(data, size, plain, reason);
-    if (status != cpxOk && status != cpxNotCompressed && status != cpxDamaged)
-        __builtin_trap();
-    if (status == cpxOk && (plain.size() < 8 || plain[0] != 0xFF))
-        __builtin_trap();
-    if (status != cpxOk && (!plain.empty() || reason.empty()))
-        __builtin_trap();
+    if (status != cpxOk && status != cpxNotCompressed && status != cpxDamaged) __builtin_trap();
+    if (status == cpxOk && (plain.size() < 8 || plain[0] != 0xFF)) __builtin_trap();
+    if (status != cpxOk && (!plain.empty() || reason.empty())) __builtin_trap();
 }
 
 void putLe32(uint8_t* p, uint32_t v) {
@@ -45,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             h[18] = uint8_t(cLen), h[19] = uint8_t(cLen >> 8);
         }
         static const bool ready = ucl_init() == UCL_E_OK;
-        if (ready)
-            putLe32(h + 12, ucl_adler32(1, h + cpxHeaderSize, ucl_uint(cLen)));
+        if (ready) putLe32(h + 12, ucl_adler32(1, h + cpxHeaderSize, ucl_uint(cLen)));
         h[21] = cpxHeaderChecksum(h);
         check(f.data(), f.size());
     }

@@ -16,9 +16,7 @@
 #include <unistd.h>
 
 // No converter runs while fuzzing: a compressed input is one the converter cannot handle.
-int runProgram(const std::vector<std::string>&) {
-    return -1;
-}
+int runProgram(const std::vector<std::string>&) { return -1; }
 
 namespace {
 
@@ -69,9 +67,7 @@ std::vector<char> contents(const std::string& path) {
     return bytes;
 }
 
-void load(const std::string& path) {
-    std::snprintf(fileName, nameSize, "%s", path.c_str());
-}
+void load(const std::string& path) { std::snprintf(fileName, nameSize, "%s", path.c_str()); }
 
 } // namespace
 

@@ -47,18 +47,10 @@ const Region regions[] = {
 };
 
 // Origins of the grid and table of each height.
-int gridX(int h) {
-    return h == 16 ? 336 : 16;
-}
-int gridY(int h) {
-    return h == 8 ? 32 : h == 14 ? 224 : 112;
-}
-int tableX(int h) {
-    return h == 16 ? 496 : 176;
-}
-int tableY(int h) {
-    return gridY(h);
-}
+int gridX(int h) { return h == 16 ? 336 : 16; }
+int gridY(int h) { return h == 8 ? 32 : h == 14 ? 224 : 112; }
+int tableX(int h) { return h == 16 ? 496 : 176; }
+int tableY(int h) { return gridY(h); }
 
 bool holds(const Region& r) {
     if (st.mouseX < r.x1 || st.mouseX > r.x2 || st.mouseY < r.y1 || st.mouseY > r.y2) return false;

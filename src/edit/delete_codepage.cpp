@@ -16,7 +16,8 @@ namespace {
 void moveEntry(int to, int from) {
     fontSet.cpeh[to] = fontSet.cpeh[from];
     fontSet.cpih[to] = fontSet.cpih[from];
-    for (int s = 0; s < maxFonts; s++) fontSet.sfh[to][s] = fontSet.sfh[from][s];
+    for (int s = 0; s < maxFonts; s++)
+        fontSet.sfh[to][s] = fontSet.sfh[from][s];
     fontSet.sfb16[to] = fontSet.sfb16[from];
     fontSet.sfb14[to] = fontSet.sfb14[from];
     fontSet.sfb8[to] = fontSet.sfb8[from];
@@ -45,7 +46,8 @@ int16_t deleteCodePage() {
     fontRelease(fontSet.cpih[cur]);
     fontRelease(fontSet.cpeh[cur]);
     const int n = --fontSet.fih->numCodepages;
-    for (int i = cur; i < n; i++) moveEntry(i, i + 1);
+    for (int i = cur; i < n; i++)
+        moveEntry(i, i + 1);
     emptyCodePageEntry(n);
     std::snprintf(message, messageSize, "0:OK");
     return 0;

@@ -23,7 +23,8 @@ int16_t removeFont(int height, int slot) {
     *heightFlag(cp, height) = 0;
     CPIH* info = fontSet.cpih[cp];
     info->numFonts--;
-    for (int j = slot; j < info->numFonts; j++) fontSet.sfh[cp][j] = fontSet.sfh[cp][j + 1];
+    for (int j = slot; j < info->numFonts; j++)
+        fontSet.sfh[cp][j] = fontSet.sfh[cp][j + 1];
     fontSet.sfh[cp][info->numFonts] = nullptr;
     std::snprintf(message, messageSize, "0:OK\n");
     return 0;
@@ -53,10 +54,14 @@ int16_t deleteFont() {
     // A height the code page lacks is as unknown here as one that does not exist at all.
     if (slot >= 0) {
         switch (height) {
-        case 16: return deleteFont16(static_cast<int16_t>(slot));
-        case 14: return deleteFont14(static_cast<int16_t>(slot));
-        case 8: return deleteFont8(static_cast<int16_t>(slot));
-        default: break;
+        case 16:
+            return deleteFont16(static_cast<int16_t>(slot));
+        case 14:
+            return deleteFont14(static_cast<int16_t>(slot));
+        case 8:
+            return deleteFont8(static_cast<int16_t>(slot));
+        default:
+            break;
         }
     }
     std::snprintf(message, messageSize, "510:%u ***?\n", height);

@@ -51,9 +51,15 @@ int16_t addCodePage(uint16_t codepage, int16_t height) {
     const int16_t cp = static_cast<int16_t>(n);
     int16_t result;
     switch (height) {
-    case 8: result = addFont8(cp); break;
-    case 14: result = addFont14(cp); break;
-    case 16: result = addFont16(cp); break;
+    case 8:
+        result = addFont8(cp);
+        break;
+    case 14:
+        result = addFont14(cp);
+        break;
+    case 16:
+        result = addFont16(cp);
+        break;
     case 0:
         result = addFont16(cp);
         if (result == 0) {

@@ -14,9 +14,12 @@ namespace {
 
 const char* bitmapName(int height) {
     switch (height) {
-    case 8: return "SFB8";
-    case 14: return "SFB14";
-    default: return "SFB16";
+    case 8:
+        return "SFB8";
+    case 14:
+        return "SFB14";
+    default:
+        return "SFB16";
     }
 }
 
@@ -64,9 +67,12 @@ int16_t addFont16(int16_t cp) { return createFont(cp, 16); }
 int16_t addFont(int16_t height) {
     const int16_t cp = static_cast<int16_t>(editorState.curCp);
     switch (height) {
-    case 16: return addFont16(cp);
-    case 14: return addFont14(cp);
-    case 8: return addFont8(cp);
+    case 16:
+        return addFont16(cp);
+    case 14:
+        return addFont14(cp);
+    case 8:
+        return addFont8(cp);
     default:
         std::snprintf(message, messageSize, "310:Wrong height (%u)\n",
                       unsigned{static_cast<uint16_t>(height)});

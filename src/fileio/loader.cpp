@@ -58,9 +58,7 @@ void readBlock(void* block, std::size_t size) {
     (void)got;
 }
 
-void seekTo(uint32_t offset) {
-    std::fseek(fontFile, long(offset), SEEK_SET);
-}
+void seekTo(uint32_t offset) { std::fseek(fontFile, long(offset), SEEK_SET); }
 
 // fopen succeeds on a directory on this system; a directory is no font file either.
 bool openForReading(const char* path) {

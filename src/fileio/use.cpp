@@ -63,7 +63,8 @@ std::vector<std::string> splitAtBlanks(const std::string& line) {
     return words;
 }
 
-// Shows the line, then runs it without a shell: the file name stays one argument, whatever it holds.
+// Shows the line, then runs it without a shell: the file name stays one argument, whatever it
+// holds.
 void runLine(const std::string& line) {
     std::snprintf(message, messageSize, "%s", line.c_str());
     consoleWrite((line + "\n").c_str());

@@ -44,9 +44,7 @@ bool put(const void* data, std::size_t size) {
     return std::fwrite(data, 1, size, fontFile) == size;
 }
 
-bool seekTo(uint32_t offset) {
-    return std::fseek(fontFile, long(offset), SEEK_SET) == 0;
-}
+bool seekTo(uint32_t offset) { return std::fseek(fontFile, long(offset), SEEK_SET) == 0; }
 
 bool writeRecords() {
     const FontSet& s = fontSet;

@@ -7,19 +7,27 @@ FILE* fontFile;
 
 uint8_t** bitmapSlot(int cp, int height) {
     switch (height) {
-    case 8: return &fontSet.sfb8[cp];
-    case 14: return &fontSet.sfb14[cp];
-    case 16: return &fontSet.sfb16[cp];
-    default: return nullptr;
+    case 8:
+        return &fontSet.sfb8[cp];
+    case 14:
+        return &fontSet.sfb14[cp];
+    case 16:
+        return &fontSet.sfb16[cp];
+    default:
+        return nullptr;
     }
 }
 
 uint16_t* heightFlag(int cp, int height) {
     switch (height) {
-    case 8: return &fontSet.has8[cp];
-    case 14: return &fontSet.has14[cp];
-    case 16: return &fontSet.has16[cp];
-    default: return nullptr;
+    case 8:
+        return &fontSet.has8[cp];
+    case 14:
+        return &fontSet.has14[cp];
+    case 16:
+        return &fontSet.has16[cp];
+    default:
+        return nullptr;
     }
 }
 
@@ -27,13 +35,15 @@ void clearFontSet() {
     fontFile = nullptr;
     fontSet.ffh = nullptr;
     fontSet.fih = nullptr;
-    for (int i = 0; i < maxCodepages; i++) emptyCodePageEntry(i);
+    for (int i = 0; i < maxCodepages; i++)
+        emptyCodePageEntry(i);
 }
 
 void emptyCodePageEntry(int i) {
     fontSet.cpeh[i] = nullptr;
     fontSet.cpih[i] = nullptr;
-    for (int s = 0; s < maxFonts; s++) fontSet.sfh[i][s] = nullptr;
+    for (int s = 0; s < maxFonts; s++)
+        fontSet.sfh[i][s] = nullptr;
     fontSet.sfb8[i] = nullptr;
     fontSet.sfb16[i] = nullptr;
     fontSet.sfb14[i] = nullptr;
@@ -103,7 +113,8 @@ void freeFontSet(int16_t stage, int16_t cp, int16_t slot) {
         [[fallthrough]];
     case 4:
         release(fontSet.sfh[cp][slot]);
-        for (int f = 0; f < slot; f++) releaseFont(cp, f);
+        for (int f = 0; f < slot; f++)
+            releaseFont(cp, f);
         [[fallthrough]];
     case 3:
         release(fontSet.cpih[cp]);
@@ -111,7 +122,8 @@ void freeFontSet(int16_t stage, int16_t cp, int16_t slot) {
     case 2:
         release(fontSet.cpeh[cp]);
         for (int k = 0; k < cp; k++) {
-            for (int f = 0; f < fontSet.cpih[k]->numFonts; f++) releaseFont(k, f);
+            for (int f = 0; f < fontSet.cpih[k]->numFonts; f++)
+                releaseFont(k, f);
             release(fontSet.cpih[k]);
             release(fontSet.cpeh[k]);
         }

@@ -46,7 +46,8 @@ struct SFH {
 
 static_assert(sizeof(FFH) == 23 && offsetof(FFH, fihOffset) == 19);
 static_assert(sizeof(FIH) == 2);
-static_assert(sizeof(CPEH) == 28 && offsetof(CPEH, codepage) == 16 && offsetof(CPEH, cpihOffset) == 24);
+static_assert(sizeof(CPEH) == 28 && offsetof(CPEH, codepage) == 16 &&
+              offsetof(CPEH, cpihOffset) == 24);
 static_assert(sizeof(CPIH) == 6);
 static_assert(sizeof(SFH) == 6);
 

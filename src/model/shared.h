@@ -6,7 +6,7 @@
 constexpr int nameSize = 256;
 constexpr int messageSize = 256;
 
-extern char fileName[nameSize];  // initially "Nie_wybrano_pliku"
+extern char fileName[nameSize]; // initially "Nie_wybrano_pliku"
 extern char message[messageSize];
 extern int16_t lastError;
 

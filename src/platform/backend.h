@@ -5,12 +5,12 @@
 #include <cstdint>
 
 struct KeyEvent {
-    uint16_t code;  // scan code in the high byte, character in the low byte
-    char text[8];   // the UTF-8 text the key typed, "" for none
+    uint16_t code; // scan code in the high byte, character in the low byte
+    char text[8];  // the UTF-8 text the key typed, "" for none
 };
 
-bool backendOpen();   // the screen; false when there is no display
-void backendClose();  // the display back as it was
+bool backendOpen();  // the screen; false when there is no display
+void backendClose(); // the display back as it was
 bool backendKeyWaiting();
 KeyEvent backendReadKey(); // waits
 bool backendMousePresent();

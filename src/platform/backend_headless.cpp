@@ -134,7 +134,8 @@ void queueText(const std::string& text) {
         if (ch >= 0xC0) {
             len = ch >= 0xF0 ? 4 : ch >= 0xE0 ? 3 : 2;
             ch &= 0xFF >> (len + 1);
-            for (int i = 1; i < len && u[i]; i++) ch = ch << 6 | (u[i] & 0x3F);
+            for (int i = 1; i < len && u[i]; i++)
+                ch = ch << 6 | (u[i] & 0x3F);
         }
         p += len;
         Step s{};
@@ -156,7 +157,8 @@ void queueMouse(int x, int y, uint16_t buttons) {
 
 int pendingKeys() {
     int n = 0;
-    for (const Step& s : script) n += s.isKey;
+    for (const Step& s : script)
+        n += s.isKey;
     return n;
 }
 

@@ -41,7 +41,7 @@ namespace {
 constexpr int pollWaitMs = 20;
 
 SDL_Window* window;
-bool exposed;        // the window lost its contents (shown, resized) and needs a frame
+bool exposed; // the window lost its contents (shown, resized) and needs a frame
 uint32_t lastPresent;
 uint32_t frameMs = 17;
 uint32_t mapped[16]; // the palette in the window surface's format
@@ -88,15 +88,18 @@ void present() {
             auto* out = reinterpret_cast<uint32_t*>(line);
             std::fill(out, out + fit.x, black);
             uint32_t* p = out + fit.x;
-            for (int x = 0; x < screenWidth; x++) p = std::fill_n(p, fit.scale, mapped[row[x] & 15]);
+            for (int x = 0; x < screenWidth; x++)
+                p = std::fill_n(p, fit.scale, mapped[row[x] & 15]);
             std::fill(p, out + ws->w, black);
             continue;
         }
         for (int wx = 0; wx < ws->w; wx++) {
             const int px = wx - fit.x;
             uint32_t v = black;
-            if (row && px >= 0 && px < screenWidth * fit.scale) v = mapped[row[px / fit.scale] & 15];
-            std::memcpy(line + static_cast<std::ptrdiff_t>(wx) * bpp, &v, static_cast<std::size_t>(bpp));
+            if (row && px >= 0 && px < screenWidth * fit.scale)
+                v = mapped[row[px / fit.scale] & 15];
+            std::memcpy(line + static_cast<std::ptrdiff_t>(wx) * bpp, &v,
+                        static_cast<std::size_t>(bpp));
         }
     }
     if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
@@ -105,9 +108,10 @@ void present() {
     exposed = false;
     lastPresent = SDL_GetTicks();
     if (sdlwindow::presents++ == 0)
-        sdlwindow::firstPresentNs = static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::steady_clock::now().time_since_epoch()).count());
+        sdlwindow::firstPresentNs =
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
 }
 
 bool dirty() { return surface::changed || exposed; }
@@ -125,10 +129,14 @@ void mouseAt(int wx, int wy) {
 
 uint16_t buttonBit(uint8_t button) {
     switch (button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 4;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -140,11 +148,14 @@ bool handle(const SDL_Event& e) {
         return true;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
             exposed = true;
             break;
-        default: break;
+        default:
+            break;
         }
         return false;
     case SDL_MOUSEMOTION:
@@ -162,7 +173,8 @@ bool handle(const SDL_Event& e) {
         held &= static_cast<uint16_t>(~buttonBit(e.button.button));
         mouseNews = true;
         return true;
-    case SDL_KEYDOWN: case SDL_TEXTINPUT:
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
         sdlkeys::feed(e, SDL_GetTicks());
         return true;
     default:
@@ -212,10 +224,10 @@ bool backendOpen() {
     // Without a display SDL would go on to the text console's own video drivers, which a
     // windowed editor must not take over.
     if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return false;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");          // Ctrl+C in the terminal still ends us
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");    // the click that focuses counts
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // Ctrl+C in the terminal still ends us
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // the click that focuses counts
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");     // an editor has no reason to stop it
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1"); // an editor has no reason to stop it
     // The window surface as the X server's own shared memory image: probing for a GL
     // framebuffer would load a GL driver (threads, tens of ms) for a 640 x 480 picture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -284,7 +296,8 @@ KeyEvent backendReadKey() {
         if (c >= 0x20) k.text[0] = static_cast<char>(c);
         return k;
     }
-    while (window && !sdlkeys::ready(SDL_GetTicks())) pump(-1, untilKey);
+    while (window && !sdlkeys::ready(SDL_GetTicks()))
+        pump(-1, untilKey);
     if (!window) return backendReadKey(); // closed while waiting
     return sdlkeys::take();
 }
@@ -307,8 +320,10 @@ void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
 void backendPointerVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
 void backendWait(unsigned ms) {
-    if (window) pump(static_cast<int>(std::min(ms, static_cast<unsigned>(INT_MAX))), untilTime);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (window)
+        pump(static_cast<int>(std::min(ms, static_cast<unsigned>(INT_MAX))), untilTime);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void backendTextOut(const char* text, bool onScreen) {

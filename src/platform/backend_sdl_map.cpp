@@ -15,46 +15,95 @@ uint8_t scanOf(SDL_Scancode sc) {
                                         0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                         0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return letters[sc - SDL_SCANCODE_A];
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return static_cast<uint8_t>(0x02 + (sc - SDL_SCANCODE_1));
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return static_cast<uint8_t>(0x3B + (sc - SDL_SCANCODE_F1));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0)
+        return static_cast<uint8_t>(0x02 + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10)
+        return static_cast<uint8_t>(0x3B + (sc - SDL_SCANCODE_F1));
     switch (sc) {
-    case SDL_SCANCODE_RETURN: return 0x1C;
-    case SDL_SCANCODE_ESCAPE: return 0x01;
-    case SDL_SCANCODE_BACKSPACE: return 0x0E;
-    case SDL_SCANCODE_TAB: return 0x0F;
-    case SDL_SCANCODE_SPACE: return 0x39;
-    case SDL_SCANCODE_MINUS: return 0x0C;
-    case SDL_SCANCODE_EQUALS: return 0x0D;
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_BACKSLASH: return 0x2B;
-    case SDL_SCANCODE_NONUSHASH: return 0x2B;
-    case SDL_SCANCODE_SEMICOLON: return 0x27;
-    case SDL_SCANCODE_APOSTROPHE: return 0x28;
-    case SDL_SCANCODE_GRAVE: return 0x29;
-    case SDL_SCANCODE_COMMA: return 0x33;
-    case SDL_SCANCODE_PERIOD: return 0x34;
-    case SDL_SCANCODE_SLASH: return 0x35;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
-    case SDL_SCANCODE_F11: return 0x85;
-    case SDL_SCANCODE_F12: return 0x86;
-    case SDL_SCANCODE_INSERT: case SDL_SCANCODE_KP_0: return 0x52;
-    case SDL_SCANCODE_HOME: case SDL_SCANCODE_KP_7: return 0x47;
-    case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_KP_9: return 0x49;
-    case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_PERIOD: return 0x53;
-    case SDL_SCANCODE_END: case SDL_SCANCODE_KP_1: return 0x4F;
-    case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_KP_3: return 0x51;
-    case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return 0x4D;
-    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return 0x4B;
-    case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return 0x50;
-    case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return 0x48;
-    case SDL_SCANCODE_KP_5: return 0x4C;
-    case SDL_SCANCODE_KP_DIVIDE: return 0x35;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
-    case SDL_SCANCODE_KP_MINUS: return 0x4A;
-    case SDL_SCANCODE_KP_PLUS: return 0x4E;
-    case SDL_SCANCODE_KP_ENTER: return 0x1C;
-    default: return 0;
+    case SDL_SCANCODE_RETURN:
+        return 0x1C;
+    case SDL_SCANCODE_ESCAPE:
+        return 0x01;
+    case SDL_SCANCODE_BACKSPACE:
+        return 0x0E;
+    case SDL_SCANCODE_TAB:
+        return 0x0F;
+    case SDL_SCANCODE_SPACE:
+        return 0x39;
+    case SDL_SCANCODE_MINUS:
+        return 0x0C;
+    case SDL_SCANCODE_EQUALS:
+        return 0x0D;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return 0x1A;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return 0x1B;
+    case SDL_SCANCODE_BACKSLASH:
+        return 0x2B;
+    case SDL_SCANCODE_NONUSHASH:
+        return 0x2B;
+    case SDL_SCANCODE_SEMICOLON:
+        return 0x27;
+    case SDL_SCANCODE_APOSTROPHE:
+        return 0x28;
+    case SDL_SCANCODE_GRAVE:
+        return 0x29;
+    case SDL_SCANCODE_COMMA:
+        return 0x33;
+    case SDL_SCANCODE_PERIOD:
+        return 0x34;
+    case SDL_SCANCODE_SLASH:
+        return 0x35;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return 0x56;
+    case SDL_SCANCODE_F11:
+        return 0x85;
+    case SDL_SCANCODE_F12:
+        return 0x86;
+    case SDL_SCANCODE_INSERT:
+    case SDL_SCANCODE_KP_0:
+        return 0x52;
+    case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_KP_7:
+        return 0x47;
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_KP_9:
+        return 0x49;
+    case SDL_SCANCODE_DELETE:
+    case SDL_SCANCODE_KP_PERIOD:
+        return 0x53;
+    case SDL_SCANCODE_END:
+    case SDL_SCANCODE_KP_1:
+        return 0x4F;
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_KP_3:
+        return 0x51;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_KP_6:
+        return 0x4D;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_KP_4:
+        return 0x4B;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_KP_2:
+        return 0x50;
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_KP_8:
+        return 0x48;
+    case SDL_SCANCODE_KP_5:
+        return 0x4C;
+    case SDL_SCANCODE_KP_DIVIDE:
+        return 0x35;
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return 0x37;
+    case SDL_SCANCODE_KP_MINUS:
+        return 0x4A;
+    case SDL_SCANCODE_KP_PLUS:
+        return 0x4E;
+    case SDL_SCANCODE_KP_ENTER:
+        return 0x1C;
+    default:
+        return 0;
     }
 }
 
@@ -98,11 +147,19 @@ uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
 
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
         const int i = scan - 0x3B;
-        return code(static_cast<uint8_t>(alt ? 0x68 + i : ctrl ? 0x5E + i : shift ? 0x54 + i : scan), 0);
+        return code(static_cast<uint8_t>(alt     ? 0x68 + i
+                                         : ctrl  ? 0x5E + i
+                                         : shift ? 0x54 + i
+                                                 : scan),
+                    0);
     }
     if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) {
         const int i = scan - 0x85;
-        return code(static_cast<uint8_t>(alt ? 0x8B + i : ctrl ? 0x89 + i : shift ? 0x87 + i : scan), 0);
+        return code(static_cast<uint8_t>(alt     ? 0x8B + i
+                                         : ctrl  ? 0x89 + i
+                                         : shift ? 0x87 + i
+                                                 : scan),
+                    0);
     }
     if (isKeypadDigit(sc) || sc == SDL_SCANCODE_KP_5) {
         // Shift inverts Num Lock for the keypad, as on the PC.
@@ -114,31 +171,48 @@ uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
         return navigation(scan, ctrl, alt);
     }
     switch (sc) {
-    case SDL_SCANCODE_INSERT: case SDL_SCANCODE_DELETE: case SDL_SCANCODE_HOME:
-    case SDL_SCANCODE_END: case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_PAGEDOWN:
-    case SDL_SCANCODE_UP: case SDL_SCANCODE_DOWN: case SDL_SCANCODE_LEFT: case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_INSERT:
+    case SDL_SCANCODE_DELETE:
+    case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_END:
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_RIGHT:
         return navigation(scan, ctrl, alt);
-    case SDL_SCANCODE_ESCAPE: return code(scan, 0x1B);
-    case SDL_SCANCODE_SPACE: return code(scan, ' ');
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER:
+    case SDL_SCANCODE_ESCAPE:
+        return code(scan, 0x1B);
+    case SDL_SCANCODE_SPACE:
+        return code(scan, ' ');
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
         return code(scan, alt ? 0 : ctrl ? 0x0A : 0x0D);
-    case SDL_SCANCODE_BACKSPACE: return code(scan, alt ? 0 : ctrl ? 0x7F : 0x08);
+    case SDL_SCANCODE_BACKSPACE:
+        return code(scan, alt ? 0 : ctrl ? 0x7F : 0x08);
     case SDL_SCANCODE_TAB:
         if (alt) return 0xA500;
         if (ctrl) return 0x9400;
         return code(scan, shift ? 0 : 0x09);
-    case SDL_SCANCODE_KP_DIVIDE: return code(scan, alt || ctrl ? 0 : '/');
-    case SDL_SCANCODE_KP_MULTIPLY: return code(scan, alt || ctrl ? 0 : '*');
-    case SDL_SCANCODE_KP_MINUS: return code(scan, alt || ctrl ? 0 : '-');
-    case SDL_SCANCODE_KP_PLUS: return code(scan, alt || ctrl ? 0 : '+');
-    default: break;
+    case SDL_SCANCODE_KP_DIVIDE:
+        return code(scan, alt || ctrl ? 0 : '/');
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return code(scan, alt || ctrl ? 0 : '*');
+    case SDL_SCANCODE_KP_MINUS:
+        return code(scan, alt || ctrl ? 0 : '-');
+    case SDL_SCANCODE_KP_PLUS:
+        return code(scan, alt || ctrl ? 0 : '+');
+    default:
+        break;
     }
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
         if (alt) return code(scan, 0);
         // The layout names the letter; the scan code stays the key's place.
         char letter = sym >= 'a' && sym <= 'z' ? static_cast<char>(sym) : usPlain[scan - 0x02];
         if (ctrl) return code(scan, static_cast<uint8_t>(letter & 0x1F));
-        if (shift != static_cast<bool>(mod & KMOD_CAPS)) letter = static_cast<char>(letter - 'a' + 'A');
+        if (shift != static_cast<bool>(mod & KMOD_CAPS))
+            letter = static_cast<char>(letter - 'a' + 'A');
         return code(scan, static_cast<uint8_t>(letter));
     }
     if (alt || ctrl) return code(scan, 0);
@@ -162,7 +236,8 @@ struct Pending {
 std::deque<Pending> keys;
 
 void settle() {
-    for (Pending& p : keys) p.wantsText = false;
+    for (Pending& p : keys)
+        p.wantsText = false;
 }
 
 bool expired(const Pending& p, uint32_t now) { return now - p.since >= textWaitMs; }
@@ -171,7 +246,8 @@ bool expired(const Pending& p, uint32_t now) { return now - p.since >= textWaitM
 void addText(const char* start, int len, uint32_t now) {
     const auto* b = reinterpret_cast<const unsigned char*>(start);
     uint32_t u = len == 1 ? b[0] : b[0] & (0x7F >> len);
-    for (int i = 1; i < len; i++) u = u << 6 | (b[i] & 0x3F);
+    for (int i = 1; i < len; i++)
+        u = u << 6 | (b[i] & 0x3F);
     const int c437 = unicodeToCp437(u);
     if (!keys.empty() && keys.back().wantsText) {
         Pending& p = keys.back();
@@ -216,7 +292,8 @@ void feed(const SDL_Event& e, uint32_t now) {
         while (*s) {
             int len = sequenceLength(static_cast<unsigned char>(*s));
             int have = 1;
-            while (have < len && (static_cast<unsigned char>(s[have]) & 0xC0) == 0x80) have++;
+            while (have < len && (static_cast<unsigned char>(s[have]) & 0xC0) == 0x80)
+                have++;
             if (have < len) len = have; // cut short: take what is there as it stands
             if (static_cast<unsigned char>(*s) >= 0x20) addText(s, len, now);
             s += len;

@@ -21,7 +21,8 @@ void scrollUp() {
         for (int x = 0; x < screenWidth; x++)
             surface::putPixel(x, y, surface::pixels[y + cellHeight][x]);
     for (int y = screenHeight - cellHeight; y < screenHeight; y++)
-        for (int x = 0; x < screenWidth; x++) surface::putPixel(x, y, 0);
+        for (int x = 0; x < screenWidth; x++)
+            surface::putPixel(x, y, 0);
 }
 
 void newLine(int& row, int& col) {
@@ -35,7 +36,8 @@ void newLine(int& row, int& col) {
 void putCell(uint8_t c) {
     int row = surface::textRow(), col = surface::textCol();
     if (col > columns) newLine(row, col);
-    surface::drawGlyph((col - 1) * 8, (row - 1) * cellHeight, font8x16[c], cellHeight, textColour, 0);
+    surface::drawGlyph((col - 1) * 8, (row - 1) * cellHeight, font8x16[c], cellHeight, textColour,
+                       0);
     setTextPosition(row, col + 1);
 }
 
@@ -62,7 +64,8 @@ void echo(const char* text) {
 void rubOut(std::string& line) {
     if (line.empty()) return;
     std::size_t cut = line.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) cut--;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        cut--;
     std::string last = line.substr(cut);
     line.erase(cut);
     int row = surface::textRow(), col = surface::textCol();
@@ -109,10 +112,12 @@ void consoleWrite(const char* text) {
 void consoleReadWord(char* buffer, std::size_t size) {
     for (;;) {
         std::size_t start = 0;
-        while (start < pending.size() && blank(pending[start])) start++;
+        while (start < pending.size() && blank(pending[start]))
+            start++;
         if (start < pending.size()) {
             std::size_t end = start;
-            while (end < pending.size() && !blank(pending[end])) end++;
+            while (end < pending.size() && !blank(pending[end]))
+                end++;
             std::string word = pending.substr(start, end - start);
             pending.erase(0, end);
             if (word.size() > size - 1) word.resize(size - 1);

@@ -27,11 +27,11 @@ void setDisplayAvailable(bool available);
 void setMousePresent(bool present);
 
 // Input script, consumed in order.
-void queueKey(uint16_t code);          // one 16-bit key code
+void queueKey(uint16_t code); // one 16-bit key code
 // A key pressed while the one before it was being handled (type-ahead, auto-repeat): it is
 // already waiting when that key's pass looks for more keys.
 void queueTypeAhead(uint16_t code);
-void queueText(const std::string& s);  // typed characters, '\n' as Enter
+void queueText(const std::string& s);            // typed characters, '\n' as Enter
 void queueMouse(int x, int y, uint16_t buttons); // the state that the next mouseRead returns
 int pendingKeys();
 int pendingMouse();

@@ -53,8 +53,9 @@ void platformCloseRequested() {
 
 uint16_t keyCodeForChar(uint32_t ch) {
     // Scan codes of the US layout, unshifted row then shifted row.
-    static const char* const rows[2] = {"\0\0331234567890-=\b\tqwertyuiop[]\n\0asdfghjkl;'`\0\\zxcvbnm,./",
-                                        "\0\033!@#$%^&*()_+\b\tQWERTYUIOP{}\n\0ASDFGHJKL:\"~\0|ZXCVBNM<>?"};
+    static const char* const rows[2] = {
+        "\0\0331234567890-=\b\tqwertyuiop[]\n\0asdfghjkl;'`\0\\zxcvbnm,./",
+        "\0\033!@#$%^&*()_+\b\tQWERTYUIOP{}\n\0ASDFGHJKL:\"~\0|ZXCVBNM<>?"};
     constexpr int rowLength = 0x36;
     if (ch == ' ') return 0x3920;
     if (ch == '\r') ch = '\n';

@@ -16,7 +16,7 @@ constexpr int screenHeight = 480;
 int setVideoMode(int mode);
 void setPlotAction(int action); // 3: drawn pixels take the current colour
 void clearScreen();
-void setColor(int colour);      // 0 to 15, the standard 16-colour palette
+void setColor(int colour); // 0 to 15, the standard 16-colour palette
 void setFillMask(const uint8_t mask[8]);
 enum RectKind { rectBorder, rectFilled };
 void drawRect(RectKind kind, int x1, int y1, int x2, int y2); // both corners inclusive
@@ -28,7 +28,7 @@ void moveTo(int x, int y);
 void drawText(const char* text);
 // Characters that drawText shows for this text (UTF-8 sequences count once).
 std::size_t textLength(const char* text);
-void setTextPosition(int row, int col);  // console cell of the 80 x 30 grid, both from 1
+void setTextPosition(int row, int col); // console cell of the 80 x 30 grid, both from 1
 
 // ---- Console. Before graphics it is the real standard output; in graphics mode the text
 // appears on the screen at the text position in 8 x 16 cells.

@@ -15,7 +15,8 @@ bool spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_
            pid_t* pid) {
     if (args.empty()) return false;
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     return posix_spawnp(pid, argv[0], actions, nullptr, argv.data(), environ) == 0;
 }

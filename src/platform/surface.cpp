@@ -103,7 +103,8 @@ void setPlotAction(int) {}
 
 void clearScreen() {
     for (int y = 0; y < screenHeight; y++)
-        for (int x = 0; x < screenWidth; x++) putPixel(x, y, 0);
+        for (int x = 0; x < screenWidth; x++)
+            putPixel(x, y, 0);
 }
 
 void setColor(int c) { colour = static_cast<uint8_t>(c & 15); }

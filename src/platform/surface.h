@@ -7,11 +7,11 @@ namespace surface {
 
 extern uint8_t pixels[480][640];
 extern bool open;
-extern bool changed;       // since the backend last presented the picture
-extern long writes;        // pixel writes since resetCounts
-extern long distinct;      // distinct pixels written since resetCounts
+extern bool changed;  // since the backend last presented the picture
+extern long writes;   // pixel writes since resetCounts
+extern long distinct; // distinct pixels written since resetCounts
 void resetCounts();
-void reset();              // black picture, default drawing state, counts cleared
+void reset(); // black picture, default drawing state, counts cleared
 
 // The standard 16-colour palette as 0xRRGGBB.
 extern const uint32_t palette[16];

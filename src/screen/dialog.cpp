@@ -14,10 +14,12 @@ const char* const plainRow =
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1";
 const char* const anykeyRow =
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
-    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1" "anykey\xB1";
+    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
+    "anykey\xB1";
 const char* const againRow =
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
-    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1" "again?(y/n)\xB1";
+    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
+    "again?(y/n)\xB1";
 
 constexpr int boxColumns = 42;
 constexpr int maxTitle = boxColumns - 2;
@@ -73,11 +75,13 @@ void prompt(const char* title, char* buffer) {
 
 uint16_t wordValue(const char* word) {
     const char* p = word;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') p++;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        p++;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     // Wrapping arithmetic gives the value modulo 65536 for any number of digits.
     uint16_t value = 0;
-    while (*p >= '0' && *p <= '9') value = static_cast<uint16_t>(value * 10 + (*p++ - '0'));
+    while (*p >= '0' && *p <= '9')
+        value = static_cast<uint16_t>(value * 10 + (*p++ - '0'));
     return negative ? static_cast<uint16_t>(-value) : value;
 }

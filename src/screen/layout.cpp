@@ -18,9 +18,16 @@ const char* const ruleText =
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1";
-const char* const fullMenu =
-    "1.new\xB0\xB0" "2.save\xB0\xB0" "3.load\xB0\xB0" "4.use\xB0\xB0" "5.number\xB0\xB0"
-    "6.newF\xB0\xB0" "7.newCP\xB0\xB0" "8.delF\xB0\xB0" "9.delCP\xB0\xB0" "10.end";
+const char* const fullMenu = "1.new\xB0\xB0"
+                             "2.save\xB0\xB0"
+                             "3.load\xB0\xB0"
+                             "4.use\xB0\xB0"
+                             "5.number\xB0\xB0"
+                             "6.newF\xB0\xB0"
+                             "7.newCP\xB0\xB0"
+                             "8.delF\xB0\xB0"
+                             "9.delCP\xB0\xB0"
+                             "10.end";
 
 // The reduced menu keeps its three items where they stand in the full one.
 void buildReducedMenu(char* out) {
@@ -36,12 +43,14 @@ void buildReducedMenu(char* out) {
 // shades that no longer fit would lie past the screen edge anyway.
 void appendText(char* row, std::size_t size, const char* text) {
     std::size_t len = std::strlen(row);
-    while (*text && len + 1 < size) row[len++] = *text++;
+    while (*text && len + 1 < size)
+        row[len++] = *text++;
     row[len] = '\0';
 }
 void appendShades(char* row, std::size_t size, int count) {
     std::size_t len = std::strlen(row);
-    while (count-- > 0 && len + 1 < size) row[len++] = static_cast<char>(0xB0);
+    while (count-- > 0 && len + 1 < size)
+        row[len++] = static_cast<char>(0xB0);
     row[len] = '\0';
 }
 
@@ -57,11 +66,17 @@ void buildStatusRow(char* row, std::size_t size) {
     const char* lead = n < 1000 ? "\xB0\xB0\xB0" : n < 10000 ? "\xB0\xB0" : "\xB0";
     const int tail = n < 1000 ? 51 : n < 10000 ? 52 : 53;
     if (textLength(fileName) < 52) {
-        std::snprintf(row, size, "%scp%03u\xB0" "8x%02d\xB0", lead, n, height);
+        std::snprintf(row, size,
+                      "%scp%03u\xB0"
+                      "8x%02d\xB0",
+                      lead, n, height);
         appendText(row, size, fileName);
         appendShades(row, size, tail);
     } else {
-        std::snprintf(row, size, "%scp%03u\xB0" "8x%02d\xB0path too long", lead, n, height);
+        std::snprintf(row, size,
+                      "%scp%03u\xB0"
+                      "8x%02d\xB0path too long",
+                      lead, n, height);
         appendShades(row, size, tail - 11);
     }
 }
@@ -106,8 +121,10 @@ void drawCodePageList(uint16_t statusOnly) {
     for (int i = 0; i < fontSet.fih->numCodepages; i++) {
         const unsigned n = fontSet.cpeh[i]->codepage;
         char entry[16];
-        if (n >= 1000) std::snprintf(entry, sizeof entry, "%5u", n);
-        else std::snprintf(entry, sizeof entry, "  %03u", n);
+        if (n >= 1000)
+            std::snprintf(entry, sizeof entry, "%5u", n);
+        else
+            std::snprintf(entry, sizeof entry, "  %03u", n);
         setColor(i == editorState.curCp ? 2 : 4);
         moveTo(328 + 48 * (i % 6), 16 + 8 * (i / 6));
         drawText(entry);

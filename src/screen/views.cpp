@@ -189,7 +189,8 @@ void drawGridOf(const ViewPlace& v, uint16_t mode) {
         gridRowLabel(v, i);
     }
     for (int r = 0; r < v.height; r++)
-        for (int c = 0; c < 8; c++) gridCell(v, bitmap, c, r);
+        for (int c = 0; c < 8; c++)
+            gridCell(v, bitmap, c, r);
     gridCursor(v);
 }
 
@@ -218,9 +219,12 @@ bool cpHas(int height) { return hasHeight(editorState.curCp, height); }
 
 // Moves to the first of the two heights the code page has; false when it has neither.
 bool switchHeight(int first, int second) {
-    if (cpHas(first)) editorState.curHeight = static_cast<uint16_t>(first);
-    else if (cpHas(second)) editorState.curHeight = static_cast<uint16_t>(second);
-    else return false;
+    if (cpHas(first))
+        editorState.curHeight = static_cast<uint16_t>(first);
+    else if (cpHas(second))
+        editorState.curHeight = static_cast<uint16_t>(second);
+    else
+        return false;
     return true;
 }
 
@@ -230,14 +234,23 @@ void cycleHeight(bool down) {
     const int oldHeight = editorState.curHeight;
     bool moved;
     switch (oldHeight) {
-    case 8: moved = down ? switchHeight(16, 14) : switchHeight(14, 16); break;
-    case 14: moved = down ? switchHeight(8, 16) : switchHeight(16, 8); break;
-    case 16: moved = down ? switchHeight(14, 8) : switchHeight(8, 14); break;
-    default: moved = false; break;
+    case 8:
+        moved = down ? switchHeight(16, 14) : switchHeight(14, 16);
+        break;
+    case 14:
+        moved = down ? switchHeight(8, 16) : switchHeight(16, 8);
+        break;
+    case 16:
+        moved = down ? switchHeight(14, 8) : switchHeight(8, 14);
+        break;
+    default:
+        moved = false;
+        break;
     }
     if (moved) {
         const int newHeight = editorState.curHeight;
-        if (newHeight < oldHeight) editorState.pixRow = static_cast<uint16_t>(editorState.pixRow % newHeight);
+        if (newHeight < oldHeight)
+            editorState.pixRow = static_cast<uint16_t>(editorState.pixRow % newHeight);
         drawTable(newHeight, 1);
         drawGrid(newHeight, newHeight < oldHeight ? 2 : 1);
         drawFrames(newHeight);
@@ -275,10 +288,18 @@ void selectCodePage() {
     editorState.prevRow = editorState.pixRow;
     if (!cpHas(editorState.curHeight)) {
         switch (editorState.curHeight) {
-        case 8: switchHeight(14, 16); break;
-        case 14: switchHeight(16, 8); break;
-        case 16: switchHeight(8, 14); break;
-        default: switchHeight(8, 14) || switchHeight(16, 16); break;
+        case 8:
+            switchHeight(14, 16);
+            break;
+        case 14:
+            switchHeight(16, 8);
+            break;
+        case 16:
+            switchHeight(8, 14);
+            break;
+        default:
+            switchHeight(8, 14) || switchHeight(16, 16);
+            break;
         }
     }
     editorState.pixRow &= 7;

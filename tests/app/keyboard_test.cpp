@@ -60,9 +60,7 @@ const CursorCase cursorCases[] = {
     {"a walk round a corner", 14, 0, 13, {kDown, kLeft, kLeft, kUp, kRight}, 7, 13},
 };
 
-void PrintTo(const CursorCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
 
 class CursorKeys : public Keyboard, public ::testing::WithParamInterface<CursorCase> {};
 

@@ -27,9 +27,7 @@ class Mouse : public ::testing::Test {
 };
 
 // One glyph row's byte of code page 0.
-uint8_t& glyphByte(int h, int ch, int row) {
-    return bitmapOf(0, h)[ch * h + row];
-}
+uint8_t& glyphByte(int h, int ch, int row) { return bitmapOf(0, h)[ch * h + row]; }
 
 // The centre of cell (col, row) of a grid.
 Input overGrid(int h, int col, int row, uint16_t buttons = 0) {
@@ -78,9 +76,7 @@ std::vector<Input> dragAlongRow(int h, int row, uint16_t buttons) {
     return in;
 }
 
-std::vector<Input> repeated(Input in, int n) {
-    return std::vector<Input>(n, in);
-}
+std::vector<Input> repeated(Input in, int n) { return std::vector<Input>(n, in); }
 
 const GridCase gridCases[] = {
     {"left press at the grid's first pixel", {mouse(16, 32, 1)}, 8, 0, 0, 0, 0x00, 0x80},

@@ -23,9 +23,7 @@ void resetAll() {
     resetEditorState();
 }
 
-uint8_t patternByte(int cp, int h, int i) {
-    return uint8_t(i * 37 + cp * 11 + h * 5 + (i >> 5));
-}
+uint8_t patternByte(int cp, int h, int i) { return uint8_t(i * 37 + cp * 11 + h * 5 + (i >> 5)); }
 
 void buildFontSet(const std::vector<PageSpec>& pages) {
     auto* ffh = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
@@ -75,12 +73,8 @@ void openEditor(bool withMouse) {
     if (editorState.mousePresent) mouseShow();
 }
 
-Input key(uint16_t code) {
-    return {true, code, 0, 0, 0};
-}
-Input mouse(int x, int y, uint16_t buttons) {
-    return {false, 0, x, y, buttons};
-}
+Input key(uint16_t code) { return {true, code, 0, 0, 0}; }
+Input mouse(int x, int y, uint16_t buttons) { return {false, 0, x, y, buttons}; }
 
 int runSession(const std::vector<Input>& inputs) {
     for (const Input& in : inputs) {

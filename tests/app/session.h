@@ -47,6 +47,4 @@ constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00
 constexpr uint16_t kSpace = 0x3920, kBackspace = 0x0E08, kEnter = 0x1C0D, kTab = 0x0F09;
 constexpr uint16_t kPgDn = 0x5100, kPgUp = 0x4900, kHome = 0x4700, kEnd = 0x4F00;
 constexpr uint16_t kF1 = 0x3B00, kF10 = 0x4400;
-inline uint16_t fKey(int n) {
-    return n == 10 ? kF10 : uint16_t(kF1 + ((n - 1) << 8));
-}
+inline uint16_t fKey(int n) { return n == 10 ? kF10 : uint16_t(kF1 + ((n - 1) << 8)); }

@@ -189,7 +189,8 @@ TEST_F(ModelTest, AddCodePageRefusesAnUnknownHeightWithoutATrace) {
 
 TEST_F(ModelTest, SixteenCodePagesIsTheLimit) {
     buildFontSet({{100, {0}}});
-    for (uint16_t n = 101; n < 116; n++) ASSERT_EQ(addCodePage(n, 0), 0) << message;
+    for (uint16_t n = 101; n < 116; n++)
+        ASSERT_EQ(addCodePage(n, 0), 0) << message;
     layoutOffsets();
     ASSERT_EQ(fontSet.fih->numCodepages, 16);
     EXPECT_STREQ(message, "0:OK");
@@ -297,7 +298,8 @@ TEST_F(ModelTest, DeleteCodePageCompactsEveryTable) {
             SCOPED_TRACE("entry " + std::to_string(i));
             EXPECT_EQ(fontSet.cpeh[i], before.cpeh[from]);
             EXPECT_EQ(fontSet.cpih[i], before.cpih[from]);
-            for (int s = 0; s < maxFonts; s++) EXPECT_EQ(fontSet.sfh[i][s], before.sfh[from][s]);
+            for (int s = 0; s < maxFonts; s++)
+                EXPECT_EQ(fontSet.sfh[i][s], before.sfh[from][s]);
             EXPECT_EQ(fontSet.sfb8[i], before.sfb8[from]);
             EXPECT_EQ(fontSet.sfb14[i], before.sfb14[from]);
             EXPECT_EQ(fontSet.sfb16[i], before.sfb16[from]);
@@ -307,7 +309,8 @@ TEST_F(ModelTest, DeleteCodePageCompactsEveryTable) {
         }
         EXPECT_EQ(fontSet.cpeh[2], nullptr);
         EXPECT_EQ(fontSet.cpih[2], nullptr);
-        for (int s = 0; s < maxFonts; s++) EXPECT_EQ(fontSet.sfh[2][s], nullptr);
+        for (int s = 0; s < maxFonts; s++)
+            EXPECT_EQ(fontSet.sfh[2][s], nullptr);
         EXPECT_EQ(fontSet.sfb8[2], nullptr);
         EXPECT_EQ(fontSet.sfb14[2], nullptr);
         EXPECT_EQ(fontSet.sfb16[2], nullptr);
@@ -370,7 +373,9 @@ TEST_F(ModelTest, DeleteFontClosesTheGapOrRefuses) {
                     EXPECT_EQ(fontSet.sfh[1][j++], before.sfh[1][s]);
                 }
             for (int h : c.slotsAfter) {
-                const uint8_t* old = h == 8 ? before.sfb8[1] : h == 14 ? before.sfb14[1] : before.sfb16[1];
+                const uint8_t* old = h == 8    ? before.sfb8[1]
+                                     : h == 14 ? before.sfb14[1]
+                                               : before.sfb16[1];
                 EXPECT_EQ(bitmapOf(1, h), old) << h;
             }
         }
@@ -395,7 +400,7 @@ struct RenumberCase {
     const char* answer;
     int16_t result;
     std::vector<uint16_t> numbersAfter;
-    const char* message;  // "" for untouched
+    const char* message; // "" for untouched
 };
 
 TEST_F(ModelTest, RenumberCodePageKeepsNumbersUnique) {
@@ -429,8 +434,8 @@ struct AskCpCase {
     const char* typed;
     int16_t result;
     const char* message;
-    std::vector<int> newSlots;  // empty when no code page was made
-    const char* leftOver;       // the next word still in the input
+    std::vector<int> newSlots; // empty when no code page was made
+    const char* leftOver;      // the next word still in the input
 };
 
 TEST_F(ModelTest, AskNewCodePageChecksNumberThenHeight) {
@@ -472,7 +477,7 @@ TEST_F(ModelTest, AskNewFontRefusesAFullCodePageWithoutAsking) {
     buildFontSet({{437, {8}}, {850, {16, 14, 8}}});
     editorState.curCp = 1;
     const Snapshot before = snapshot();
-    EXPECT_EQ(askNewFont(), 309);  // nothing queued: a prompt would end the script
+    EXPECT_EQ(askNewFont(), 309); // nothing queued: a prompt would end the script
     EXPECT_STREQ(message, "309:Already 3 fonts in CPIH[1]\n");
     expectUnchanged(before);
 }

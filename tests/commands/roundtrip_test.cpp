@@ -60,7 +60,8 @@ FileFont blankFont(int height) {
 
 std::vector<uint8_t> newEntryRest(uint16_t number) {
     std::vector<uint8_t> r = {28, 0, 1, 0};
-    for (char c : std::string("EGA     ")) r.push_back(static_cast<uint8_t>(c));
+    for (char c : std::string("EGA     "))
+        r.push_back(static_cast<uint8_t>(c));
     r.push_back(number & 0xFF);
     r.push_back(number >> 8);
     r.insert(r.end(), 6, 0);
@@ -137,7 +138,8 @@ TEST_F(RoundTripTest, EditedFixtureSavesExactlyTheEdits) {
 
 TEST_F(RoundTripTest, EveryFixtureSavesUnchanged) {
     if (fixture("EGA.CPI").empty()) GTEST_SKIP() << "FreeDOS fixtures not found in " VORLA_FIXTURES;
-    for (const char* name : {"EGA.CPI", "EGA2.CPI", "EGA17.CPI", "EGA18.CPI", "EGA2KOI.CPI", "EGA5ISO.CPI"}) {
+    for (const char* name :
+         {"EGA.CPI", "EGA2.CPI", "EGA17.CPI", "EGA18.CPI", "EGA2KOI.CPI", "EGA5ISO.CPI"}) {
         SCOPED_TRACE(name);
         const std::string source = fixture(name);
         ASSERT_FALSE(source.empty());
@@ -164,18 +166,21 @@ TEST_F(RoundTripTest, ANewFontSetSavesAtOnce) {
         type(out.string() + "\n", cmdSave);
         const std::vector<uint8_t> bytes = readBytes(out);
         unsigned size = 0;
-        for (int h : c.heights) size += 6 + 256 * h;
+        for (int h : c.heights)
+            size += 6 + 256 * h;
         ASSERT_EQ(bytes.size(), 59 + size + trailer.size());
         // fihOffset 23, cpihOffset 53, nextCpehOffset 0, fontsSize.
         EXPECT_EQ(bytes[19] | bytes[20] << 8, 23);
         EXPECT_EQ(bytes[25 + 24] | bytes[25 + 25] << 8, 53);
-        EXPECT_EQ(bytes[25 + 2] | bytes[25 + 3] << 8 | bytes[25 + 4] << 16 | bytes[25 + 5] << 24, 0);
+        EXPECT_EQ(bytes[25 + 2] | bytes[25 + 3] << 8 | bytes[25 + 4] << 16 | bytes[25 + 5] << 24,
+                  0);
         EXPECT_EQ(unsigned(bytes[53 + 4] | bytes[53 + 5] << 8), size);
         FontFile expected;
         FilePage page;
         page.number = 437;
         page.entryRest = newEntryRest(437);
-        for (int h : c.heights) page.fonts.push_back(blankFont(h));
+        for (int h : c.heights)
+            page.fonts.push_back(blankFont(h));
         expected.pages.push_back(page);
         expectSameFonts(readFontFile(out), expected);
     }

@@ -29,7 +29,8 @@ constexpr uint16_t escKey = 0x011B;
 std::vector<uint8_t> region(int x1, int y1, int x2, int y2) {
     std::vector<uint8_t> out;
     for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++) out.push_back(headless::pixel(x, y));
+        for (int x = x1; x <= x2; x++)
+            out.push_back(headless::pixel(x, y));
     return out;
 }
 
@@ -60,7 +61,8 @@ void oneFontSet() {
 void fullSet() { buildFontSet({{437, {16, 14, 8}}, {850, {8}}}); }
 void sixteenPages() {
     buildFontSet({{100, {8}}});
-    for (uint16_t n = 101; n < 116; n++) addCodePage(n, 8);
+    for (uint16_t n = 101; n < 116; n++)
+        addCodePage(n, 8);
     layoutOffsets();
 }
 void noSet() {}
@@ -94,15 +96,18 @@ TEST_F(SessionTest, ACommandMarksItsLabelAndShowsItsDialog) {
             const int x1 = c.labelX + 8 * static_cast<int>(at);
             const int x2 = c.labelX + 8 * static_cast<int>(end) - 1;
             EXPECT_GT(countColour(x1, 472, x2, 479, 4), 0) << "no red label at " << x1;
-            EXPECT_EQ(countColour(x1, 472, x2, 479, 2), 0) << "label not over its menu word at " << x1;
+            EXPECT_EQ(countColour(x1, 472, x2, 479, 2), 0)
+                << "label not over its menu word at " << x1;
             at = label.find_first_not_of(' ', end);
             if (at == std::string::npos) break;
         }
         const std::vector<uint8_t> shown = region(152, 184, 487, 215);
         drawDialog(c.colour, c.style, c.title);
         // The console line of the box may hold a message; the frame rows must match.
-        EXPECT_EQ(region(152, 184, 487, 191), std::vector<uint8_t>(shown.begin(), shown.begin() + 336 * 8));
-        EXPECT_EQ(region(152, 208, 487, 215), std::vector<uint8_t>(shown.end() - 336 * 8, shown.end()));
+        EXPECT_EQ(region(152, 184, 487, 191),
+                  std::vector<uint8_t>(shown.begin(), shown.begin() + 336 * 8));
+        EXPECT_EQ(region(152, 208, 487, 215),
+                  std::vector<uint8_t>(shown.end() - 336 * 8, shown.end()));
         freeFontSet(6, 0, 0);
         clearFontSet();
         resetEditorState();
@@ -118,7 +123,7 @@ struct NewCase {
     uint16_t curHeight;
     std::vector<uint16_t> numbers;
     std::vector<int> slots;
-    const char* shown;  // the console text of the message boxes
+    const char* shown; // the console text of the message boxes
 };
 
 TEST_F(SessionTest, NewAsksUntilItBuildsOrTheUserGivesUp) {
@@ -132,7 +137,13 @@ TEST_F(SessionTest, NewAsksUntilItBuildsOrTheUserGivesUp) {
         {"1 -8\nx\rN", 0, false, 14, {}, {}, "310:Wrong height (65528)\n"},
         {"1 12\ny1 13\nn", 0, false, 14, {}, {}, "310:Wrong height (12)\n310:Wrong height (13)\n"},
         {"437 all\nn", 1, false, 14, {}, {}, "316:Not enough memory for FFH\n"},
-        {"437 all\ny437 all\n", 10, true, 8, {437}, {16, 14, 8}, "316:Not enough memory for SFB8[0]\n"},
+        {"437 all\ny437 all\n",
+         10,
+         true,
+         8,
+         {437},
+         {16, 14, 8},
+         "316:Not enough memory for SFB8[0]\n"},
     };
     for (const NewCase& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -290,7 +301,14 @@ TEST_F(SessionTest, FontCommandsChangeTheCurrentCodePage) {
         {"newF 14", cmdNewF, {8, 16}, 16, "14\n", {8, 16, 14}, 16, ""},
         {"newF 8 twice", cmdNewF, {8}, 8, "8\n ", {8}, 8, "313:Height 8 already in cp850\n"},
         {"newF all", cmdNewF, {8}, 8, "all\n\r", {8}, 8, "310:Wrong height (0)\n"},
-        {"newF full", cmdNewF, {16, 14, 8}, 8, "\x1b", {16, 14, 8}, 8, "309:Already 3 fonts in CPIH[1]\n"},
+        {"newF full",
+         cmdNewF,
+         {16, 14, 8},
+         8,
+         "\x1b",
+         {16, 14, 8},
+         8,
+         "309:Already 3 fonts in CPIH[1]\n"},
         {"delF 16", cmdDelF, {16, 14, 8}, 16, "", {14, 8}, 8, ""},
         {"delF 8", cmdDelF, {16, 14, 8}, 8, "", {16, 14}, 14, ""},
         {"delF 14", cmdDelF, {16, 14, 8}, 14, "", {16, 8}, 16, ""},
@@ -313,7 +331,8 @@ TEST_F(SessionTest, FontCommandsChangeTheCurrentCodePage) {
         EXPECT_EQ(editorState.curHeight, c.curHeightAfter);
         EXPECT_EQ(fontSet.cpih[1]->fontsSize, [&] {
             unsigned size = 0;
-            for (int h : c.slotsAfter) size += 6 + 256 * h;
+            for (int h : c.slotsAfter)
+                size += 6 + 256 * h;
             return size;
         }());
         EXPECT_TRUE(screenIsRedrawn(c.command == cmdNewF ? fullRedraw : partialRedraw));
@@ -401,7 +420,8 @@ TEST_F(SessionTest, LoadChoosesTheFirstHeightOrLeavesNothingOpen) {
             EXPECT_EQ(codepageNumbers()[0], 437);
         }
         std::string expected;
-        for (int i = 0; i < c.boxes; i++) expected += "100:No valid file at this path\n";
+        for (int i = 0; i < c.boxes; i++)
+            expected += "100:No valid file at this path\n";
         EXPECT_EQ(headless::consoleText(), expected);
         EXPECT_TRUE(screenIsRedrawn(fullRedraw));
         freeFontSet(6, 0, 0);
@@ -449,7 +469,8 @@ TEST_F(SessionTest, SaveOffersToTryAgain) {
         headless::queueText(c.typed);
         run(cmdSave);
         std::string expected;
-        for (int i = 0; i < c.boxes; i++) expected += "200:Cannot create file at this path\n";
+        for (int i = 0; i < c.boxes; i++)
+            expected += "200:Cannot create file at this path\n";
         EXPECT_EQ(headless::consoleText(), expected);
         EXPECT_EQ(fileName, c.name);
         EXPECT_EQ(lastError, c.written ? 0 : 200);

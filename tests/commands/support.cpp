@@ -68,19 +68,22 @@ void buildFontSet(std::initializer_list<PagePlan> pages) {
 
 std::vector<int> slotHeights(int cp) {
     std::vector<int> out;
-    for (int s = 0; s < fontSet.cpih[cp]->numFonts; s++) out.push_back(fontSet.sfh[cp][s]->height);
+    for (int s = 0; s < fontSet.cpih[cp]->numFonts; s++)
+        out.push_back(fontSet.sfh[cp][s]->height);
     return out;
 }
 
 std::vector<uint16_t> codepageNumbers() {
     std::vector<uint16_t> out;
     if (!fontSet.fih) return out;
-    for (int i = 0; i < fontSet.fih->numCodepages; i++) out.push_back(fontSet.cpeh[i]->codepage);
+    for (int i = 0; i < fontSet.fih->numCodepages; i++)
+        out.push_back(fontSet.cpeh[i]->codepage);
     return out;
 }
 
 bool screenIsRedrawn(void (*redraw)()) {
-    std::vector<uint8_t> before(headless::pixels(), headless::pixels() + screenWidth * screenHeight);
+    std::vector<uint8_t> before(headless::pixels(),
+                                headless::pixels() + screenWidth * screenHeight);
     const EditorState saved = editorState;
     redraw();
     editorState = saved;
@@ -97,7 +100,8 @@ void partialRedraw() {
 int countColour(int x1, int y1, int x2, int y2, uint8_t c) {
     int n = 0;
     for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++) n += headless::pixel(x, y) == c;
+        for (int x = x1; x <= x2; x++)
+            n += headless::pixel(x, y) == c;
     return n;
 }
 

@@ -13,12 +13,12 @@
 // Every test starts with an empty font set, the initial editor state and an open screen,
 // and must end without a leaked block.
 class CommandTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
-    std::filesystem::path tempDir();  // made on first use, removed after the test
+    std::filesystem::path tempDir(); // made on first use, removed after the test
 
-private:
+  private:
     std::filesystem::path temp_;
 };
 
@@ -37,8 +37,8 @@ std::vector<uint16_t> codepageNumbers();
 // The screen shows exactly what the given redraw paints on top of it, i.e. nothing of a
 // dialog is left over.
 bool screenIsRedrawn(void (*redraw)());
-void fullRedraw();     // redrawScreen
-void partialRedraw();  // drawTitle, drawMenu, selectCodePage
+void fullRedraw();    // redrawScreen
+void partialRedraw(); // drawTitle, drawMenu, selectCodePage
 
 // How many pixels of colour c lie in the rectangle (both corners inclusive).
 int countColour(int x1, int y1, int x2, int y2, uint8_t c);
@@ -46,22 +46,22 @@ int countColour(int x1, int y1, int x2, int y2, uint8_t c);
 // A font file read straight from its bytes.
 struct FileFont {
     int height = 0;
-    std::vector<uint8_t> header;  // the six SFH bytes
+    std::vector<uint8_t> header; // the six SFH bytes
     std::vector<uint8_t> bitmap;
 };
 struct FilePage {
     uint16_t number = 0;
-    std::vector<uint8_t> entryRest;  // CPEH bytes other than the offsets
+    std::vector<uint8_t> entryRest; // CPEH bytes other than the offsets
     std::vector<FileFont> fonts;
 };
 struct FontFile {
     std::vector<FilePage> pages;
-    bool compact = true;      // offsets and sizes as the compact layout gives them
-    std::string trailer;      // what follows the last bitmap
+    bool compact = true; // offsets and sizes as the compact layout gives them
+    std::string trailer; // what follows the last bitmap
 };
 std::vector<uint8_t> readBytes(const std::filesystem::path& path);
 FontFile readFontFile(const std::filesystem::path& path);
 // The held font set in the same shape, for comparing with a file.
 FontFile heldFontSet();
 
-std::string fixture(const char* name);  // "" when the fixtures are not there
+std::string fixture(const char* name); // "" when the fixtures are not there

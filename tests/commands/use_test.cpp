@@ -33,7 +33,7 @@ void writeScript(const fs::path& p, const std::string& body) {
 // Runs in a directory of its own that is also the whole search path, so that the only
 // programs to be found are the stand-ins written here.
 class UseTest : public CommandTest {
-protected:
+  protected:
     void SetUp() override {
         CommandTest::SetUp();
         oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -60,13 +60,14 @@ protected:
     // Programs that a shell would start for the command substitutions of a hostile name.
     void installTraps() {
         for (const char* name : {"x", "y", "a", "b"})
-            writeScript(bin_ / name, ": > '" + (tempDir() / (std::string("ran-") + name)).string() + "'\n");
+            writeScript(bin_ / name,
+                        ": > '" + (tempDir() / (std::string("ran-") + name)).string() + "'\n");
     }
     std::string calls() { return readText(log_); }
 
     fs::path work_, bin_, log_;
 
-private:
+  private:
     std::string oldPath_;
     fs::path oldDir_;
 };
@@ -82,10 +83,10 @@ TEST_F(UseTest, SavesThenPreparesAndSelectsTheCurrentCodePage) {
     installTraps();
     const std::string longName = std::string(240, 'n') + ".cpi";
     const UseCase cases[] = {
-        {850, "FONTS.CPI",
-         "call [con:cp] [prep=((850)] [FONTS.CPI)]\ncall [con:cp] [sel=850]\n"},
+        {850, "FONTS.CPI", "call [con:cp] [prep=((850)] [FONTS.CPI)]\ncall [con:cp] [sel=850]\n"},
         {37, "f.cpi", "call [con:cp] [prep=((37)] [f.cpi)]\ncall [con:cp] [sel=37]\n"},
-        {850, "a;b$(x)`y`>z", "call [con:cp] [prep=((850)] [a;b$(x)`y`>z)]\ncall [con:cp] [sel=850]\n"},
+        {850, "a;b$(x)`y`>z",
+         "call [con:cp] [prep=((850)] [a;b$(x)`y`>z)]\ncall [con:cp] [sel=850]\n"},
         {65535, longName,
          "call [con:cp] [prep=((65535)] [" + longName + ")]\ncall [con:cp] [sel=65535]\n"},
     };
@@ -106,8 +107,9 @@ TEST_F(UseTest, SavesThenPreparesAndSelectsTheCurrentCodePage) {
         const std::string prep = "mode con:cp prep=((" + cp + ") " + c.name + ")";
         const std::string sel = "mode con:cp sel=" + cp;
         // Both lines and what the program printed reached the screen's console, in order.
-        EXPECT_EQ(headless::consoleText(), prep + "\nstand-in mode: prep=((" + cp + ")\nto stderr\n" +
-                                               sel + "\nstand-in mode: sel=" + cp + "\nto stderr\n");
+        EXPECT_EQ(headless::consoleText(), prep + "\nstand-in mode: prep=((" + cp +
+                                               ")\nto stderr\n" + sel +
+                                               "\nstand-in mode: sel=" + cp + "\nto stderr\n");
         EXPECT_STREQ(message, sel.c_str());
         EXPECT_EQ(fileName, c.name);
         EXPECT_EQ(lastError, 0);
@@ -138,7 +140,9 @@ TEST_F(UseTest, AFailedSaveIsOfferedAgainAndGivingUpRunsNothing) {
     headless::queueText(bad + "\ny" + "ok.cpi\n");
     ASSERT_NO_THROW(cmdUse());
     EXPECT_EQ(calls(), "call [con:cp] [prep=((850)] [ok.cpi)]\ncall [con:cp] [sel=850]\n");
-    EXPECT_EQ(headless::consoleText().rfind("200:Cannot create file at this path\nmode con:cp prep=", 0), 0u)
+    EXPECT_EQ(
+        headless::consoleText().rfind("200:Cannot create file at this path\nmode con:cp prep=", 0),
+        0u)
         << headless::consoleText();
 }
 
@@ -172,9 +176,11 @@ TEST_F(UseTest, NoModeAnywhereIsShownAndTheEditorGoesOn) {
         const fs::path alone = tempDir() / "alone";
         fs::create_directories(alone);
         fs::copy_file(self, alone / self.filename());
-        const std::string command = "VORLA_USE_TEST_ALONE=1 '" + (alone / self.filename()).string() +
-                                    "' --gtest_filter=UseTest.NoModeAnywhereIsShownAndTheEditorGoesOn"
-                                    " >'" + (tempDir() / "alone.log").string() + "' 2>&1";
+        const std::string command =
+            "VORLA_USE_TEST_ALONE=1 '" + (alone / self.filename()).string() +
+            "' --gtest_filter=UseTest.NoModeAnywhereIsShownAndTheEditorGoesOn"
+            " >'" +
+            (tempDir() / "alone.log").string() + "' 2>&1";
         setenv("PATH", "/usr/bin:/bin", 1); // for the shell that starts the copy
         const int status = std::system(command.c_str());
         setenv("PATH", bin_.c_str(), 1);

@@ -27,19 +27,19 @@ inline void writeFile(const std::filesystem::path& p, const std::vector<uint8_t>
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-#define CPX_NEED_FIXTURES()                                                                    \
-    do {                                                                                       \
-        if (!std::filesystem::is_directory(cpxtest::fixtures))                                 \
-            GTEST_SKIP() << "font fixtures not found at " << cpxtest::fixtures;               \
+#define CPX_NEED_FIXTURES()                                                                        \
+    do {                                                                                           \
+        if (!std::filesystem::is_directory(cpxtest::fixtures))                                     \
+            GTEST_SKIP() << "font fixtures not found at " << cpxtest::fixtures;                    \
     } while (0)
 
 // A fresh directory, removed with everything in it at the end of the test.
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "cpx2cpi-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp failed");
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "cpx2cpi-test-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         path = tmpl;
     }
     ~TempDir() {

@@ -45,7 +45,7 @@ Records snapshot() {
 }
 
 class CpxLoader : public testing::Test {
-protected:
+  protected:
     TempDir tmp, work;
     std::string oldPath, oldTmp;
     bool hadTmp = false;
@@ -55,8 +55,7 @@ protected:
         CPX_NEED_FIXTURES();
         oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         hadTmp = std::getenv("TMPDIR") != nullptr;
-        if (hadTmp)
-            oldTmp = std::getenv("TMPDIR");
+        if (hadTmp) oldTmp = std::getenv("TMPDIR");
         setenv("PATH", (std::string(VORLA_BIN_DIR) + ":" + oldPath).c_str(), 1);
         // The loader's private directory then lands where the test can see what is left.
         setenv("TMPDIR", tmp.path.c_str(), 1);
@@ -68,8 +67,7 @@ protected:
     }
     void TearDown() override {
         freeFontSet(6, 0, 0);
-        if (oldCwd.empty())
-            return;
+        if (oldCwd.empty()) return;
         fs::current_path(oldCwd);
         setenv("PATH", oldPath.c_str(), 1);
         if (hadTmp)
@@ -108,7 +106,8 @@ TEST_P(CpxLoadCompressed, HoldsWhatThePlainFileHolds) {
     EXPECT_TRUE(work.names().empty()) << "left in the current directory: " << work.names().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cpx, CpxLoadCompressed, testing::Values("EGA", "EGA2", "EGA17", "EGA2KOI"));
+INSTANTIATE_TEST_SUITE_P(Cpx, CpxLoadCompressed,
+                         testing::Values("EGA", "EGA2", "EGA17", "EGA2KOI"));
 
 TEST_F(CpxLoader, DamagedCompressedFileIsRefusedAndLeavesNothing) {
     auto bytes = cpxtest::readFile(cpxtest::fixtures / "EGA.CPX");

@@ -31,8 +31,7 @@ std::string drain(int fd) {
     char buf[4096];
     ssize_t n;
     while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            s.append(buf, size_t(n));
+        if (n > 0) s.append(buf, size_t(n));
     close(fd);
     return s;
 }
@@ -44,8 +43,7 @@ Outcome run(std::vector<std::string> args) {
         argv.push_back(a.data());
     argv.push_back(nullptr);
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
-        throw std::runtime_error("pipe failed");
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
@@ -61,7 +59,8 @@ Outcome run(std::vector<std::string> args) {
     if (rc != 0) {
         close(outPipe[0]);
         close(errPipe[0]);
-        throw std::runtime_error(std::string("cannot start " CPX2CPI_PATH ": ") + std::strerror(rc));
+        throw std::runtime_error(std::string("cannot start " CPX2CPI_PATH ": ") +
+                                 std::strerror(rc));
     }
     // The program prints one line at most, so reading one pipe after the other cannot block.
     r.out = drain(outPipe[0]);
@@ -142,17 +141,16 @@ TEST_P(ProgramFails, WithItsStatusAndNoOutput) {
     fs::create_directory(dir.path / "sub");
     std::vector<std::string> args;
     for (std::string a : c.args) {
-        for (auto [key, val] : {std::pair<std::string, std::string>{"@in", (dir.path / "in").string()},
-                                {"@dir", dir.path.string()}})
-            if (a.rfind(key, 0) == 0)
-                a = val + a.substr(key.size());
+        for (auto [key, val] :
+             {std::pair<std::string, std::string>{"@in", (dir.path / "in").string()},
+              {"@dir", dir.path.string()}})
+            if (a.rfind(key, 0) == 0) a = val + a.substr(key.size());
         args.push_back(a);
     }
     for (bool quiet : {false, true}) {
         SCOPED_TRACE(quiet ? "with q" : "without q");
         auto a = args;
-        if (quiet)
-            a.push_back("q");
+        if (quiet) a.push_back("q");
         Outcome r = run(a);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
@@ -165,11 +163,12 @@ TEST_P(ProgramFails, WithItsStatusAndNoOutput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cpx, ProgramFails, testing::Values(
-    FailCase{"missing_input", {"@dir/nothing", "@dir/out"}, 1},
-    FailCase{"input_is_a_directory", {"@dir/sub", "@dir/out"}, 1},
-    FailCase{"output_folder_missing", {"@in", "@dir/none/out"}, 3},
-    FailCase{"output_is_a_directory", {"@in", "@dir/sub"}, 3}),
+INSTANTIATE_TEST_SUITE_P(
+    Cpx, ProgramFails,
+    testing::Values(FailCase{"missing_input", {"@dir/nothing", "@dir/out"}, 1},
+                    FailCase{"input_is_a_directory", {"@dir/sub", "@dir/out"}, 1},
+                    FailCase{"output_folder_missing", {"@in", "@dir/none/out"}, 3},
+                    FailCase{"output_is_a_directory", {"@in", "@dir/sub"}, 3}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct UsageCase {
@@ -199,12 +198,12 @@ TEST_P(WrongUsage, EndsWithStatus4AndWritesNothing) {
     EXPECT_TRUE(dir.names().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cpx, WrongUsage, testing::Values(
-    UsageCase{"no_arguments", {}, true},
-    UsageCase{"input_only", {"@in"}, true},
-    UsageCase{"third_not_q", {"@in", "@out", "quiet"}, true},
-    UsageCase{"word_after_q", {"@in", "@out", "q", "x"}, false},
-    UsageCase{"q_after_word", {"@in", "@out", "x", "q"}, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Cpx, WrongUsage,
+    testing::Values(UsageCase{"no_arguments", {}, true}, UsageCase{"input_only", {"@in"}, true},
+                    UsageCase{"third_not_q", {"@in", "@out", "quiet"}, true},
+                    UsageCase{"word_after_q", {"@in", "@out", "q", "x"}, false},
+                    UsageCase{"q_after_word", {"@in", "@out", "x", "q"}, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // --- damaged and foreign inputs -----------------------------------------------------------
@@ -287,37 +286,40 @@ TEST_P(Damaged, IsRefusedWithoutOutput) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"in"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cpx, Damaged, testing::Values(
-    DamageCase{"empty", cut(0), 1, "not a compressed"},
-    DamageCase{"one_byte", cut(1), 1, "not a compressed"},
-    DamageCase{"cut_before_magic", cut(30), 1, "not a compressed"},
-    DamageCase{"cut_inside_magic", cut(hdr + 3), 1, "not a compressed"},
-    DamageCase{"cut_inside_header", cut(hdr + 10), 2, "inside the header"},
-    DamageCase{"cut_after_header", cut(stream), 2, "longer than the file"},
-    DamageCase{"cut_inside_stream", cut(stream + 3000), 2, "longer than the file"},
-    DamageCase{"cut_last_stream_byte", cut(stream + 6311), 2, "longer than the file"},
-    DamageCase{"no_signature", flip(1), 1, "not a compressed"},
-    DamageCase{"plain_font_file", [](auto& f) { f = readFile(cpxtest::fixtures / "EGA.CPI"); }, 1,
-               "not a compressed"},
-    DamageCase{"magic", flip(hdr + 3), 1, "not a compressed"},
-    DamageCase{"bit_in_stream", flip(stream + 3000, 5), 2, "packed stream checksum"},
-    DamageCase{"first_stream_byte", flip(stream), 2, "packed stream checksum"},
-    DamageCase{"bit_in_stream_checksum_mended", flipInStream(3000), 2, "unpack"},
-    DamageCase{"bit_in_version", flip(hdr + 4), 2, "header checksum"},
-    DamageCase{"bit_in_unpacked_length", flip(hdr + 17, 3), 2, "header checksum"},
-    DamageCase{"bit_in_filter_id", flip(hdr + 20, 1), 2, "header checksum"},
-    DamageCase{"bit_in_header_checksum", flip(hdr + 21, 7), 2, "header checksum"},
-    DamageCase{"bit_in_unpacked_checksum", flip(hdr + 9, 2), 2, "header checksum"},
-    DamageCase{"unpacked_checksum_mended", setHeader(9, 0), 2, "unpacked data checksum"},
-    DamageCase{"packed_checksum_mended", setHeader(14, 0), 2, "packed stream checksum"},
-    DamageCase{"wrong_method", setHeader(6, 5), 2, "method"},
-    DamageCase{"wrong_format", setHeader(5, 2), 2, "format"},
-    DamageCase{"unknown_filter", setHeader(20, 0x26), 2, "unknown filter"},
-    DamageCase{"packed_length_larger_than_file", setHeader16(18, 6464), 2, "longer than the file"},
-    DamageCase{"packed_length_one_short", setHeader16(18, 6311), 2, "packed stream checksum"},
-    DamageCase{"unpacked_length_one_short", setHeader16(16, 58879), 2, "stated length"},
-    DamageCase{"unpacked_length_one_long", setHeader16(16, 58881), 2, "stated length"},
-    DamageCase{"unpacked_length_zero", setHeader16(16, 0), 2, "stated length"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cpx, Damaged,
+    testing::Values(
+        DamageCase{"empty", cut(0), 1, "not a compressed"},
+        DamageCase{"one_byte", cut(1), 1, "not a compressed"},
+        DamageCase{"cut_before_magic", cut(30), 1, "not a compressed"},
+        DamageCase{"cut_inside_magic", cut(hdr + 3), 1, "not a compressed"},
+        DamageCase{"cut_inside_header", cut(hdr + 10), 2, "inside the header"},
+        DamageCase{"cut_after_header", cut(stream), 2, "longer than the file"},
+        DamageCase{"cut_inside_stream", cut(stream + 3000), 2, "longer than the file"},
+        DamageCase{"cut_last_stream_byte", cut(stream + 6311), 2, "longer than the file"},
+        DamageCase{"no_signature", flip(1), 1, "not a compressed"},
+        DamageCase{"plain_font_file", [](auto& f) { f = readFile(cpxtest::fixtures / "EGA.CPI"); },
+                   1, "not a compressed"},
+        DamageCase{"magic", flip(hdr + 3), 1, "not a compressed"},
+        DamageCase{"bit_in_stream", flip(stream + 3000, 5), 2, "packed stream checksum"},
+        DamageCase{"first_stream_byte", flip(stream), 2, "packed stream checksum"},
+        DamageCase{"bit_in_stream_checksum_mended", flipInStream(3000), 2, "unpack"},
+        DamageCase{"bit_in_version", flip(hdr + 4), 2, "header checksum"},
+        DamageCase{"bit_in_unpacked_length", flip(hdr + 17, 3), 2, "header checksum"},
+        DamageCase{"bit_in_filter_id", flip(hdr + 20, 1), 2, "header checksum"},
+        DamageCase{"bit_in_header_checksum", flip(hdr + 21, 7), 2, "header checksum"},
+        DamageCase{"bit_in_unpacked_checksum", flip(hdr + 9, 2), 2, "header checksum"},
+        DamageCase{"unpacked_checksum_mended", setHeader(9, 0), 2, "unpacked data checksum"},
+        DamageCase{"packed_checksum_mended", setHeader(14, 0), 2, "packed stream checksum"},
+        DamageCase{"wrong_method", setHeader(6, 5), 2, "method"},
+        DamageCase{"wrong_format", setHeader(5, 2), 2, "format"},
+        DamageCase{"unknown_filter", setHeader(20, 0x26), 2, "unknown filter"},
+        DamageCase{"packed_length_larger_than_file", setHeader16(18, 6464), 2,
+                   "longer than the file"},
+        DamageCase{"packed_length_one_short", setHeader16(18, 6311), 2, "packed stream checksum"},
+        DamageCase{"unpacked_length_one_short", setHeader16(16, 58879), 2, "stated length"},
+        DamageCase{"unpacked_length_one_long", setHeader16(16, 58881), 2, "stated length"},
+        DamageCase{"unpacked_length_zero", setHeader16(16, 0), 2, "stated length"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

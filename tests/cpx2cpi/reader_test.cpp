@@ -24,7 +24,8 @@ TEST_P(FixturePairs, UnpacksToThePlainFileByteForByte) {
     std::string reason;
     ASSERT_EQ(unpackCpx(packed.data(), packed.size(), plain, reason), cpxOk) << reason;
     ASSERT_EQ(plain.size(), expected.size());
-    EXPECT_TRUE(plain == expected) << "first difference at "
+    EXPECT_TRUE(plain == expected)
+        << "first difference at "
         << std::mismatch(plain.begin(), plain.end(), expected.begin()).first - plain.begin();
 }
 
@@ -51,24 +52,30 @@ TEST_P(CallFilter, Undoes) {
 }
 
 // v - q - 0x100 with q = opcode position + 1, stored little-endian.
-INSTANTIATE_TEST_SUITE_P(Cpx, CallFilter, testing::Values(
-    FilterCase{"none", 0, {0xE8, 5, 2, 0xE9, 5, 2}, {0xE8, 5, 2, 0xE9, 5, 2}},
-    FilterCase{"e8_le", 1, {0xE8, 0x05, 0x02, 0, 0}, {0xE8, 0x04, 0x01, 0, 0}},
-    FilterCase{"e8_le_leaves_e9", 1, {0xE9, 0x05, 0x02, 0, 0}, {0xE9, 0x05, 0x02, 0, 0}},
-    FilterCase{"e9_le", 2, {0xE9, 0x05, 0x02, 0, 0}, {0xE9, 0x04, 0x01, 0, 0}},
-    FilterCase{"e9_le_leaves_e8", 2, {0xE8, 0x05, 0x02, 0, 0}, {0xE8, 0x05, 0x02, 0, 0}},
-    FilterCase{"both_le", 3, {0xE8, 0x05, 0x02, 0xE9, 0x10, 0x03, 0, 0},
-                             {0xE8, 0x04, 0x01, 0xE9, 0x0C, 0x02, 0, 0}},
-    FilterCase{"e8_be", 4, {0xE8, 0x02, 0x05, 0, 0}, {0xE8, 0x04, 0x01, 0, 0}},
-    FilterCase{"e9_be", 5, {0xE9, 0x02, 0x05, 0, 0}, {0xE9, 0x04, 0x01, 0, 0}},
-    FilterCase{"both_be", 6, {0xE8, 0x02, 0x05, 0xE9, 0x03, 0x10, 0, 0},
-                             {0xE8, 0x04, 0x01, 0xE9, 0x0C, 0x02, 0, 0}},
-    // The operand is skipped: an opcode byte inside it is data.
-    FilterCase{"operand_not_rescanned", 1, {0xE8, 0xE8, 0x05, 0, 0}, {0xE8, 0xE7, 0x04, 0, 0}},
-    FilterCase{"wraps_mod_65536", 1, {0xE8, 0, 0, 0, 0}, {0xE8, 0xFF, 0xFE, 0, 0}},
-    // Positions from len - 3 on are never opcodes.
-    FilterCase{"last_opcode_position", 1, {0xE8, 0x05, 0x02, 0}, {0xE8, 0x04, 0x01, 0}},
-    FilterCase{"too_close_to_end", 1, {0, 0xE8, 0x05, 0x02}, {0, 0xE8, 0x05, 0x02}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cpx, CallFilter,
+    testing::Values(
+        FilterCase{"none", 0, {0xE8, 5, 2, 0xE9, 5, 2}, {0xE8, 5, 2, 0xE9, 5, 2}},
+        FilterCase{"e8_le", 1, {0xE8, 0x05, 0x02, 0, 0}, {0xE8, 0x04, 0x01, 0, 0}},
+        FilterCase{"e8_le_leaves_e9", 1, {0xE9, 0x05, 0x02, 0, 0}, {0xE9, 0x05, 0x02, 0, 0}},
+        FilterCase{"e9_le", 2, {0xE9, 0x05, 0x02, 0, 0}, {0xE9, 0x04, 0x01, 0, 0}},
+        FilterCase{"e9_le_leaves_e8", 2, {0xE8, 0x05, 0x02, 0, 0}, {0xE8, 0x05, 0x02, 0, 0}},
+        FilterCase{"both_le",
+                   3,
+                   {0xE8, 0x05, 0x02, 0xE9, 0x10, 0x03, 0, 0},
+                   {0xE8, 0x04, 0x01, 0xE9, 0x0C, 0x02, 0, 0}},
+        FilterCase{"e8_be", 4, {0xE8, 0x02, 0x05, 0, 0}, {0xE8, 0x04, 0x01, 0, 0}},
+        FilterCase{"e9_be", 5, {0xE9, 0x02, 0x05, 0, 0}, {0xE9, 0x04, 0x01, 0, 0}},
+        FilterCase{"both_be",
+                   6,
+                   {0xE8, 0x02, 0x05, 0xE9, 0x03, 0x10, 0, 0},
+                   {0xE8, 0x04, 0x01, 0xE9, 0x0C, 0x02, 0, 0}},
+        // The operand is skipped: an opcode byte inside it is data.
+        FilterCase{"operand_not_rescanned", 1, {0xE8, 0xE8, 0x05, 0, 0}, {0xE8, 0xE7, 0x04, 0, 0}},
+        FilterCase{"wraps_mod_65536", 1, {0xE8, 0, 0, 0, 0}, {0xE8, 0xFF, 0xFE, 0, 0}},
+        // Positions from len - 3 on are never opcodes.
+        FilterCase{"last_opcode_position", 1, {0xE8, 0x05, 0x02, 0}, {0xE8, 0x04, 0x01, 0}},
+        FilterCase{"too_close_to_end", 1, {0, 0xE8, 0x05, 0x02}, {0, 0xE8, 0x05, 0x02}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CallFilter, RefusesUnknownIds) {
@@ -87,13 +94,17 @@ std::vector<uint8_t> pack(const std::vector<uint8_t>& plain) {
     conf.bb_size = 16;
     std::vector<uint8_t> stream(plain.size() + plain.size() / 8 + 256);
     ucl_uint len = ucl_uint(stream.size());
-    EXPECT_EQ(ucl_nrv2b_99_compress(plain.data(), ucl_uint(plain.size()), stream.data(), &len, nullptr,
-                                    8, &conf, nullptr), UCL_E_OK);
+    EXPECT_EQ(ucl_nrv2b_99_compress(plain.data(), ucl_uint(plain.size()), stream.data(), &len,
+                                    nullptr, 8, &conf, nullptr),
+              UCL_E_OK);
     stream.resize(len);
     std::vector<uint8_t> f = {0x81, 0xFC};
     f.resize(20, 0x90);
     uint8_t h[cpxHeaderSize] = {'U', 'P', 'X', '!', 11, 1, 4, 8};
-    auto put32 = [](uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> 8 * i); };
+    auto put32 = [](uint8_t* p, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            p[i] = uint8_t(v >> 8 * i);
+    };
     put32(h + 8, ucl_adler32(1, plain.data(), ucl_uint(plain.size())));
     put32(h + 12, ucl_adler32(1, stream.data(), ucl_uint(stream.size())));
     h[16] = uint8_t(plain.size()), h[17] = uint8_t(plain.size() >> 8);
@@ -129,13 +140,31 @@ TEST_P(BuiltFiles, AcceptOnlyFontFiles) {
         EXPECT_TRUE(plain.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cpx, BuiltFiles, testing::Values(
-    BuiltCase{"font", bytesOf("\xff" "FONT   \0\0\0\0\0\0\0\0\1\0\1", 19), cpxOk},
-    BuiltCase{"font_nt", bytesOf("\xff" "FONT.NT\0\0\0\0\0\0\0\0\1\0\1", 19), cpxOk},
-    // Intact by every checksum, yet not a font file: a packed program, say.
-    BuiltCase{"program", bytesOf("\xb4\x09\xba\x09\x01\xcd\x21\xc3hello$", 14), cpxDamaged},
-    BuiltCase{"font_id_without_ff", bytesOf("\xfe" "FONT   \0\0\0\0", 12), cpxDamaged},
-    BuiltCase{"shorter_than_an_id", bytesOf("\xff" "FON", 4), cpxDamaged}),
+INSTANTIATE_TEST_SUITE_P(
+    Cpx, BuiltFiles,
+    testing::Values(BuiltCase{"font",
+                              bytesOf("\xff"
+                                      "FONT   \0\0\0\0\0\0\0\0\1\0\1",
+                                      19),
+                              cpxOk},
+                    BuiltCase{"font_nt",
+                              bytesOf("\xff"
+                                      "FONT.NT\0\0\0\0\0\0\0\0\1\0\1",
+                                      19),
+                              cpxOk},
+                    // Intact by every checksum, yet not a font file: a packed program, say.
+                    BuiltCase{"program", bytesOf("\xb4\x09\xba\x09\x01\xcd\x21\xc3hello$", 14),
+                              cpxDamaged},
+                    BuiltCase{"font_id_without_ff",
+                              bytesOf("\xfe"
+                                      "FONT   \0\0\0\0",
+                                      12),
+                              cpxDamaged},
+                    BuiltCase{"shorter_than_an_id",
+                              bytesOf("\xff"
+                                      "FON",
+                                      4),
+                              cpxDamaged}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -34,9 +34,7 @@ struct Refusal {
     std::size_t keep = SIZE_MAX; // the file ends after this many bytes
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) {
-    *os << r.name;
-}
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 template <typename F> FileSpec edit(FileSpec s, F change) {
     change(s);
@@ -128,7 +126,7 @@ TEST_F(FileTest, NameThatCannotBeOpened) {
 // Every allocation of a load, made to fail in turn, names its own record.
 TEST_F(FileTest, EveryAllocationFailure) {
     const FileSpec layout = withCps({cp(437, {font(8), font(14), font(16)}),
-                                   cp(850, {font(16), font(8)}), cp(852, {font(14)})});
+                                     cp(850, {font(16), font(8)}), cp(852, {font(14)})});
     std::vector<std::string> expected = {"FFH", "FIH"};
     for (std::size_t i = 0; i < layout.cps.size(); i++) {
         const std::string n = std::to_string(i);

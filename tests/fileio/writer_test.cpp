@@ -119,9 +119,7 @@ struct ModeCase {
     mode_t expected;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class WriterMode : public FileTest, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -171,9 +169,7 @@ struct LinkCase {
     bool targetExists;
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class WriterLink : public FileTest, public ::testing::WithParamInterface<LinkCase> {};
 

@@ -17,7 +17,8 @@ bool ink(int height, int c, int x, int y) { return glyph(height, c)[y] & (0x80 >
 
 int inkCount(int height, int c) {
     int n = 0;
-    for (int y = 0; y < height; ++y) n += __builtin_popcount(glyph(height, c)[y]);
+    for (int y = 0; y < height; ++y)
+        n += __builtin_popcount(glyph(height, c)[y]);
     return n;
 }
 
@@ -28,14 +29,16 @@ struct Arms {
     int code, up, down, left, right;
 };
 const Arms boxes[] = {
-    {0xB3, 1, 1, 0, 0}, {0xB4, 1, 1, 1, 0}, {0xB5, 1, 1, 2, 0}, {0xB6, 2, 2, 1, 0}, {0xB7, 0, 2, 1, 0},
-    {0xB8, 0, 1, 2, 0}, {0xB9, 2, 2, 2, 0}, {0xBA, 2, 2, 0, 0}, {0xBB, 0, 2, 2, 0}, {0xBC, 2, 0, 2, 0},
-    {0xBD, 2, 0, 1, 0}, {0xBE, 1, 0, 2, 0}, {0xBF, 0, 1, 1, 0}, {0xC0, 1, 0, 0, 1}, {0xC1, 1, 0, 1, 1},
-    {0xC2, 0, 1, 1, 1}, {0xC3, 1, 1, 0, 1}, {0xC4, 0, 0, 1, 1}, {0xC5, 1, 1, 1, 1}, {0xC6, 1, 1, 0, 2},
-    {0xC7, 2, 2, 0, 1}, {0xC8, 2, 0, 0, 2}, {0xC9, 0, 2, 0, 2}, {0xCA, 2, 0, 2, 2}, {0xCB, 0, 2, 2, 2},
-    {0xCC, 2, 2, 0, 2}, {0xCD, 0, 0, 2, 2}, {0xCE, 2, 2, 2, 2}, {0xCF, 1, 0, 2, 2}, {0xD0, 2, 0, 1, 1},
-    {0xD1, 0, 1, 2, 2}, {0xD2, 0, 2, 1, 1}, {0xD3, 2, 0, 0, 1}, {0xD4, 1, 0, 0, 2}, {0xD5, 0, 1, 0, 2},
-    {0xD6, 0, 2, 0, 1}, {0xD7, 2, 2, 1, 1}, {0xD8, 1, 1, 2, 2}, {0xD9, 1, 0, 1, 0}, {0xDA, 0, 1, 0, 1},
+    {0xB3, 1, 1, 0, 0}, {0xB4, 1, 1, 1, 0}, {0xB5, 1, 1, 2, 0}, {0xB6, 2, 2, 1, 0},
+    {0xB7, 0, 2, 1, 0}, {0xB8, 0, 1, 2, 0}, {0xB9, 2, 2, 2, 0}, {0xBA, 2, 2, 0, 0},
+    {0xBB, 0, 2, 2, 0}, {0xBC, 2, 0, 2, 0}, {0xBD, 2, 0, 1, 0}, {0xBE, 1, 0, 2, 0},
+    {0xBF, 0, 1, 1, 0}, {0xC0, 1, 0, 0, 1}, {0xC1, 1, 0, 1, 1}, {0xC2, 0, 1, 1, 1},
+    {0xC3, 1, 1, 0, 1}, {0xC4, 0, 0, 1, 1}, {0xC5, 1, 1, 1, 1}, {0xC6, 1, 1, 0, 2},
+    {0xC7, 2, 2, 0, 1}, {0xC8, 2, 0, 0, 2}, {0xC9, 0, 2, 0, 2}, {0xCA, 2, 0, 2, 2},
+    {0xCB, 0, 2, 2, 2}, {0xCC, 2, 2, 0, 2}, {0xCD, 0, 0, 2, 2}, {0xCE, 2, 2, 2, 2},
+    {0xCF, 1, 0, 2, 2}, {0xD0, 2, 0, 1, 1}, {0xD1, 0, 1, 2, 2}, {0xD2, 0, 2, 1, 1},
+    {0xD3, 2, 0, 0, 1}, {0xD4, 1, 0, 0, 2}, {0xD5, 0, 1, 0, 2}, {0xD6, 0, 2, 0, 1},
+    {0xD7, 2, 2, 1, 1}, {0xD8, 1, 1, 2, 2}, {0xD9, 1, 0, 1, 0}, {0xDA, 0, 1, 0, 1},
 };
 
 // Where a line of the given kind crosses a cell edge whose middle is at `centre`.
@@ -84,7 +87,8 @@ TEST(Fonts, BlocksFillTheirPartOfTheCell) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < 8; ++x)
                     EXPECT_EQ(ink(h, c.code, x, y), c.inside(x, y, h))
-                        << "8x" << h << " glyph 0x" << std::hex << c.code << " at " << std::dec << x << "," << y;
+                        << "8x" << h << " glyph 0x" << std::hex << c.code << " at " << std::dec << x
+                        << "," << y;
 }
 
 // The title row and the menu are runs of shades, side by side and stacked, so each shade
@@ -110,12 +114,14 @@ TEST(Fonts, ShadesGrowDarkerAndTileWithoutSeams) {
 TEST(Fonts, OnlyTheBlanksAreBlankAndNoTwoGlyphsAlike) {
     for (int h : heights) {
         for (int c = 0; c < 256; ++c)
-            EXPECT_EQ(blank(h, c), c == 0x00 || c == 0x20 || c == 0xFF) << "8x" << h << " glyph 0x" << std::hex << c;
+            EXPECT_EQ(blank(h, c), c == 0x00 || c == 0x20 || c == 0xFF)
+                << "8x" << h << " glyph 0x" << std::hex << c;
         for (int a = 0; a < 256; ++a)
             for (int b = a + 1; b < 256; ++b)
                 if (!blank(h, a)) {
                     EXPECT_NE(std::memcmp(glyph(h, a), glyph(h, b), h), 0)
-                        << "8x" << h << " glyphs 0x" << std::hex << a << " and 0x" << b << " are the same";
+                        << "8x" << h << " glyphs 0x" << std::hex << a << " and 0x" << b
+                        << " are the same";
                 }
     }
 }
@@ -154,4 +160,4 @@ TEST(Fonts, IntegralHalvesJoin) {
             EXPECT_EQ(ink(h, 0xF4, x, h - 1), ink(h, 0xF5, x, 0)) << "8x" << h << " column " << x;
 }
 
-}  // namespace
+} // namespace

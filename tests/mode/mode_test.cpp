@@ -31,9 +31,7 @@ const std::string binDir = VORLA_BIN_DIR;
 
 using Glyphs = std::map<int, std::vector<uint8_t>>; // height -> 256 x height bytes
 
-bool haveFixtures() {
-    return fs::is_directory(fixtures);
-}
+bool haveFixtures() { return fs::is_directory(fixtures); }
 
 // The fonts of one code page as the project's loader reads them.
 Glyphs loaderGlyphs(const std::string& path, uint16_t codepage) {

@@ -18,7 +18,9 @@ struct Console : Screen {
     // The cells from (row, col) on show these characters.
     ::testing::AssertionResult shows(int row, int col, const std::string& text) {
         for (std::size_t i = 0; i < text.size(); i++)
-            if (auto r = cellShows(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i])); !r) return r;
+            if (auto r = cellShows(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]));
+                !r)
+                return r;
         return ::testing::AssertionSuccess();
     }
 };
@@ -89,7 +91,8 @@ TEST_F(Console, BackspaceOnAnEmptyLineLeavesWhatIsLeftOfIt) {
     setColor(2);
     moveTo(152, 192);
     drawText("\xB1");
-    const std::vector<uint8_t> before(headless::pixels(), headless::pixels() + screenWidth * screenHeight);
+    const std::vector<uint8_t> before(headless::pixels(),
+                                      headless::pixels() + screenWidth * screenHeight);
     headless::queueText("\b\b");
     headless::queueText("ok\n");
     EXPECT_EQ(readWord(), "ok");

@@ -37,7 +37,8 @@ TEST_F(Process, ProgramThatCannotStartGivesMinusOne) {
     EXPECT_EQ(runProgram({}), -1);
     EXPECT_EQ(runProgramToConsole({"vorla-no-such-program", "x"}), -1);
     // A name a shell would split or expand is one name here, and names no program.
-    for (const char* name : {"true;true", "$(touch made)", "`touch made`", "true > made", "true | true"})
+    for (const char* name :
+         {"true;true", "$(touch made)", "`touch made`", "true > made", "true | true"})
         EXPECT_EQ(runProgram({name}), -1) << name;
     EXPECT_FALSE(fs::exists("made"));
 }

@@ -50,7 +50,8 @@ const KeyCase keyCases[] = {
     {"Space", SDL_SCANCODE_SPACE, SDLK_SPACE, 0, " ", 0x3920, " "},
     {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, nullptr, 0x0E08, ""},
     {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, nullptr, 0x1C0D, ""},
-    {"CtrlEnterKeepsItsScanCode", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RCTRL, nullptr, 0x1C0A, ""},
+    {"CtrlEnterKeepsItsScanCode", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RCTRL, nullptr, 0x1C0A,
+     ""},
     {"KeypadEnterIsEnter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, nullptr, 0x1C0D, ""},
     {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, nullptr, 0x0F09, ""},
     {"ShiftTabKeepsItsScanCode", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, nullptr, 0x0F00, ""},
@@ -78,7 +79,8 @@ const KeyCase keyCases[] = {
     {"KeypadDigitsWithNumLock1", SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_NUM, "1", 0x4F31, "1"},
     {"KeypadPeriodWithNumLock", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NUM, ".", 0x532E, "."},
     {"Keypad8WithoutNumLockIsUp", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, nullptr, 0x4800, ""},
-    {"ShiftKeypad8WithNumLockIsUp", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT, nullptr, 0x4800, ""},
+    {"ShiftKeypad8WithNumLockIsUp", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT, nullptr,
+     0x4800, ""},
     {"KeypadMinus", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, 0, "-", 0x4A2D, "-"},
     {"LetterA", SDL_SCANCODE_A, SDLK_a, 0, "a", 0x1E61, "a"},
     {"ShiftA", SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT, "A", 0x1E41, "A"},
@@ -105,7 +107,8 @@ const KeyCase keyCases[] = {
     {"AzertyAOnTheQKey", SDL_SCANCODE_Q, SDLK_a, 0, "a", 0x1061, "a"},
     {"FrenchEacuteOnThe2Key", SDL_SCANCODE_2, 0xE9, 0, "\xC3\xA9", 0x0382, "\xC3\xA9"},
     {"GermanSharpS", SDL_SCANCODE_MINUS, 0xDF, 0, "\xC3\x9F", 0x0CE1, "\xC3\x9F"},
-    {"CharacterOutsideTheCodePage", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, "\xE2\x82\xAC", 0x1200, "\xE2\x82\xAC"},
+    {"CharacterOutsideTheCodePage", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, "\xE2\x82\xAC", 0x1200,
+     "\xE2\x82\xAC"},
 };
 
 struct Keys : ::testing::TestWithParam<KeyCase> {
@@ -189,7 +192,8 @@ TEST_F(KeyStream, AutoRepeatCountsAsKeystrokes) {
     e.key.repeat = 1;
     sdlkeys::feed(e, 2);
     int n = 0;
-    while (sdlkeys::ready(2)) n += sdlkeys::take().code == 0x4800;
+    while (sdlkeys::ready(2))
+        n += sdlkeys::take().code == 0x4800;
     EXPECT_EQ(n, 2);
 }
 
@@ -200,8 +204,8 @@ struct FitCase {
 
 TEST(Window, PictureFitsWholeFactorsCentred) {
     const FitCase cases[] = {
-        {640, 480, {1, 0, 0}},     {800, 600, {1, 80, 60}},    {1279, 959, {1, 319, 239}},
-        {1280, 960, {2, 0, 0}},    {1300, 1000, {2, 10, 20}},  {2000, 961, {2, 360, 0}},
+        {640, 480, {1, 0, 0}},      {800, 600, {1, 80, 60}},     {1279, 959, {1, 319, 239}},
+        {1280, 960, {2, 0, 0}},     {1300, 1000, {2, 10, 20}},   {2000, 961, {2, 360, 0}},
         {1920, 1080, {2, 320, 60}}, {3840, 2160, {4, 640, 120}},
     };
     for (const FitCase& c : cases) {
@@ -225,9 +229,9 @@ TEST(Window, MouseMapsBackToPicturePixels) {
     struct {
         int wx, wy, px, py;
     } cases[] = {
-        {10, 20, 0, 0},     {11, 21, 0, 0},       {12, 22, 1, 1},     {210, 120, 100, 50},
-        {1289, 979, 639, 479}, {9, 19, 0, 0},     {0, 0, 0, 0},       {1299, 999, 639, 479},
-        {5000, -50, 639, 0},
+        {10, 20, 0, 0},      {11, 21, 0, 0},        {12, 22, 1, 1},
+        {210, 120, 100, 50}, {1289, 979, 639, 479}, {9, 19, 0, 0},
+        {0, 0, 0, 0},        {1299, 999, 639, 479}, {5000, -50, 639, 0},
     };
     for (const auto& c : cases) {
         int16_t x, y;

@@ -4,8 +4,8 @@
 
 #include "support.h"
 
-using platformtest::Screen;
 using platformtest::glyphBit;
+using platformtest::Screen;
 
 namespace {
 
@@ -39,93 +39,193 @@ void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 const DrawCase drawCases[] = {
     {"SparseMaskAnchoredAtOrigin",
-     [] { setColor(6); setFillMask(sparse); drawRect(rectFilled, 13, 21, 50, 60); },
+     [] {
+         setColor(6);
+         setFillMask(sparse);
+         drawRect(rectFilled, 13, 21, 50, 60);
+     },
      [](int x, int y) { return inRect(x, y, 13, 21, 50, 60) && sparseBit(x, y) ? 6 : 0; }, -1},
     {"SparseMaskSameWhereverTheRectangleLies",
-     [] { setColor(2); setFillMask(sparse); drawRect(rectFilled, 3, 5, 9, 7); drawRect(rectFilled, 601, 466, 639, 479); },
+     [] {
+         setColor(2);
+         setFillMask(sparse);
+         drawRect(rectFilled, 3, 5, 9, 7);
+         drawRect(rectFilled, 601, 466, 639, 479);
+     },
      [](int x, int y) {
-         return (inRect(x, y, 3, 5, 9, 7) || inRect(x, y, 601, 466, 639, 479)) && sparseBit(x, y) ? 2 : 0;
-     }, -1},
+         return (inRect(x, y, 3, 5, 9, 7) || inRect(x, y, 601, 466, 639, 479)) && sparseBit(x, y)
+                    ? 2
+                    : 0;
+     },
+     -1},
     {"ZeroBitsOfTheMaskLeaveThePixel",
      [] {
-         setColor(2); setFillMask(solid); drawRect(rectFilled, 0, 0, 31, 15);
-         setColor(4); setFillMask(checker); drawRect(rectFilled, 8, 4, 23, 11);
+         setColor(2);
+         setFillMask(solid);
+         drawRect(rectFilled, 0, 0, 31, 15);
+         setColor(4);
+         setFillMask(checker);
+         drawRect(rectFilled, 8, 4, 23, 11);
      },
      [](int x, int y) {
          if (!inRect(x, y, 0, 0, 31, 15)) return 0;
          return inRect(x, y, 8, 4, 23, 11) && (x + y) % 2 == 0 ? 4 : 2;
-     }, -1},
+     },
+     -1},
     {"FilledCornersInclusive",
-     [] { setColor(4); setFillMask(solid); drawRect(rectFilled, 100, 200, 104, 203); },
+     [] {
+         setColor(4);
+         setFillMask(solid);
+         drawRect(rectFilled, 100, 200, 104, 203);
+     },
      [](int x, int y) { return inRect(x, y, 100, 200, 104, 203) ? 4 : 0; }, 20},
     {"FilledSinglePixel",
-     [] { setColor(6); setFillMask(solid); drawRect(rectFilled, 5, 7, 5, 7); },
+     [] {
+         setColor(6);
+         setFillMask(solid);
+         drawRect(rectFilled, 5, 7, 5, 7);
+     },
      [](int x, int y) { return x == 5 && y == 7 ? 6 : 0; }, 1},
     {"BorderOutlineOnly",
-     [] { setColor(2); drawRect(rectBorder, 10, 10, 20, 15); },
+     [] {
+         setColor(2);
+         drawRect(rectBorder, 10, 10, 20, 15);
+     },
      [](int x, int y) { return onBorder(x, y, 10, 10, 20, 15) ? 2 : 0; }, 30},
     {"BorderIgnoresTheMask",
-     [] { setColor(4); setFillMask(sparse); drawRect(rectBorder, 1, 1, 9, 9); },
+     [] {
+         setColor(4);
+         setFillMask(sparse);
+         drawRect(rectBorder, 1, 1, 9, 9);
+     },
      [](int x, int y) { return onBorder(x, y, 1, 1, 9, 9) ? 4 : 0; }, 32},
     {"BorderOfOneRowIsALine",
-     [] { setColor(2); drawRect(rectBorder, 30, 40, 35, 40); },
+     [] {
+         setColor(2);
+         drawRect(rectBorder, 30, 40, 35, 40);
+     },
      [](int x, int y) { return y == 40 && x >= 30 && x <= 35 ? 2 : 0; }, 6},
     {"FilledClippedAtTopLeft",
-     [] { setColor(6); setFillMask(solid); drawRect(rectFilled, -5, -5, 3, 2); },
+     [] {
+         setColor(6);
+         setFillMask(solid);
+         drawRect(rectFilled, -5, -5, 3, 2);
+     },
      [](int x, int y) { return inRect(x, y, 0, 0, 3, 2) ? 6 : 0; }, 12},
     {"FilledClippedAtBottomRight",
-     [] { setColor(6); setFillMask(solid); drawRect(rectFilled, 630, 470, 700, 500); },
+     [] {
+         setColor(6);
+         setFillMask(solid);
+         drawRect(rectFilled, 630, 470, 700, 500);
+     },
      [](int x, int y) { return inRect(x, y, 630, 470, 639, 479) ? 6 : 0; }, 100},
     {"BorderClippedKeepsTheVisibleEdges",
-     [] { setColor(2); drawRect(rectBorder, -3, 470, 5, 490); },
+     [] {
+         setColor(2);
+         drawRect(rectBorder, -3, 470, 5, 490);
+     },
      [](int x, int y) { return (y == 470 && x <= 5) || (x == 5 && y >= 470) ? 2 : 0; }, 15},
     {"FarOffScreenDrawsNothing",
-     [] { setColor(2); setFillMask(solid); drawRect(rectFilled, -100000, -100000, -1, 479); drawRect(rectBorder, 640, 0, 100000, 100000); },
+     [] {
+         setColor(2);
+         setFillMask(solid);
+         drawRect(rectFilled, -100000, -100000, -1, 479);
+         drawRect(rectBorder, 640, 0, 100000, 100000);
+     },
      [](int, int) { return 0; }, 0},
     {"PixelsAtTheCornersAndOffTheScreen",
      [] {
          setColor(15);
-         for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {-1, 0}, {640, 5}, {3, -1}, {3, 480}})
+         for (auto [x, y] : {std::pair{0, 0},
+                             {639, 0},
+                             {0, 479},
+                             {639, 479},
+                             {-1, 0},
+                             {640, 5},
+                             {3, -1},
+                             {3, 480}})
              setPixel(x, y);
      },
      [](int x, int y) { return (x == 0 || x == 639) && (y == 0 || y == 479) ? 15 : 0; }, 4},
     {"TextIsTransparent",
      [] {
-         setColor(6); setFillMask(solid); drawRect(rectFilled, 96, 48, 111, 59);
-         setColor(2); moveTo(100, 50); drawText("A");
+         setColor(6);
+         setFillMask(solid);
+         drawRect(rectFilled, 96, 48, 111, 59);
+         setColor(2);
+         moveTo(100, 50);
+         drawText("A");
      },
      [](int x, int y) {
          if (glyphAt('A', 100, 50, x, y)) return 2;
          return inRect(x, y, 96, 48, 111, 59) ? 6 : 0;
-     }, -1},
+     },
+     -1},
     {"TextOverTextShowsBoth",
-     [] { setColor(4); moveTo(40, 40); drawText("O"); moveTo(40, 40); drawText("X"); },
-     [](int x, int y) { return glyphAt('O', 40, 40, x, y) || glyphAt('X', 40, 40, x, y) ? 4 : 0; }, -1},
+     [] {
+         setColor(4);
+         moveTo(40, 40);
+         drawText("O");
+         moveTo(40, 40);
+         drawText("X");
+     },
+     [](int x, int y) { return glyphAt('O', 40, 40, x, y) || glyphAt('X', 40, 40, x, y) ? 4 : 0; },
+     -1},
     {"TextAdvancesAndStaysAfterIt",
-     [] { setColor(2); moveTo(8, 100); drawText("AB"); drawText("C"); },
+     [] {
+         setColor(2);
+         moveTo(8, 100);
+         drawText("AB");
+         drawText("C");
+     },
      [](int x, int y) {
-         return glyphAt('A', 8, 100, x, y) || glyphAt('B', 16, 100, x, y) || glyphAt('C', 24, 100, x, y) ? 2 : 0;
-     }, -1},
+         return glyphAt('A', 8, 100, x, y) || glyphAt('B', 16, 100, x, y) ||
+                        glyphAt('C', 24, 100, x, y)
+                    ? 2
+                    : 0;
+     },
+     -1},
     {"TextClippedAtTheRightEdgeNeverWraps",
-     [] { setColor(2); moveTo(636, 474); drawText("MW"); },
+     [] {
+         setColor(2);
+         moveTo(636, 474);
+         drawText("MW");
+     },
      [](int x, int y) { return glyphAt('M', 636, 474, x, y) ? 2 : 0; }, -1},
     {"TextAboveTheTopEdge",
-     [] { setColor(2); moveTo(0, -4); drawText("H"); },
+     [] {
+         setColor(2);
+         moveTo(0, -4);
+         drawText("H");
+     },
      [](int x, int y) { return glyphAt('H', 0, -4, x, y) ? 2 : 0; }, -1},
     {"ShadeCharacters",
-     [] { setColor(2); moveTo(200, 8); drawText("\xB0\xB1"); },
-     [](int x, int y) { return glyphAt(0xB0, 200, 8, x, y) || glyphAt(0xB1, 208, 8, x, y) ? 2 : 0; }, -1},
+     [] {
+         setColor(2);
+         moveTo(200, 8);
+         drawText("\xB0\xB1");
+     },
+     [](int x, int y) {
+         return glyphAt(0xB0, 200, 8, x, y) || glyphAt(0xB1, 208, 8, x, y) ? 2 : 0;
+     },
+     -1},
     {"MaskIsCopiedAtTheCall",
      [] {
          uint8_t mask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
          setFillMask(mask);
          mask[0] = 0;
-         setColor(6); drawRect(rectFilled, 0, 0, 7, 7);
+         setColor(6);
+         drawRect(rectFilled, 0, 0, 7, 7);
      },
      [](int x, int y) { return inRect(x, y, 0, 0, 7, 7) ? 6 : 0; }, 64},
     {"ClearScreenBlacksEverything",
-     [] { setColor(4); setFillMask(solid); drawRect(rectFilled, 0, 0, 639, 479); clearScreen(); },
-     [](int, int) { return 0; }, screenWidth * screenHeight},
+     [] {
+         setColor(4);
+         setFillMask(solid);
+         drawRect(rectFilled, 0, 0, 639, 479);
+         clearScreen();
+     },
+     [](int, int) { return 0; }, screenWidth* screenHeight},
 };
 
 struct Drawing : Screen, ::testing::WithParamInterface<DrawCase> {};

@@ -46,7 +46,8 @@ inline void buildFontSet(const std::vector<CpSpec>& cps, unsigned seed = 1) {
             f->numChars = 256;
             fontSet.sfh[i][slot++] = f;
             auto* bits = static_cast<uint8_t*>(fontAlloc(256u * h));
-            for (int b = 0; b < 256 * h; b++) bits[b] = static_cast<uint8_t>(rng());
+            for (int b = 0; b < 256 * h; b++)
+                bits[b] = static_cast<uint8_t>(rng());
             *bitmapSlot(static_cast<int>(i), h) = bits;
             *heightFlag(static_cast<int>(i), h) = 1;
         }
@@ -76,7 +77,7 @@ inline void clearAll() {
 }
 
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clearAll();
         setVideoMode(18);
@@ -97,7 +98,8 @@ inline void sentinel() {
 }
 
 inline std::vector<uint8_t> snapshot() {
-    return std::vector<uint8_t>(headless::pixels(), headless::pixels() + screenWidth * screenHeight);
+    return std::vector<uint8_t>(headless::pixels(),
+                                headless::pixels() + screenWidth * screenHeight);
 }
 
 // Text as code page 437 bytes at (x, y): every set bit of each glyph in colour, and, when
@@ -115,8 +117,9 @@ inline ::testing::AssertionResult textAt(int x, int y, const std::string& cp437,
                 const int want = set ? colour : background;
                 if (headless::pixel(px_, py) != want)
                     return ::testing::AssertionFailure()
-                           << "character " << k << " (code " << int(c) << ") pixel (" << px_ << ", " << py << ") is "
-                           << int(headless::pixel(px_, py)) << ", expected " << want;
+                           << "character " << k << " (code " << int(c) << ") pixel (" << px_ << ", "
+                           << py << ") is " << int(headless::pixel(px_, py)) << ", expected "
+                           << want;
             }
     }
     return ::testing::AssertionSuccess();
@@ -127,9 +130,9 @@ inline ::testing::AssertionResult areaIs(int x1, int y1, int x2, int y2, int col
     for (int y = y1; y <= y2; y++)
         for (int x = x1; x <= x2; x++)
             if (headless::pixel(x, y) != colour)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                     << int(headless::pixel(x, y)) << ", expected "
-                                                     << colour;
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << int(headless::pixel(x, y))
+                       << ", expected " << colour;
     return ::testing::AssertionSuccess();
 }
 
@@ -138,16 +141,18 @@ inline ::testing::AssertionResult outlineIs(int x1, int y1, int x2, int y2, int 
     for (int x = x1; x <= x2; x++)
         for (int y : {y1, y2})
             if (headless::pixel(x, y) != colour)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                     << int(headless::pixel(x, y));
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << int(headless::pixel(x, y));
     for (int y = y1; y <= y2; y++)
         for (int x : {x1, x2})
             if (headless::pixel(x, y) != colour)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                     << int(headless::pixel(x, y));
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << int(headless::pixel(x, y));
     return ::testing::AssertionSuccess();
 }
 
-inline std::string shades(int n, char c = '\xB0') { return std::string(static_cast<std::size_t>(n), c); }
+inline std::string shades(int n, char c = '\xB0') {
+    return std::string(static_cast<std::size_t>(n), c);
+}
 
 } // namespace screentest

@@ -80,7 +80,8 @@ TEST_F(ScreenTest, MessageBoxKeys) {
         SCOPED_TRACE(c.what);
         headless::reset();
         setVideoMode(18);
-        for (uint16_t k : c.keys) headless::queueKey(k);
+        for (uint16_t k : c.keys)
+            headless::queueKey(k);
         EXPECT_EQ(messageBox("CPI file not loaded", "104:File not found\n", c.style), c.result);
         EXPECT_EQ(headless::pendingKeys(), c.keysLeft);
         EXPECT_EQ(headless::consoleText(), "104:File not found\n");
@@ -124,12 +125,24 @@ TEST(WordValue, LeadingNumberModulo65536) {
         uint16_t value;
     };
     const Case cases[] = {
-        {"437", 437},       {"14abc", 14},      {"all", 0},         {"x", 0},
-        {"", 0},            {"-2", 65534},      {"+16", 16},        {"65535", 65535},
-        {"65536", 0},       {"65537", 1},       {"-", 0},           {"0x10", 0},
-        {"99999999999999999999", 65535},         {"-65536", 0},      {"8,14", 8},
+        {"437", 437},
+        {"14abc", 14},
+        {"all", 0},
+        {"x", 0},
+        {"", 0},
+        {"-2", 65534},
+        {"+16", 16},
+        {"65535", 65535},
+        {"65536", 0},
+        {"65537", 1},
+        {"-", 0},
+        {"0x10", 0},
+        {"99999999999999999999", 65535},
+        {"-65536", 0},
+        {"8,14", 8},
     };
-    for (const Case& c : cases) EXPECT_EQ(wordValue(c.word), c.value) << c.word;
+    for (const Case& c : cases)
+        EXPECT_EQ(wordValue(c.word), c.value) << c.word;
 }
 
 } // namespace

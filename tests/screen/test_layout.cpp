@@ -18,7 +18,8 @@ std::string visibleRow(std::string text) {
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
-    for (int i = 0; i < n; i++) out += s;
+    for (int i = 0; i < n; i++)
+        out += s;
     return out;
 }
 
@@ -34,29 +35,88 @@ const std::string name51 = std::string(51, 'n');
 const std::string name52 = std::string(52, 'n');
 
 const StatusCase statusCases[] = {
-    {"cp 37", 37, 8, "EGA.CPI", "\xB0\xB0\xB0" "cp037\xB0" "8x08\xB0" "EGA.CPI"},
-    {"cp 437", 437, 8, "EGA.CPI", "\xB0\xB0\xB0" "cp437\xB0" "8x08\xB0" "EGA.CPI"},
-    {"cp 999, height 14", 999, 14, "a.cpi", "\xB0\xB0\xB0" "cp999\xB0" "8x14\xB0" "a.cpi"},
-    {"cp 1000", 1000, 16, "a.cpi", "\xB0\xB0" "cp1000\xB0" "8x16\xB0" "a.cpi"},
-    {"cp 9999", 9999, 8, "a.cpi", "\xB0\xB0" "cp9999\xB0" "8x08\xB0" "a.cpi"},
-    {"cp 10000", 10000, 14, "a.cpi", "\xB0" "cp10000\xB0" "8x14\xB0" "a.cpi"},
-    {"cp 65001", 65001, 16, "a.cpi", "\xB0" "cp65001\xB0" "8x16\xB0" "a.cpi"},
-    {"51 characters shown whole", 437, 8, name51, "\xB0\xB0\xB0" "cp437\xB0" "8x08\xB0" + name51},
-    {"52 characters", 437, 8, name52, "\xB0\xB0\xB0" "cp437\xB0" "8x08\xB0" "path too long"},
-    {"52 characters, cp 1000", 1000, 8, name52, "\xB0\xB0" "cp1000\xB0" "8x08\xB0" "path too long"},
-    {"52 characters, cp 65001", 65001, 8, name52, "\xB0" "cp65001\xB0" "8x08\xB0" "path too long"},
+    {"cp 37", 37, 8, "EGA.CPI",
+     "\xB0\xB0\xB0"
+     "cp037\xB0"
+     "8x08\xB0"
+     "EGA.CPI"},
+    {"cp 437", 437, 8, "EGA.CPI",
+     "\xB0\xB0\xB0"
+     "cp437\xB0"
+     "8x08\xB0"
+     "EGA.CPI"},
+    {"cp 999, height 14", 999, 14, "a.cpi",
+     "\xB0\xB0\xB0"
+     "cp999\xB0"
+     "8x14\xB0"
+     "a.cpi"},
+    {"cp 1000", 1000, 16, "a.cpi",
+     "\xB0\xB0"
+     "cp1000\xB0"
+     "8x16\xB0"
+     "a.cpi"},
+    {"cp 9999", 9999, 8, "a.cpi",
+     "\xB0\xB0"
+     "cp9999\xB0"
+     "8x08\xB0"
+     "a.cpi"},
+    {"cp 10000", 10000, 14, "a.cpi",
+     "\xB0"
+     "cp10000\xB0"
+     "8x14\xB0"
+     "a.cpi"},
+    {"cp 65001", 65001, 16, "a.cpi",
+     "\xB0"
+     "cp65001\xB0"
+     "8x16\xB0"
+     "a.cpi"},
+    {"51 characters shown whole", 437, 8, name51,
+     "\xB0\xB0\xB0"
+     "cp437\xB0"
+     "8x08\xB0" +
+         name51},
+    {"52 characters", 437, 8, name52,
+     "\xB0\xB0\xB0"
+     "cp437\xB0"
+     "8x08\xB0"
+     "path too long"},
+    {"52 characters, cp 1000", 1000, 8, name52,
+     "\xB0\xB0"
+     "cp1000\xB0"
+     "8x08\xB0"
+     "path too long"},
+    {"52 characters, cp 65001", 65001, 8, name52,
+     "\xB0"
+     "cp65001\xB0"
+     "8x08\xB0"
+     "path too long"},
     {"255 characters", 437, 16, std::string(255, 'x'),
-     "\xB0\xB0\xB0" "cp437\xB0" "8x16\xB0" "path too long"},
+     "\xB0\xB0\xB0"
+     "cp437\xB0"
+     "8x16\xB0"
+     "path too long"},
     // 51 characters in 102 bytes still fit: the rule counts characters.
     {"UTF-8, 51 characters", 437, 8, repeat("\xC3\xA9", 51),
-     "\xB0\xB0\xB0" "cp437\xB0" "8x08\xB0" + std::string(51, '\x82')},
+     "\xB0\xB0\xB0"
+     "cp437\xB0"
+     "8x08\xB0" +
+         std::string(51, '\x82')},
     {"UTF-8, 52 characters", 437, 8, repeat("\xC3\xA9", 52),
-     "\xB0\xB0\xB0" "cp437\xB0" "8x08\xB0" "path too long"},
+     "\xB0\xB0\xB0"
+     "cp437\xB0"
+     "8x08\xB0"
+     "path too long"},
     {"UTF-8, 51 three-byte characters", 65001, 8, repeat("\xE2\x89\x88", 51),
-     "\xB0" "cp65001\xB0" "8x08\xB0" + std::string(51, '\xF7')},
+     "\xB0"
+     "cp65001\xB0"
+     "8x08\xB0" +
+         std::string(51, '\xF7')},
     // 204 bytes of name: with its 53 shades the row would pass the 256-byte buffer.
     {"UTF-8, 51 four-byte characters", 65001, 16, repeat("\xF0\x9F\x98\x80", 51),
-     "\xB0" "cp65001\xB0" "8x16\xB0" + std::string(51, '?')},
+     "\xB0"
+     "cp65001\xB0"
+     "8x16\xB0" +
+         std::string(51, '?')},
 };
 
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.what; }
@@ -109,9 +169,16 @@ TEST_F(ScreenTest, FullMenuAndTitle) {
     drawMenu();
     EXPECT_TRUE(textAt(0, 464, rule, 2, 0));
     EXPECT_TRUE(textAt(0, 472,
-                       "1.new\xB0\xB0" "2.save\xB0\xB0" "3.load\xB0\xB0" "4.use\xB0\xB0"
-                       "5.number\xB0\xB0" "6.newF\xB0\xB0" "7.newCP\xB0\xB0" "8.delF\xB0\xB0"
-                       "9.delCP\xB0\xB0" "10.end",
+                       "1.new\xB0\xB0"
+                       "2.save\xB0\xB0"
+                       "3.load\xB0\xB0"
+                       "4.use\xB0\xB0"
+                       "5.number\xB0\xB0"
+                       "6.newF\xB0\xB0"
+                       "7.newCP\xB0\xB0"
+                       "8.delF\xB0\xB0"
+                       "9.delCP\xB0\xB0"
+                       "10.end",
                        2, 0));
 }
 
@@ -121,13 +188,14 @@ TEST_F(ScreenTest, SixteenCodePagesInRowsOfSix) {
         const char* text;
     };
     const Entry entries[16] = {
-        {37, "  037"},     {437, "  437"},   {999, "  999"}, {1000, " 1000"},
-        {9999, " 9999"},   {10000, "10000"}, {65001, "65001"}, {0, "  000"},
-        {5, "  005"},      {850, "  850"},   {12345, "12345"}, {65535, "65535"},
-        {100, "  100"},    {3846, " 3846"},  {30033, "30033"}, {852, "  852"},
+        {37, "  037"},   {437, "  437"},   {999, "  999"},   {1000, " 1000"},
+        {9999, " 9999"}, {10000, "10000"}, {65001, "65001"}, {0, "  000"},
+        {5, "  005"},    {850, "  850"},   {12345, "12345"}, {65535, "65535"},
+        {100, "  100"},  {3846, " 3846"},  {30033, "30033"}, {852, "  852"},
     };
     std::vector<CpSpec> cps;
-    for (const Entry& e : entries) cps.push_back({e.codepage, true, false, false});
+    for (const Entry& e : entries)
+        cps.push_back({e.codepage, true, false, false});
     buildFontSet(cps);
     for (uint16_t current : {0, 7, 15}) {
         SCOPED_TRACE(current);
@@ -158,7 +226,12 @@ TEST_F(ScreenTest, StatusOnlyLeavesTheListAlone) {
     for (int y = 16; y < 40; y++)
         for (int x = 0; x < screenWidth; x++)
             ASSERT_EQ(before[y * screenWidth + x], after[y * screenWidth + x]) << x << ", " << y;
-    EXPECT_TRUE(textAt(120, 0, visibleRow("\xB0\xB0\xB0" "cp850\xB0" "8x08\xB0" "Nie_wybrano_pliku"), 2, 0));
+    EXPECT_TRUE(textAt(120, 0,
+                       visibleRow("\xB0\xB0\xB0"
+                                  "cp850\xB0"
+                                  "8x08\xB0"
+                                  "Nie_wybrano_pliku"),
+                       2, 0));
 }
 
 } // namespace

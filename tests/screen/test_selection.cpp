@@ -13,9 +13,12 @@ void fullPicture() {
     drawTitle();
     drawMenu();
     drawCodePageList(0);
-    for (int h : {8, 14, 16}) drawFrames(h);
-    for (int h : {8, 14, 16}) drawTable(h, 0);
-    for (int h : {8, 14, 16}) drawGrid(h, 0);
+    for (int h : {8, 14, 16})
+        drawFrames(h);
+    for (int h : {8, 14, 16})
+        drawTable(h, 0);
+    for (int h : {8, 14, 16})
+        drawGrid(h, 0);
 }
 
 struct OpCase {
@@ -69,13 +72,15 @@ bool isLabelOfMissingHeight(int x, int y) {
     struct Labels {
         int height, gx, gy, tx;
     };
-    for (const Labels l : {Labels{8, 16, 32, 176}, Labels{14, 16, 224, 176}, Labels{16, 336, 112, 496}}) {
+    for (const Labels l :
+         {Labels{8, 16, 32, 176}, Labels{14, 16, 224, 176}, Labels{16, 336, 112, 496}}) {
         if (hasHeight(editorState.curCp, l.height)) continue;
         const int bottom = l.gy + 16 * l.height - 1;
         // The frames, one pixel outside the views, are redrawn.
         if (y == l.gy - 1 || x == l.gx - 1 || x == l.tx - 1) continue;
         if (y >= l.gy - 8 && y < l.gy && x >= l.gx - 8 && x <= l.tx + 127) return true;
-        if (y >= l.gy && y <= bottom && ((x >= l.gx - 8 && x < l.gx) || (x >= l.tx - 8 && x < l.tx)))
+        if (y >= l.gy && y <= bottom &&
+            ((x >= l.gx - 8 && x < l.gx) || (x >= l.tx - 8 && x < l.tx)))
             return true;
     }
     return false;
@@ -96,7 +101,8 @@ TEST_P(SelectionOps, NewSelectionAndPicture) {
     // The screen as it stood before, drawn for a height the page has.
     const EditorState start = editorState;
     for (int h : {16, 14, 8})
-        if (!hasHeight(c.cp, editorState.curHeight) && hasHeight(c.cp, h)) editorState.curHeight = static_cast<uint16_t>(h);
+        if (!hasHeight(c.cp, editorState.curHeight) && hasHeight(c.cp, h))
+            editorState.curHeight = static_cast<uint16_t>(h);
     if (editorState.pixRow >= editorState.curHeight) editorState.pixRow &= 7;
     fullPicture();
     editorState = start;
@@ -125,7 +131,8 @@ TEST_P(SelectionOps, NewSelectionAndPicture) {
             const int i = y * screenWidth + x;
             const bool stale = isLabelOfMissingHeight(x, y);
             ASSERT_EQ(after[i], stale ? before[i] : full[i])
-                << "pixel (" << x << ", " << y << ")" << (stale ? ", a label of a missing height" : "");
+                << "pixel (" << x << ", " << y << ")"
+                << (stale ? ", a label of a missing height" : "");
         }
 }
 
@@ -144,7 +151,11 @@ TEST_F(ScreenTest, CycleWithOneFontRepaints) {
     sentinel();
     cycleHeightUp();
     EXPECT_NE(px(16 + 16 * 2 + 8, 32 + 16 * 2), 15); // the cursor cell
-    EXPECT_TRUE(textAt(120, 0, "\xB0\xB0" "cp1000\xB0" "8x08\xB0", 2, 0));
+    EXPECT_TRUE(textAt(120, 0,
+                       "\xB0\xB0"
+                       "cp1000\xB0"
+                       "8x08\xB0",
+                       2, 0));
     EXPECT_EQ(px(15, 31), 2);  // the grid frame
     EXPECT_EQ(px(175, 31), 4); // the table frame
 }

@@ -35,9 +35,12 @@ void fullPicture() {
     drawTitle();
     drawMenu();
     drawCodePageList(0);
-    for (int h : {8, 14, 16}) drawFrames(h);
-    for (int h : {8, 14, 16}) drawTable(h, 0);
-    for (int h : {8, 14, 16}) drawGrid(h, 0);
+    for (int h : {8, 14, 16})
+        drawFrames(h);
+    for (int h : {8, 14, 16})
+        drawTable(h, 0);
+    for (int h : {8, 14, 16})
+        drawGrid(h, 0);
 }
 
 struct Rect {
@@ -57,9 +60,9 @@ const Rect wholeScreen{0, 0, screenWidth - 1, screenHeight - 1};
         if (std::any_of(areas.begin(), areas.end(),
                         [&](const Rect& r) { return r.has(i % screenWidth, i / screenWidth); }) &&
             now[i] != want[i])
-            return ::testing::AssertionFailure() << "pixel (" << i % screenWidth << ", "
-                                                 << i / screenWidth << ") is " << int(now[i])
-                                                 << ", a full redraw gives " << int(want[i]);
+            return ::testing::AssertionFailure()
+                   << "pixel (" << i % screenWidth << ", " << i / screenWidth << ") is "
+                   << int(now[i]) << ", a full redraw gives " << int(want[i]);
     return ::testing::AssertionSuccess();
 }
 
@@ -90,8 +93,10 @@ const Rect wholeScreen{0, 0, screenWidth - 1, screenHeight - 1};
             if (px(x, y) == 15) continue;
             changed++;
             bool ok = false;
-            for (const Rect& r : allowed) ok |= r.has(x, y);
-            if (!ok) return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") changed";
+            for (const Rect& r : allowed)
+                ok |= r.has(x, y);
+            if (!ok)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") changed";
         }
     // No pixel was written in colour 15, so the count shows every pixel touched.
     if (changed != headless::distinctWrites())
@@ -147,17 +152,18 @@ Rect tableArea(int h) {
             const bool dot = (a == 0 && b == 0) || (a == 2 && b == 4) || (a == 4 && b == 0) ||
                              (a == 6 && b == 4);
             if (px(x, y) != (dot ? 4 : 0))
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                     << int(px(x, y));
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << int(px(x, y));
         }
     return ::testing::AssertionSuccess();
 }
 
 // The character tables with their labels; a character move leaves the grids to the caller.
-const std::vector<Rect> tablesAndLabels{{168, 24, 303, 159}, {168, 216, 303, 447}, {488, 104, 623, 367}};
+const std::vector<Rect> tablesAndLabels{
+    {168, 24, 303, 159}, {168, 216, 303, 447}, {488, 104, 623, 367}};
 
 class Fixture : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         if (!haveFixtures()) GTEST_SKIP() << "no font fixtures at " << VORLA_FIXTURES;
@@ -172,7 +178,8 @@ TEST_F(Fixture, TablesShowEveryGlyphOfARealFont) {
             SCOPED_TRACE(h);
             editorState.curHeight = static_cast<uint16_t>(h);
             redrawScreen();
-            for (int k : {8, 14, 16}) EXPECT_TRUE(tableShowsBitmap(cp, k)) << "code page " << cp;
+            for (int k : {8, 14, 16})
+                EXPECT_TRUE(tableShowsBitmap(cp, k)) << "code page " << cp;
         }
     }
 }
@@ -192,7 +199,8 @@ TEST_F(Fixture, RepaintingAGlyphStaysInItsCell) {
                 for (int col = 0; col < 8; col++)
                     ASSERT_EQ(px(cell.x1 + col, cell.y1 + row), bit(0, h, n, col, row) ? 2 : 15)
                         << col << ", " << row;
-            ASSERT_TRUE(writesOnlyIn({cell, tableColumnLabel(h, n % 16), tableRowLabel(h, n / 16)}));
+            ASSERT_TRUE(
+                writesOnlyIn({cell, tableColumnLabel(h, n % 16), tableRowLabel(h, n / 16)}));
             ASSERT_TRUE(labelIs(tableColumnLabel(h, n % 16), n % 16, 2));
             ASSERT_TRUE(labelIs(tableRowLabel(h, n / 16), n / 16, 2));
         }
@@ -204,12 +212,13 @@ TEST_F(Fixture, CharacterMoveRepaintsTwoGlyphsAndAtMostFourLabels) {
         int from, to;
     };
     // Same row, same column, neither, and the height-14 rows of every band layout.
-    const Move moves[] = {{0x42, 0x43}, {0x42, 0x52}, {0x00, 0x10}, {0x10, 0x30}, {0x3F, 0xF0},
-                          {0xFF, 0x00}};
+    const Move moves[] = {{0x42, 0x43}, {0x42, 0x52}, {0x00, 0x10},
+                          {0x10, 0x30}, {0x3F, 0xF0}, {0xFF, 0x00}};
     for (int h : {8, 14, 16}) {
         editorState.curHeight = static_cast<uint16_t>(h);
         for (const Move& m : moves) {
-            SCOPED_TRACE(::testing::Message() << "height " << h << " from " << m.from << " to " << m.to);
+            SCOPED_TRACE(::testing::Message()
+                         << "height " << h << " from " << m.from << " to " << m.to);
             editorState.curChar = static_cast<uint16_t>(m.from);
             redrawScreen();
             editorState.prevChar = static_cast<uint16_t>(m.from);
@@ -220,13 +229,15 @@ TEST_F(Fixture, CharacterMoveRepaintsTwoGlyphsAndAtMostFourLabels) {
             editorState.curChar = static_cast<uint16_t>(m.to);
             sentinel();
             drawTable(h, 2);
-            EXPECT_TRUE(writesOnlyIn({glyphCell(h, m.from), glyphCell(h, m.to),
-                                      tableColumnLabel(h, m.from % 16), tableRowLabel(h, m.from / 16),
-                                      tableColumnLabel(h, m.to % 16), tableRowLabel(h, m.to / 16)}));
+            EXPECT_TRUE(
+                writesOnlyIn({glyphCell(h, m.from), glyphCell(h, m.to),
+                              tableColumnLabel(h, m.from % 16), tableRowLabel(h, m.from / 16),
+                              tableColumnLabel(h, m.to % 16), tableRowLabel(h, m.to / 16)}));
             const Rect prev = glyphCell(h, m.from);
             for (int row = 0; row < h; row++)
                 for (int col = 0; col < 8; col++)
-                    EXPECT_EQ(px(prev.x1 + col, prev.y1 + row), bit(0, h, m.from, col, row) ? 6 : 15);
+                    EXPECT_EQ(px(prev.x1 + col, prev.y1 + row),
+                              bit(0, h, m.from, col, row) ? 6 : 15);
         }
     }
 }
@@ -235,11 +246,12 @@ TEST_F(Fixture, PixelCursorMoveRepaintsTwoCellsAndAtMostFourLabels) {
     struct Move {
         int height, fromCol, fromRow, toCol, toRow;
     };
-    const Move moves[] = {{8, 2, 2, 3, 2}, {8, 0, 0, 7, 7}, {14, 5, 13, 5, 0}, {16, 2, 2, 2, 3},
-                          {16, 7, 15, 0, 8}};
+    const Move moves[] = {
+        {8, 2, 2, 3, 2}, {8, 0, 0, 7, 7}, {14, 5, 13, 5, 0}, {16, 2, 2, 2, 3}, {16, 7, 15, 0, 8}};
     for (const Move& m : moves) {
-        SCOPED_TRACE(::testing::Message() << "height " << m.height << " (" << m.fromCol << ", "
-                                          << m.fromRow << ") to (" << m.toCol << ", " << m.toRow << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "height " << m.height << " (" << m.fromCol << ", " << m.fromRow << ") to ("
+                     << m.toCol << ", " << m.toRow << ")");
         editorState.curHeight = static_cast<uint16_t>(m.height);
         editorState.pixCol = static_cast<uint16_t>(m.fromCol);
         editorState.pixRow = static_cast<uint16_t>(m.fromRow);
@@ -256,10 +268,10 @@ TEST_F(Fixture, PixelCursorMoveRepaintsTwoCellsAndAtMostFourLabels) {
 
         sentinel();
         drawGrid(m.height, 2);
-        EXPECT_TRUE(writesOnlyIn({gridCell(m.height, m.fromCol, m.fromRow),
-                                  gridCell(m.height, m.toCol, m.toRow),
-                                  gridColumnLabel(m.height, m.fromCol), gridRowLabel(m.height, m.fromRow),
-                                  gridColumnLabel(m.height, m.toCol), gridRowLabel(m.height, m.toRow)}));
+        EXPECT_TRUE(writesOnlyIn(
+            {gridCell(m.height, m.fromCol, m.fromRow), gridCell(m.height, m.toCol, m.toRow),
+             gridColumnLabel(m.height, m.fromCol), gridRowLabel(m.height, m.fromRow),
+             gridColumnLabel(m.height, m.toCol), gridRowLabel(m.height, m.toRow)}));
         EXPECT_LE(headless::distinctWrites(), 2 * 256 + 4 * 64);
     }
 }
@@ -284,7 +296,8 @@ TEST_F(Fixture, EditRepaintsOneCellAndOneTablePixel) {
         drawTable(h, 3);
         const Rect cell = glyphCell(h, 0x41);
         const Rect onePixel{cell.x1 + 3, cell.y1 + 5, cell.x1 + 3, cell.y1 + 5};
-        EXPECT_TRUE(writesOnlyIn({gridCell(h, 3, 5), gridColumnLabel(h, 3), gridRowLabel(h, 5), onePixel}));
+        EXPECT_TRUE(
+            writesOnlyIn({gridCell(h, 3, 5), gridColumnLabel(h, 3), gridRowLabel(h, 5), onePixel}));
         EXPECT_EQ(px(onePixel.x1, onePixel.y1), bit(0, h, 0x41, 3, 5) ? 2 : 0);
     }
 }
@@ -295,7 +308,8 @@ TEST_F(Fixture, MovesInTheOtherViewsMatchAFullRedraw) {
     redrawScreen();
     editorState.prevChar = editorState.curChar;
     editorState.curChar = 0x9C;
-    for (int h : {8, 14, 16}) drawTable(h, 2);
+    for (int h : {8, 14, 16})
+        drawTable(h, 2);
     EXPECT_TRUE(matchesFullRedraw(tablesAndLabels));
 }
 
@@ -353,7 +367,8 @@ TEST_F(ScreenTest, GridCellsAndCursorOutlines) {
                     if (h == c.height && col == c.col && row == c.row)
                         EXPECT_TRUE(areaIs(r.x1 + 2, r.y1 + 2, r.x2 - 2, r.y2 - 2, colour));
                     else
-                        EXPECT_TRUE(areaIs(r.x1, r.y1, r.x2, r.y2, colour)) << h << " " << col << " " << row;
+                        EXPECT_TRUE(areaIs(r.x1, r.y1, r.x2, r.y2, colour))
+                            << h << " " << col << " " << row;
                 }
     }
     // The example from the description of the views.
@@ -372,8 +387,8 @@ TEST_F(ScreenTest, FramesByModeAndHeight) {
         bool table;
     };
     const Frame frames[] = {
-        {8, 15, 31, 144, 160, false},   {8, 175, 31, 304, 160, true},
-        {14, 15, 223, 144, 448, false}, {14, 175, 223, 304, 448, true},
+        {8, 15, 31, 144, 160, false},    {8, 175, 31, 304, 160, true},
+        {14, 15, 223, 144, 448, false},  {14, 175, 223, 304, 448, true},
         {16, 335, 111, 464, 368, false}, {16, 495, 111, 624, 368, true},
     };
     for (uint16_t height : {8, 16, 14})
@@ -381,10 +396,12 @@ TEST_F(ScreenTest, FramesByModeAndHeight) {
             SCOPED_TRACE(::testing::Message() << "height " << height << " table mode " << mode);
             editorState.curHeight = height;
             editorState.tableMode = mode;
-            for (int h : {8, 14, 16}) drawFrames(h);
+            for (int h : {8, 14, 16})
+                drawFrames(h);
             for (const Frame& f : frames) {
                 const bool green = f.height == height && f.table == (mode != 0);
-                EXPECT_TRUE(outlineIs(f.x1, f.y1, f.x2, f.y2, green ? 2 : 4)) << f.x1 << ", " << f.y1;
+                EXPECT_TRUE(outlineIs(f.x1, f.y1, f.x2, f.y2, green ? 2 : 4))
+                    << f.x1 << ", " << f.y1;
             }
         }
 }
@@ -428,8 +445,8 @@ TEST_F(ScreenTest, OddModesRedrawTheWholeView) {
         bool table;
         uint16_t mode;
     };
-    for (const Case c : {Case{true, 5}, Case{true, 4}, Case{true, 0xFFFF}, Case{false, 3},
-                         Case{false, 0xFFFF}}) {
+    for (const Case c :
+         {Case{true, 5}, Case{true, 4}, Case{true, 0xFFFF}, Case{false, 3}, Case{false, 0xFFFF}}) {
         SCOPED_TRACE(::testing::Message() << (c.table ? "table " : "grid ") << c.mode);
         for (int h : {8, 14, 16}) {
             sentinel();

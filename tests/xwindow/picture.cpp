@@ -32,7 +32,8 @@ void drawTestPicture() {
     setTextPosition(13, 21);
     consoleWrite("console text\nnext line");
     setColor(11);
-    for (int i = 0; i < 100; i++) setPixel(100 + i * 4, 400 + (i % 7) * 5);
+    for (int i = 0; i < 100; i++)
+        setPixel(100 + i * 4, 400 + (i % 7) * 5);
     setPixel(0, 479);
     setPixel(639, 479);
 }

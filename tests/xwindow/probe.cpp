@@ -84,16 +84,18 @@ int main(int argc, char** argv) {
         if (!framed && sdlwindow::presents > 0) {
             framed = true;
             const uint64_t shown = real0 + (sdlwindow::firstPresentNs - steady0);
-            line("frame %.1f ms after main, %.1f ms after launch", (sdlwindow::firstPresentNs - steady0) / 1e6,
-                 (shown - launch) / 1e6);
+            line("frame %.1f ms after main, %.1f ms after launch",
+                 (sdlwindow::firstPresentNs - steady0) / 1e6, (shown - launch) / 1e6);
         }
         if (keyWaiting()) {
             const KeyEvent k = backendReadKey();
             char hex[2 * sizeof k.text + 1] = "";
             for (int i = 0; k.text[i]; i++)
                 std::snprintf(hex + 2 * i, 3, "%02x", static_cast<unsigned char>(k.text[i]));
-            if (*hex) line("key %04x %s", k.code, hex);
-            else line("key %04x", k.code);
+            if (*hex)
+                line("key %04x %s", k.code, hex);
+            else
+                line("key %04x", k.code);
             if (k.code == 0x8500) line("frames %ld", sdlwindow::presents);
             if (k.code == 0x8600) break;
             continue;

@@ -26,8 +26,7 @@ int damaged(std::string& reason, const char* why) {
 size_t findCpxHeader(const uint8_t* data, size_t size) {
     size_t limit = size < cpxMagicSearch ? size : cpxMagicSearch;
     for (size_t i = 2; i + 4 <= limit; ++i)
-        if (std::memcmp(data + i, "UPX!", 4) == 0)
-            return i;
+        if (std::memcmp(data + i, "UPX!", 4) == 0) return i;
     return SIZE_MAX;
 }
 
@@ -39,10 +38,8 @@ uint8_t cpxHeaderChecksum(const uint8_t* hdr) {
 }
 
 bool undoCallFilter(uint8_t* buf, size_t len, uint8_t filterId) {
-    if (filterId == 0)
-        return true;
-    if (filterId > 6)
-        return false;
+    if (filterId == 0) return true;
+    if (filterId > 6) return false;
     bool e8 = filterId != 2 && filterId != 5;
     bool e9 = filterId != 1 && filterId != 4;
     bool bigEndian = filterId >= 4;
@@ -75,18 +72,13 @@ int unpackCpx(const uint8_t* data, size_t size, std::vector<uint8_t>& plain, std
         reason = "not a compressed font file (no packer header)";
         return cpxNotCompressed;
     }
-    if (size - at < cpxHeaderSize)
-        return damaged(reason, "file ends inside the header");
+    if (size - at < cpxHeaderSize) return damaged(reason, "file ends inside the header");
     const uint8_t* hdr = data + at;
-    if (hdr[21] != cpxHeaderChecksum(hdr))
-        return damaged(reason, "header checksum mismatch");
-    if (hdr[5] != 1)
-        return damaged(reason, "not packed as a DOS .COM program (format)");
-    if (hdr[6] != 4)
-        return damaged(reason, "unknown packing method");
+    if (hdr[21] != cpxHeaderChecksum(hdr)) return damaged(reason, "header checksum mismatch");
+    if (hdr[5] != 1) return damaged(reason, "not packed as a DOS .COM program (format)");
+    if (hdr[6] != 4) return damaged(reason, "unknown packing method");
     uint8_t filterId = hdr[20];
-    if (filterId > 6)
-        return damaged(reason, "unknown filter");
+    if (filterId > 6) return damaged(reason, "unknown filter");
     uint32_t plainAdler = le32(hdr + 8);
     uint32_t packedAdler = le32(hdr + 12);
     size_t uLen = le16(hdr + 16);
@@ -94,8 +86,7 @@ int unpackCpx(const uint8_t* data, size_t size, std::vector<uint8_t>& plain, std
     const uint8_t* packed = hdr + cpxHeaderSize;
     if (cLen > size - at - cpxHeaderSize)
         return damaged(reason, "packed stream longer than the file");
-    if (!uclReady())
-        return damaged(reason, "the unpacking library cannot start");
+    if (!uclReady()) return damaged(reason, "the unpacking library cannot start");
     if (ucl_adler32(1, packed, ucl_uint(cLen)) != packedAdler)
         return damaged(reason, "packed stream checksum mismatch");
 
@@ -109,7 +100,8 @@ int unpackCpx(const uint8_t* data, size_t size, std::vector<uint8_t>& plain, std
         return damaged(reason, "unpacked data checksum mismatch");
     undoCallFilter(out.data(), out.size(), filterId);
     if (uLen < 8 || out[0] != 0xFF ||
-        (std::memcmp(out.data() + 1, "FONT   ", 7) != 0 && std::memcmp(out.data() + 1, "FONT.NT", 7) != 0))
+        (std::memcmp(out.data() + 1, "FONT   ", 7) != 0 &&
+         std::memcmp(out.data() + 1, "FONT.NT", 7) != 0))
         return damaged(reason, "unpacked data is not a font file");
     plain = std::move(out);
     return cpxOk;

@@ -24,8 +24,7 @@ constexpr size_t maxInput = size_t(1) << 20;
 bool quiet = false;
 
 int fail(int status, const std::string& text) {
-    if (!quiet)
-        std::fprintf(stderr, "cpx2cpi: %s\n", text.c_str());
+    if (!quiet) std::fprintf(stderr, "cpx2cpi: %s\n", text.c_str());
     return status;
 }
 
@@ -38,8 +37,7 @@ bool readInput(const char* path, std::vector<uint8_t>& data, std::string& why) {
     data.resize(maxInput);
     size_t got = std::fread(data.data(), 1, data.size(), f);
     bool ok = !std::ferror(f);
-    if (!ok)
-        why = std::strerror(errno);
+    if (!ok) why = std::strerror(errno);
     std::fclose(f);
     data.resize(got);
     return ok;
@@ -49,8 +47,7 @@ bool writeAll(int fd, const uint8_t* p, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
         if (w < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         p += w;
@@ -73,8 +70,7 @@ bool writeOutput(const std::string& path, const std::vector<uint8_t>& bytes, std
     ::umask(mask);
     bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes.data(), bytes.size()) &&
               ::fsync(fd) == 0;
-    if (!ok)
-        why = std::strerror(errno);
+    if (!ok) why = std::strerror(errno);
     if (::close(fd) != 0 && ok) {
         why = std::strerror(errno);
         ok = false;
@@ -111,14 +107,11 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> plain;
     int status = unpackCpx(data.data(), data.size(), plain, why);
-    if (status == cpxNotCompressed)
-        return fail(status, std::string(input) + ": " + why);
-    if (status != cpxOk)
-        return fail(status, std::string(input) + ": damaged: " + why);
+    if (status == cpxNotCompressed) return fail(status, std::string(input) + ": " + why);
+    if (status != cpxOk) return fail(status, std::string(input) + ": damaged: " + why);
 
     if (!writeOutput(output, plain, why))
         return fail(statusUnwritable, std::string(output) + ": cannot write: " + why);
-    if (!quiet)
-        std::printf("cpx2cpi: %s -> %s (%zu bytes)\n", input, output, plain.size());
+    if (!quiet) std::printf("cpx2cpi: %s -> %s (%zu bytes)\n", input, output, plain.size());
     return 0;
 }

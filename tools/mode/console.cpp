@@ -66,9 +66,7 @@ int kernelSetUnicodeMap(int fd, const std::vector<UniPair>& map) {
     return ioctl(fd, PIO_UNIMAP, &desc) == 0 ? 0 : errno;
 }
 
-void kernelClose(int fd) {
-    close(fd);
-}
+void kernelClose(int fd) { close(fd); }
 
 ConsoleFont kernelLayout(const PreparedFont& font) {
     ConsoleFont out;

@@ -37,7 +37,8 @@ std::vector<Glyph> readFont(const std::string& file, int height) {
         if (text.empty() || text.rfind("//", 0) == 0) continue;
         if (text.rfind("0x", 0) == 0) {
             if (!glyphs.empty() && glyphs.back().rows.size() != size_t(height))
-                fail(file, line, "previous glyph has " + std::to_string(glyphs.back().rows.size()) + " rows");
+                fail(file, line,
+                     "previous glyph has " + std::to_string(glyphs.back().rows.size()) + " rows");
             if (glyphs.size() == 256 || text.substr(0, 4) != hex2(glyphs.size()))
                 fail(file, line, "expected glyph " + hex2(glyphs.size()));
             glyphs.push_back({text.size() > 5 ? text.substr(5) : "", {}});
@@ -52,7 +53,8 @@ std::vector<Glyph> readFont(const std::string& file, int height) {
             if (text[x] == '#') bits |= 0x80u >> x;
         glyphs.back().rows.push_back(bits);
     }
-    if (glyphs.size() != 256) fail(file, line, "has " + std::to_string(glyphs.size()) + " glyphs, not 256");
+    if (glyphs.size() != 256)
+        fail(file, line, "has " + std::to_string(glyphs.size()) + " glyphs, not 256");
     if (glyphs.back().rows.size() != size_t(height)) fail(file, line, "last glyph is short");
     return glyphs;
 }
@@ -61,13 +63,14 @@ void emit(std::ostream& out, const char* array, int height, const std::vector<Gl
     out << "const uint8_t " << array << "[256][" << height << "] = {\n";
     for (size_t c = 0; c < glyphs.size(); ++c) {
         out << "    {";
-        for (int r = 0; r < height; ++r) out << (r ? "," : "") << hex2(glyphs[c].rows[r]);
+        for (int r = 0; r < height; ++r)
+            out << (r ? "," : "") << hex2(glyphs[c].rows[r]);
         out << "}, // " << hex2(c) << ' ' << glyphs[c].name << '\n';
     }
     out << "};\n";
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {

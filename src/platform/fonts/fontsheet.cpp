@@ -22,7 +22,8 @@ struct Picture {
     }
     void fill(int x, int y, int fw, int fh, uint32_t c) {
         for (int j = 0; j < fh; ++j)
-            for (int i = 0; i < fw; ++i) put(x + i, y + j, c);
+            for (int i = 0; i < fw; ++i)
+                put(x + i, y + j, c);
     }
 };
 
@@ -36,21 +37,31 @@ void drawGlyph(Picture& pic, int x, int y, int height, uint8_t c, int scale, uin
 }
 
 void drawText(Picture& pic, int x, int y, int height, const char* s, int scale, uint32_t ink) {
-    for (; *s; ++s, x += 8 * scale) drawGlyph(pic, x, y, height, uint8_t(*s), scale, ink);
+    for (; *s; ++s, x += 8 * scale)
+        drawGlyph(pic, x, y, height, uint8_t(*s), scale, ink);
 }
 
 const char* const samples[] = {
     "The quick brown fox jumps over the lazy dog.",
     "SPHINX OF BLACK QUARTZ, JUDGE MY VOW! 0123456789",
     "O0 Il1| rn m vv w ,.;: \"'` ([{<>}]) @#$%&*+-=/\\^_~?",
-    "\x80\x81\x82\x83\x84\x85\x86\x87 Gr\x81\xE1" "e, \xA8Qu\x82? \x9C" "5 \xF1" "3\xF8 \xE0\xE1\xE3\xE4\xEA\xFB\xFD",
-    "\xC9\xCD\xCD\xCB\xCD\xCD\xBB \xDA\xC4\xC4\xC2\xC4\xC4\xBF \xD5\xCD\xD1\xCD\xB8 \xD6\xC4\xD2\xC4\xB7 \xF4 \xDB\xDF\xDC\xDD\xDE",
-    "\xBA\x01\x02\xBA\x03\x04\xBA \xB3\x05\x06\xB3\x0E\x0F\xB3 \xB3 \xB3 \xB3 \xBA \xBA \xBA \xF5 \xDB\xDC\xDF\xDE\xDD",
-    "\xCC\xCD\xCD\xCE\xCD\xCD\xB9 \xC3\xC4\xC4\xC5\xC4\xC4\xB4 \xC6\xCD\xD8\xCD\xB5 \xC7\xC4\xD7\xC4\xB6",
+    "\x80\x81\x82\x83\x84\x85\x86\x87 Gr\x81\xE1"
+    "e, \xA8Qu\x82? \x9C"
+    "5 \xF1"
+    "3\xF8 \xE0\xE1\xE3\xE4\xEA\xFB\xFD",
+    "\xC9\xCD\xCD\xCB\xCD\xCD\xBB \xDA\xC4\xC4\xC2\xC4\xC4\xBF \xD5\xCD\xD1\xCD\xB8 "
+    "\xD6\xC4\xD2\xC4\xB7 \xF4 \xDB\xDF\xDC\xDD\xDE",
+    "\xBA\x01\x02\xBA\x03\x04\xBA \xB3\x05\x06\xB3\x0E\x0F\xB3 \xB3 \xB3 \xB3 \xBA \xBA \xBA \xF5 "
+    "\xDB\xDC\xDF\xDE\xDD",
+    "\xCC\xCD\xCD\xCE\xCD\xCD\xB9 \xC3\xC4\xC4\xC5\xC4\xC4\xB4 \xC6\xCD\xD8\xCD\xB5 "
+    "\xC7\xC4\xD7\xC4\xB6",
     "\xBA\x18\x19\xBA\x1A\x1B\xBA \xB3\x10\x11\xB3\x1E\x1F\xB3 \xB3 \xB3 \xB3 \xBA \xBA \xBA",
-    "\xC8\xCD\xCD\xCA\xCD\xCD\xBC \xC0\xC4\xC4\xC1\xC4\xC4\xD9 \xD4\xCD\xCF\xCD\xBE \xD3\xC4\xD0\xC4\xBD",
-    "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2",
-    "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2",
+    "\xC8\xCD\xCD\xCA\xCD\xCD\xBC \xC0\xC4\xC4\xC1\xC4\xC4\xD9 \xD4\xCD\xCF\xCD\xBE "
+    "\xD3\xC4\xD0\xC4\xBD",
+    "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB2\xB2\xB2"
+    "\xB2\xB2\xB2\xB2\xB2\xB2\xB2",
+    "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB2\xB2\xB2"
+    "\xB2\xB2\xB2\xB2\xB2\xB2\xB2",
 };
 
 bool writePng(const Picture& pic, const char* path) {
@@ -67,7 +78,8 @@ bool writePng(const Picture& pic, const char* path) {
     png_set_IHDR(png, info, pic.w, pic.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < pic.h; ++y) png_write_row(png, &pic.rgb[size_t(y) * pic.w * 3]);
+    for (int y = 0; y < pic.h; ++y)
+        png_write_row(png, &pic.rgb[size_t(y) * pic.w * 3]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
@@ -75,10 +87,11 @@ bool writePng(const Picture& pic, const char* path) {
 
 bool sheet(int height, const char* path) {
     const int scale = 3, cw = 8 * scale, ch = height * scale;
-    const int label = 8 * 2 + 6;  // row and column labels in the 8 x 8 font at twice size
+    const int label = 8 * 2 + 6; // row and column labels in the 8 x 8 font at twice size
     const int gridW = 16 * (cw + 1) + 1, gridH = 16 * (ch + 1) + 1;
     size_t longest = 0;
-    for (const char* s : samples) longest = std::max(longest, std::strlen(s));
+    for (const char* s : samples)
+        longest = std::max(longest, std::strlen(s));
     const int sampleScale = 2, sampleW = int(longest) * 8 * sampleScale;
     const int sampleTop = label + gridH + 16;
     const int nSamples = int(sizeof samples / sizeof *samples);
@@ -99,17 +112,20 @@ bool sheet(int height, const char* path) {
         drawGlyph(pic, label + (c % 16) * (cw + 1) + 1, label + (c / 16) * (ch + 1) + 1, height,
                   uint8_t(c), scale, ink);
     for (int i = 0; i < nSamples; ++i)
-        drawText(pic, 4, sampleTop + i * height * sampleScale, height, samples[i], sampleScale, ink);
+        drawText(pic, 4, sampleTop + i * height * sampleScale, height, samples[i], sampleScale,
+                 ink);
     return writePng(pic, path);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     const char* out8 = argc > 1 ? argv[1] : "/tmp/fonts-8x8.png";
     const char* out16 = argc > 2 ? argv[2] : "/tmp/fonts-8x16.png";
     bool ok = sheet(8, out8) && sheet(16, out16);
-    if (!ok) std::fprintf(stderr, "fontsheet: cannot write the sheets\n");
-    else std::printf("wrote %s and %s\n", out8, out16);
+    if (!ok)
+        std::fprintf(stderr, "fontsheet: cannot write the sheets\n");
+    else
+        std::printf("wrote %s and %s\n", out8, out16);
     return ok ? 0 : 1;
 }
