@@ -18,6 +18,8 @@
 #include "platform/fonts.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "screen/layout.h"
+#include "screen/views.h"
 
 namespace screentest {
 
@@ -153,6 +155,19 @@ inline ::testing::AssertionResult outlineIs(int x1, int y1, int x2, int y2, int 
 
 inline std::string shades(int n, char c = '\xB0') {
     return std::string(static_cast<std::size_t>(n), c);
+}
+
+// The screen as a full redraw leaves it, without redrawScreen's reduction of pixRow.
+inline void fullPicture() {
+    drawTitle();
+    drawMenu();
+    drawCodePageList(0);
+    for (int h : {8, 14, 16})
+        drawFrames(h);
+    for (int h : {8, 14, 16})
+        drawTable(h, 0);
+    for (int h : {8, 14, 16})
+        drawGrid(h, 0);
 }
 
 } // namespace screentest

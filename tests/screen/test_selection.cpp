@@ -9,18 +9,6 @@ using namespace screentest;
 
 namespace {
 
-void fullPicture() {
-    drawTitle();
-    drawMenu();
-    drawCodePageList(0);
-    for (int h : {8, 14, 16})
-        drawFrames(h);
-    for (int h : {8, 14, 16})
-        drawTable(h, 0);
-    for (int h : {8, 14, 16})
-        drawGrid(h, 0);
-}
-
 struct OpCase {
     const char* what;
     std::vector<CpSpec> cps;

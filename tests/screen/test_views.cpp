@@ -30,19 +30,6 @@ bool bit(int cp, int h, int ch, int col, int row) {
     return bitmapOf(cp, h)[ch * h + row] & (0x80 >> col);
 }
 
-// The screen as a full redraw leaves it, without redrawScreen's reduction of pixRow.
-void fullPicture() {
-    drawTitle();
-    drawMenu();
-    drawCodePageList(0);
-    for (int h : {8, 14, 16})
-        drawFrames(h);
-    for (int h : {8, 14, 16})
-        drawTable(h, 0);
-    for (int h : {8, 14, 16})
-        drawGrid(h, 0);
-}
-
 struct Rect {
     int x1, y1, x2, y2;
     bool has(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
