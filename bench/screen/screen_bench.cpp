@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/editor_state.h"
 #include "fileio/loader.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/editor_state.h"
 #include "fileio/loader.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"

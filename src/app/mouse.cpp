@@ -1,10 +1,10 @@
 #include "app/app.h"
-#include "app/editor_state.h"
 #include "edit/edit.h"
-#include "fileio/commands.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "platform/platform.h"
 #include "screen/layout.h"
+#include "screen/menu.h"
 #include "screen/views.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 EditorState& st = editorState;
 
 enum Buttons { any, held, press };
-enum Action { gridHit, tableHit, cpList, cpField, heightField, menuItem };
+enum Action { gridHit, tableHit, cpList, cpField, heightField };
 
 struct Region {
     int x1, x2, y1, y2;
@@ -20,31 +20,23 @@ struct Region {
     int height; // the flag of the current code page this height needs; 0 for none
     Buttons buttons;
     Action action;
-    void (*command)();
 };
 
-// Tested in this order; the first that holds takes the pass.
+// Tested in this order, then the menu bar's items; the first that holds takes the pass.
+// clang-format off
 const Region regions[] = {
-    {16, 143, 32, 159, true, 8, any, gridHit, nullptr},
-    {16, 143, 224, 447, true, 14, any, gridHit, nullptr},
-    {336, 463, 112, 367, true, 16, any, gridHit, nullptr},
-    {176, 303, 32, 159, true, 8, held, tableHit, nullptr},
-    {176, 303, 224, 447, true, 14, held, tableHit, nullptr},
-    {496, 623, 112, 367, true, 16, held, tableHit, nullptr},
-    {328, 615, 16, 39, true, 0, press, cpList, nullptr},
-    {128, 183, 0, 7, true, 0, press, cpField, nullptr},
-    {192, 223, 0, 7, true, 0, press, heightField, nullptr},
-    {0, 39, 472, 479, false, 0, press, menuItem, cmdNew},
-    {56, 103, 472, 479, true, 0, press, menuItem, cmdSave},
-    {120, 167, 472, 479, false, 0, press, menuItem, cmdLoad},
-    {184, 223, 472, 479, true, 0, press, menuItem, cmdUse},
-    {240, 303, 472, 479, true, 0, press, menuItem, cmdNumber},
-    {320, 367, 472, 479, true, 0, press, menuItem, cmdNewF},
-    {384, 439, 472, 479, true, 0, press, menuItem, cmdNewCP},
-    {456, 503, 472, 479, true, 0, press, menuItem, cmdDelF},
-    {520, 575, 472, 479, true, 0, press, menuItem, cmdDelCP},
-    {592, 639, 472, 479, false, 0, press, menuItem, cmdEnd},
+    {16, 143, 32, 159, true, 8, any, gridHit},
+    {16, 143, 224, 447, true, 14, any, gridHit},
+    {336, 463, 112, 367, true, 16, any, gridHit},
+    {176, 303, 32, 159, true, 8, held, tableHit},
+    {176, 303, 224, 447, true, 14, held, tableHit},
+    {496, 623, 112, 367, true, 16, held, tableHit},
+    {328, 615, 16, 39, true, 0, press, cpList},
+    {128, 183, 0, 7, true, 0, press, cpField},
+    {192, 223, 0, 7, true, 0, press, heightField},
 };
+// clang-format on
+constexpr int menuTop = 472, menuBottom = 479;
 
 // Origins of the grid and table of each height.
 int gridX(int h) { return h == 16 ? 336 : 16; }
@@ -52,11 +44,8 @@ int gridY(int h) { return h == 8 ? 32 : h == 14 ? 224 : 112; }
 int tableX(int h) { return h == 16 ? 496 : 176; }
 int tableY(int h) { return gridY(h); }
 
-bool holds(const Region& r) {
-    if (st.mouseX < r.x1 || st.mouseX > r.x2 || st.mouseY < r.y1 || st.mouseY > r.y2) return false;
-    if (r.needsFile && !st.fileOpen) return false;
-    if (r.height && !hasHeight(st.curCp, r.height)) return false;
-    switch (r.buttons) {
+bool buttonsHold(Buttons b) {
+    switch (b) {
     case any:
         return true;
     case held:
@@ -65,6 +54,23 @@ bool holds(const Region& r) {
         return st.mouseButtons != 0 && st.prevButtons == 0;
     }
     return false;
+}
+
+bool holds(const Region& r) {
+    if (st.mouseX < r.x1 || st.mouseX > r.x2 || st.mouseY < r.y1 || st.mouseY > r.y2) return false;
+    if (r.needsFile && !st.fileOpen) return false;
+    if (r.height && !hasHeight(st.curCp, r.height)) return false;
+    return buttonsHold(r.buttons);
+}
+
+// A press on a menu bar item; nullptr for none.
+const Command* pressedItem() {
+    if (st.mouseY < menuTop || st.mouseY > menuBottom || !buttonsHold(press)) return nullptr;
+    for (const Command& c : commandTable) {
+        if (!c.item || st.mouseX < itemLeft(c) || st.mouseX > itemRight(c)) continue;
+        return c.needsFontSet && !st.fileOpen ? nullptr : &c;
+    }
+    return nullptr;
 }
 
 void onGrid(int h) {
@@ -84,30 +90,30 @@ void onGrid(int h) {
             editPixel(pixelClear);
         else if (st.mouseButtons & 4)
             editPixel(pixelInvert);
-        drawTable(h, 3);
+        drawTable(h, redrawPixel);
     }
     const int o = st.savedHeight;
     if (o != h || st.savedMode != 0) drawFrames(h);
     const bool samePixel = st.pixCol == st.prevCol && st.pixRow == st.prevRow;
     if (samePixel) {
         if (o != h) {
-            drawTable(o, 1);
+            drawTable(o, redrawCurrent);
             drawFrames(o);
-            drawGrid(h, 1);
-            drawGrid(o, 1);
-            drawTable(h, 1);
-            drawCodePageList(0);
+            drawGrid(h, redrawCurrent);
+            drawGrid(o, redrawCurrent);
+            drawTable(h, redrawCurrent);
+            drawCodePageList(withCodePageList);
         }
-        if (down) drawGrid(h, 1);
+        if (down) drawGrid(h, redrawCurrent);
     } else if (o == h) {
-        drawGrid(h, 2);
+        drawGrid(h, redrawMoved);
     } else {
-        drawTable(o, 2);
+        drawTable(o, redrawMoved);
         drawFrames(o);
-        drawGrid(h, 1);
-        drawGrid(o, 2);
-        drawTable(h, 1);
-        drawCodePageList(0);
+        drawGrid(h, redrawCurrent);
+        drawGrid(o, redrawMoved);
+        drawTable(h, redrawCurrent);
+        drawCodePageList(withCodePageList);
     }
 }
 
@@ -126,24 +132,24 @@ void onTable(int h) {
     } else if (sameChar) {
         drawFrames(o);
         drawFrames(h);
-        drawTable(o, 1);
-        drawGrid(o, 1);
-        drawTable(h, 1);
-        drawGrid(h, 1);
-        drawCodePageList(0);
+        drawTable(o, redrawCurrent);
+        drawGrid(o, redrawCurrent);
+        drawTable(h, redrawCurrent);
+        drawGrid(h, redrawCurrent);
+        drawCodePageList(withCodePageList);
     } else {
-        drawGrid(8, 0);
-        drawGrid(14, 0);
-        drawGrid(16, 0);
+        drawGrid(8, redrawWhole);
+        drawGrid(14, redrawWhole);
+        drawGrid(16, redrawWhole);
         if (o == h) {
-            drawTable(h, 2);
+            drawTable(h, redrawMoved);
             if (st.savedMode == 0) drawFrames(h);
         } else {
-            drawTable(o, 2);
+            drawTable(o, redrawMoved);
             drawFrames(o);
             drawFrames(h);
-            drawTable(h, 1);
-            drawCodePageList(0);
+            drawTable(h, redrawCurrent);
+            drawCodePageList(withCodePageList);
         }
     }
 }
@@ -179,9 +185,6 @@ void act(const Region& r) {
         else
             cycleHeightDown();
         break;
-    case menuItem:
-        r.command();
-        break;
     }
 }
 
@@ -195,6 +198,12 @@ void handleMouse() {
         mouseHide();
         st.pointerShown = 0;
         act(r);
+        return;
+    }
+    if (const Command* item = pressedItem()) {
+        mouseHide();
+        st.pointerShown = 0;
+        item->run();
         return;
     }
     st.pointerShown = 1;

@@ -1,10 +1,11 @@
 #include "app/app.h"
-#include "app/editor_state.h"
-#include "edit/label.h"
+#include "edit/edit.h"
 #include "fileio/loader.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/platform.h"
+#include "screen/menu.h"
 #include "screen/views.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ void closeWindow() {
 } // namespace
 
 int vorlaMain(int argc, char** argv) {
+    installCommands();
     clearFontSet();
     if (argc > 1) {
         // A name that fits nowhere is refused whole: cutting it would name another file.
@@ -41,12 +43,12 @@ int vorlaMain(int argc, char** argv) {
         editorState.fileOpen = 0;
     }
 
-    if (!setVideoMode(18)) {
+    if (!setVideoMode(videoGraphics)) {
         consoleWrite("400:Cannot enter graphic mode\n");
         return 400;
     }
     setCloseHandler(closeWindow);
-    setPlotAction(3);
+    setPlotAction(plotReplace);
 
     if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
 
@@ -57,11 +59,9 @@ int vorlaMain(int argc, char** argv) {
 }
 
 void cmdEnd() {
-    setColor(4);
-    moveTo(616, 472);
-    drawText("end");
+    drawCommandLabel("end");
     if (editorState.mousePresent) mouseReset();
-    freeFontSet(6, 0, 0);
-    setVideoMode(-1);
+    dropFontSet();
+    setVideoMode(videoRestore);
     programExit(0);
 }

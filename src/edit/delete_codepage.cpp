@@ -1,11 +1,11 @@
-#include "app/editor_state.h"
 #include "edit/edit.h"
-#include "edit/label.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "screen/dialog.h"
 #include "screen/layout.h"
+#include "screen/menu.h"
 #include "screen/views.h"
 
 #include <cstdio>
@@ -54,9 +54,9 @@ int16_t deleteCodePage() {
 }
 
 void cmdDelCP() {
-    drawCommandLabel("delCP", 536);
+    drawCommandLabel("delCP");
     lastError = deleteCodePage();
-    if (lastError != 0) messageBox("Codepage not deleted", message, 1);
+    if (lastError != 0) messageBox("Codepage not deleted", message, dialogAnyKey);
     layoutOffsets();
     editorState.curCp = static_cast<uint16_t>(editorState.curCp % fontSet.fih->numCodepages);
     drawTitle();

@@ -1,11 +1,11 @@
-#include "app/editor_state.h"
 #include "edit/edit.h"
-#include "edit/label.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "screen/dialog.h"
 #include "screen/layout.h"
+#include "screen/menu.h"
 #include "screen/views.h"
 
 #include <cstdio>
@@ -69,9 +69,9 @@ int16_t deleteFont() {
 }
 
 void cmdDelF() {
-    drawCommandLabel("delF", 472);
+    drawCommandLabel("delF");
     lastError = deleteFont();
-    if (lastError != 0) messageBox("Font not deleted", message, 1);
+    if (lastError != 0) messageBox("Font not deleted", message, dialogAnyKey);
     layoutOffsets();
     drawTitle();
     drawMenu();

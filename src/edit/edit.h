@@ -1,7 +1,15 @@
-// The commands that change the structure of the font set, and their model operations.
+// Every change of the font set passes through here: the pixel edit, the commands that
+// change its structure with their model operations, and the dropping of the whole set.
 #pragma once
 
 #include <cstdint>
+
+// Pixel edit: one bit of the current glyph (curChar, pixCol, pixRow at curHeight of curCp).
+enum PixelOp { pixelSet, pixelClear, pixelInvert };
+void editPixel(PixelOp op);
+
+// The whole font set goes, before a load or a new builds another one, and at the end.
+void dropFontSet();
 
 // New font file
 void cmdNew();

@@ -1,11 +1,12 @@
-#include "app/editor_state.h"
 #include "edit/edit.h"
-#include "edit/label.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
+#include "model/font_format.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "screen/dialog.h"
 #include "screen/layout.h"
+#include "screen/menu.h"
 #include "screen/views.h"
 
 #include <cstdio>
@@ -40,11 +41,11 @@ int16_t addCodePage(uint16_t codepage, int16_t height) {
     }
     *entry = CPEH{};
     entry->cpehSize = sizeof(CPEH);
-    entry->deviceType = 1;
-    std::memcpy(entry->deviceName, "EGA     ", sizeof entry->deviceName);
+    entry->deviceType = screenDevice;
+    std::memcpy(entry->deviceName, newDeviceName, sizeof entry->deviceName);
     entry->codepage = codepage;
     *info = CPIH{};
-    info->version = 1;
+    info->version = cpihVersion;
     fontSet.cpeh[n] = entry;
     fontSet.cpih[n] = info;
 
@@ -118,10 +119,10 @@ int16_t askNewCodePage() {
 }
 
 void cmdNewCP() {
-    drawCommandLabel("newCP", 400);
+    drawCommandLabel("newCP");
     lastError = askNewCodePage();
     if (lastError != 0)
-        messageBox("Codepage not created", message, 1);
+        messageBox("Codepage not created", message, dialogAnyKey);
     else
         editorState.curCp = static_cast<uint16_t>(fontSet.fih->numCodepages - 1);
     layoutOffsets();

@@ -1,10 +1,11 @@
-#include "app/editor_state.h"
 #include "edit/edit.h"
-#include "edit/label.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
+#include "model/font_format.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "screen/dialog.h"
+#include "screen/menu.h"
 #include "screen/views.h"
 
 #include <cstdio>
@@ -17,22 +18,22 @@ int16_t newFontSet(uint16_t firstCodepage, int16_t height) {
         return 316;
     }
     *header = FFH{};
-    header->id0 = 0xFF;
-    std::memcpy(header->id, "FONT   ", sizeof header->id);
-    header->pnum = 1;
-    header->ptyp = 1;
+    header->id0 = fontId0;
+    std::memcpy(header->id, fontId, sizeof header->id);
+    header->pnum = pointerCount;
+    header->ptyp = pointerType;
     fontSet.ffh = header;
     FIH* info = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
     if (!info) {
         std::snprintf(message, messageSize, "316:Not enough memory for FIH\n");
-        freeFontSet(0, 0, 0);
+        freeFontSet(freeHeader, 0, 0);
         return 316;
     }
     info->numCodepages = 0;
     fontSet.fih = info;
     const int16_t result = addCodePage(firstCodepage, height);
     if (result != 0) {
-        freeFontSet(1, 0, 0);
+        freeFontSet(freeInfo, 0, 0);
         return result;
     }
     layoutOffsets();
@@ -54,11 +55,11 @@ int16_t askNewFontSet() {
 }
 
 void cmdNew() {
-    drawCommandLabel("new", 16);
-    freeFontSet(6, 0, 0);
+    drawCommandLabel("new");
+    dropFontSet();
     lastError = askNewFontSet();
     while (lastError != 0) {
-        if (messageBox("CPI not created", message, 2) != 0) break;
+        if (messageBox("CPI not created", message, dialogYesNo) == answerNo) break;
         lastError = askNewFontSet();
     }
     editorState.fileOpen = lastError == 0 ? 1 : 0;

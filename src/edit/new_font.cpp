@@ -1,10 +1,11 @@
-#include "app/editor_state.h"
 #include "edit/edit.h"
-#include "edit/label.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
+#include "model/font_format.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "screen/dialog.h"
+#include "screen/menu.h"
 #include "screen/views.h"
 
 #include <cstdio>
@@ -48,10 +49,10 @@ int16_t createFont(int cp, int height) {
     *bitmapSlot(cp, height) = bitmap;
     *heightFlag(cp, height) = 1;
     header->height = static_cast<uint8_t>(height);
-    header->width = 8;
+    header->width = glyphWidth;
     header->yAspect = 0;
     header->xAspect = 0;
-    header->numChars = 256;
+    header->numChars = glyphCount;
     fontSet.sfh[cp][k] = header;
     fontSet.cpih[cp]->numFonts = static_cast<uint16_t>(k + 1);
     std::snprintf(message, messageSize, "0:OK");
@@ -92,9 +93,9 @@ int16_t askNewFont() {
 }
 
 void cmdNewF() {
-    drawCommandLabel("newF", 336);
+    drawCommandLabel("newF");
     lastError = askNewFont();
-    if (lastError != 0) messageBox("Font not created", message, 1);
+    if (lastError != 0) messageBox("Font not created", message, dialogAnyKey);
     layoutOffsets();
     redrawScreen();
 }

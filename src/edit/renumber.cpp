@@ -1,9 +1,9 @@
-#include "app/editor_state.h"
 #include "edit/edit.h"
-#include "edit/label.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "screen/dialog.h"
+#include "screen/menu.h"
 #include "screen/views.h"
 
 #include <cstdio>
@@ -25,8 +25,8 @@ int16_t renumberCodePage() {
 }
 
 void cmdNumber() {
-    drawCommandLabel("number", 256);
+    drawCommandLabel("number");
     lastError = renumberCodePage();
-    if (lastError != 0) messageBox("Number not changed", message, 1);
+    if (lastError != 0) messageBox("Number not changed", message, dialogAnyKey);
     redrawScreen();
 }

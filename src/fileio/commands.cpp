@@ -1,12 +1,13 @@
 #include "fileio/commands.h"
 
-#include "app/editor_state.h"
-#include "edit/label.h"
+#include "edit/edit.h"
 #include "fileio/loader.h"
 #include "fileio/writer.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "screen/dialog.h"
+#include "screen/menu.h"
 #include "screen/views.h"
 
 int16_t loadPrompt() {
@@ -20,11 +21,11 @@ int16_t savePrompt() {
 }
 
 void cmdLoad() {
-    drawCommandLabel("load", 136);
-    freeFontSet(6, 0, 0);
+    drawCommandLabel("load");
+    dropFontSet();
     lastError = loadPrompt();
     while (lastError != 0) {
-        if (messageBox("CPI file not loaded", message, 2) != 0) break;
+        if (messageBox("CPI file not loaded", message, dialogYesNo) == answerNo) break;
         lastError = loadPrompt();
     }
     editorState.fileOpen = lastError == 0 ? 1 : 0;
@@ -35,10 +36,10 @@ void cmdLoad() {
 }
 
 void cmdSave() {
-    drawCommandLabel("save", 72);
+    drawCommandLabel("save");
     lastError = savePrompt();
     while (lastError != 0) {
-        if (messageBox("CPI file not saved", message, 2) != 0) break;
+        if (messageBox("CPI file not saved", message, dialogYesNo) == answerNo) break;
         lastError = savePrompt();
     }
     redrawScreen();

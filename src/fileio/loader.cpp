@@ -1,6 +1,7 @@
 #include "fileio/loader.h"
 
 #include "model/alloc.h"
+#include "model/font_format.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/platform.h"
@@ -127,12 +128,12 @@ int16_t readFonts(Load& load, int i) {
                    unsigned(j));
             return refuse(load, 110, 4, i, j);
         }
-        if (f->width != 8) {
+        if (f->width != glyphWidth) {
             format("111:Wrong width (%u) in SFH[%u][%u]\n", unsigned(f->width), unsigned(i),
                    unsigned(j));
             return refuse(load, 111, 5, i, j);
         }
-        if (f->numChars != 256) {
+        if (f->numChars != glyphCount) {
             format("112:Wrong no.of chars(%u)in SFH[%u][%u]\n", unsigned(f->numChars), unsigned(i),
                    unsigned(j));
             return refuse(load, 112, 5, i, j);
@@ -168,7 +169,7 @@ int16_t readCodepage(Load& load, int i) {
         format("106:Wrong CPEH[%u] size (0x%x)\n", unsigned(i), unsigned(e->cpehSize));
         return refuse(load, 106, 2, i);
     }
-    if (e->deviceType != 1) {
+    if (e->deviceType != screenDevice) {
         format("107:Wrong device type(%u) in CPEH[%u]\n", unsigned(e->deviceType), unsigned(i));
         return refuse(load, 107, 2, i);
     }
@@ -188,7 +189,7 @@ int16_t readCodepage(Load& load, int i) {
     }
     fontSet.cpih[i] = info;
     readBlock(info, sizeof(CPIH));
-    if (info->version != 1) {
+    if (info->version != cpihVersion) {
         format("108:Wrong version of CPIH[%u] (%u)\n", unsigned(i), unsigned(info->version));
         return refuse(load, 108, 3, i);
     }
@@ -227,36 +228,37 @@ int16_t loadFontFile() {
     if (int16_t r = readHeader(load)) return r;
 
     FFH* h = fontSet.ffh;
-    if (h->id0 == 0x81 && uint8_t(h->id[0]) == 0xFC) {
+    if (h->id0 == compressedId0 && uint8_t(h->id[0]) == compressedId1) {
         closeFile();
         freeFontSet(0, 0, 0);
         if (int16_t r = openConverted(load)) return r;
         if (int16_t r = readHeader(load)) return r;
         h = fontSet.ffh;
         // The converter's output must be plain; it is never converted again.
-        if (h->id0 != 0xFF) {
+        if (h->id0 != fontId0) {
             format("101:Unsupported format, id0=0x%02x\n", unsigned(h->id0));
             return refuse(load, 101, 0);
         }
-    } else if (h->id0 != 0xFF) {
+    } else if (h->id0 != fontId0) {
         format("101:Unsupported format, id0=0x%02x\n", unsigned(h->id0));
         return refuse(load, 101, 0);
     }
 
     // The seven characters of id and the first reserved byte, compared together.
-    const bool plain = std::memcmp(h->id, "FONT   ", 7) == 0 && h->reserved[0] == 0;
-    load.ntLayout = !plain && std::memcmp(h->id, "FONT.NT", 7) == 0 && h->reserved[0] == 0;
-    if (load.ntLayout) std::memcpy(h->id + 4, "   ", 3);
+    const bool plain = std::memcmp(h->id, fontId, sizeof h->id) == 0 && h->reserved[0] == 0;
+    load.ntLayout =
+        !plain && std::memcmp(h->id, fontIdNt, sizeof h->id) == 0 && h->reserved[0] == 0;
+    if (load.ntLayout) std::memcpy(h->id, fontId, sizeof h->id);
     if (!plain && !load.ntLayout) {
         format("102:Unsupported format, id=\"%c%c%c%c%c%c%c\"\n", h->id[0], h->id[1], h->id[2],
                h->id[3], h->id[4], h->id[5], h->id[6]);
         return refuse(load, 102, 0);
     }
-    if (h->pnum != 1) {
+    if (h->pnum != pointerCount) {
         format("103:Wrong no. of pointers (%u)\n", unsigned(h->pnum));
         return refuse(load, 103, 0);
     }
-    if (h->ptyp != 1) {
+    if (h->ptyp != pointerType) {
         format("104:Wrong pointer type, (%u)\n", unsigned(h->ptyp));
         return refuse(load, 104, 0);
     }

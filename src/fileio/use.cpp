@@ -1,11 +1,11 @@
 #include "fileio/commands.h"
 
-#include "app/editor_state.h"
-#include "edit/label.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/platform.h"
 #include "screen/dialog.h"
+#include "screen/menu.h"
 #include "screen/views.h"
 
 #include <cstdio>
@@ -79,10 +79,12 @@ void runLine(const std::string& line) {
 } // namespace
 
 void cmdUse() {
-    drawCommandLabel("save            use", 72);
+    // Both words: the command saves first.
+    drawCommandLabel("save");
+    drawCommandLabel("use");
     lastError = savePrompt();
     while (lastError != 0) {
-        if (messageBox("CPI file not saved", message, 2) != 0) break;
+        if (messageBox("CPI file not saved", message, dialogYesNo) == answerNo) break;
         lastError = savePrompt();
     }
     if (lastError == 0) {
@@ -90,7 +92,7 @@ void cmdUse() {
         runLine(format("mode con:cp prep=((%u) %s)", codepage, fileName));
         runLine(format("mode con:cp sel=%u", codepage));
         waitMs(5000);
-        setVideoMode(18);
+        setVideoMode(videoGraphics);
     }
     redrawScreen();
 }

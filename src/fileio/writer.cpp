@@ -1,5 +1,6 @@
 #include "fileio/writer.h"
 
+#include "model/font_format.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 
@@ -12,8 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-const char trailer[] = "\r\nThis file was created with the VORLA editor version 1.3a";
 
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -61,7 +60,7 @@ bool writeRecords() {
             if (!bitmap || !put(f, sizeof(SFH)) || !put(bitmap, 256u * f->height)) return false;
         }
     }
-    return put(trailer, sizeof trailer - 1);
+    return put(fileTrailer, sizeof fileTrailer - 1);
 }
 
 // The new file takes the permission bits of the one it replaces (and its owner, where that is

@@ -31,6 +31,13 @@ uint16_t* heightFlag(int cp, int height) {
     }
 }
 
+uint16_t firstHeight(int cp) {
+    if (fontSet.has8[cp]) return 8;
+    if (fontSet.has16[cp]) return 16;
+    if (fontSet.has14[cp]) return 14;
+    return 0;
+}
+
 void clearFontSet() {
     fontFile = nullptr;
     fontSet.ffh = nullptr;
@@ -99,27 +106,27 @@ void releaseFont(int cp, int slot) {
 void freeFontSet(int16_t stage, int16_t cp, int16_t slot) {
     // The stages nest: each releases its own step, then falls into the one below.
     switch (stage) {
-    case 6:
+    case freeEverything:
         if (!fontSet.fih) return;
         if (fontSet.fih->numCodepages == 0) {
-            freeFontSet(1, 0, 0);
+            freeFontSet(freeInfo, 0, 0);
             return;
         }
         cp = fontSet.fih->numCodepages - 1;
         slot = fontSet.cpih[cp]->numFonts - 1;
         [[fallthrough]];
-    case 5:
+    case freeBitmap:
         releaseBitmap(cp, slot);
         [[fallthrough]];
-    case 4:
+    case freeFontHeader:
         release(fontSet.sfh[cp][slot]);
         for (int f = 0; f < slot; f++)
             releaseFont(cp, f);
         [[fallthrough]];
-    case 3:
+    case freeCpInfo:
         release(fontSet.cpih[cp]);
         [[fallthrough]];
-    case 2:
+    case freeEntry:
         release(fontSet.cpeh[cp]);
         for (int k = 0; k < cp; k++) {
             for (int f = 0; f < fontSet.cpih[k]->numFonts; f++)
@@ -128,10 +135,10 @@ void freeFontSet(int16_t stage, int16_t cp, int16_t slot) {
             release(fontSet.cpeh[k]);
         }
         [[fallthrough]];
-    case 1:
+    case freeInfo:
         release(fontSet.fih);
         [[fallthrough]];
-    case 0:
+    case freeHeader:
         release(fontSet.ffh);
         break;
     default:

@@ -76,6 +76,17 @@ void clearFontSet();
 // Empties entry i of every per-code-page table without releasing anything.
 void emptyCodePageEntry(int i);
 void layoutOffsets();
+// How much freeFontSet releases. The stages nest: each releases what the ones below it do,
+// plus its own record of code page cp (and font slot), and every code page before cp.
+enum FreeStage : int16_t {
+    freeHeader = 0,     // the FFH
+    freeInfo = 1,       // and the FIH
+    freeEntry = 2,      // and CPEH[cp]
+    freeCpInfo = 3,     // and CPIH[cp]
+    freeFontHeader = 4, // and SFH[cp][slot] with the fonts before it
+    freeBitmap = 5,     // and the bitmap SFH[cp][slot] names
+    freeEverything = 6, // the whole set, whatever cp and slot say
+};
 void freeFontSet(int16_t stage, int16_t cp, int16_t slot);
 
 // The bitmap table entry and the presence flag of a height (8, 14 or 16) of code page cp;
@@ -91,3 +102,5 @@ inline bool hasHeight(int cp, int height) {
     uint16_t* flag = heightFlag(cp, height);
     return flag && *flag;
 }
+// The height a freshly opened code page shows first: 8, then 16, then 14; 0 when it has none.
+uint16_t firstHeight(int cp);

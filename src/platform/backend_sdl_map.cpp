@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 
@@ -11,103 +12,103 @@ namespace {
 
 // Set-1 scan codes by SDL's physical key (USB usage) number.
 uint8_t scanOf(SDL_Scancode sc) {
-    static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    static const uint8_t letters[26] = {
+        scanA, scanB, scanC, scanD, scanE, scanF, scanG, scanH, scanI, scanJ, scanK, scanL, scanM,
+        scanN, scanO, scanP, scanQ, scanR, scanS, scanT, scanU, scanV, scanW, scanX, scanY, scanZ};
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return letters[sc - SDL_SCANCODE_A];
     if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0)
-        return static_cast<uint8_t>(0x02 + (sc - SDL_SCANCODE_1));
+        return static_cast<uint8_t>(scan1 + (sc - SDL_SCANCODE_1));
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10)
-        return static_cast<uint8_t>(0x3B + (sc - SDL_SCANCODE_F1));
+        return static_cast<uint8_t>(scanF1 + (sc - SDL_SCANCODE_F1));
     switch (sc) {
     case SDL_SCANCODE_RETURN:
-        return 0x1C;
+        return scanEnter;
     case SDL_SCANCODE_ESCAPE:
-        return 0x01;
+        return scanEsc;
     case SDL_SCANCODE_BACKSPACE:
-        return 0x0E;
+        return scanBackspace;
     case SDL_SCANCODE_TAB:
-        return 0x0F;
+        return scanTab;
     case SDL_SCANCODE_SPACE:
-        return 0x39;
+        return scanSpace;
     case SDL_SCANCODE_MINUS:
-        return 0x0C;
+        return scanMinus;
     case SDL_SCANCODE_EQUALS:
-        return 0x0D;
+        return scanEquals;
     case SDL_SCANCODE_LEFTBRACKET:
-        return 0x1A;
+        return scanLeftBracket;
     case SDL_SCANCODE_RIGHTBRACKET:
-        return 0x1B;
+        return scanRightBracket;
     case SDL_SCANCODE_BACKSLASH:
-        return 0x2B;
+        return scanBackslash;
     case SDL_SCANCODE_NONUSHASH:
-        return 0x2B;
+        return scanBackslash;
     case SDL_SCANCODE_SEMICOLON:
-        return 0x27;
+        return scanSemicolon;
     case SDL_SCANCODE_APOSTROPHE:
-        return 0x28;
+        return scanApostrophe;
     case SDL_SCANCODE_GRAVE:
-        return 0x29;
+        return scanGrave;
     case SDL_SCANCODE_COMMA:
-        return 0x33;
+        return scanComma;
     case SDL_SCANCODE_PERIOD:
-        return 0x34;
+        return scanPeriod;
     case SDL_SCANCODE_SLASH:
-        return 0x35;
+        return scanSlash;
     case SDL_SCANCODE_NONUSBACKSLASH:
-        return 0x56;
+        return scanExtraKey;
     case SDL_SCANCODE_F11:
-        return 0x85;
+        return scanF11;
     case SDL_SCANCODE_F12:
-        return 0x86;
+        return scanF12;
     case SDL_SCANCODE_INSERT:
     case SDL_SCANCODE_KP_0:
-        return 0x52;
+        return scanIns;
     case SDL_SCANCODE_HOME:
     case SDL_SCANCODE_KP_7:
-        return 0x47;
+        return scanHome;
     case SDL_SCANCODE_PAGEUP:
     case SDL_SCANCODE_KP_9:
-        return 0x49;
+        return scanPgUp;
     case SDL_SCANCODE_DELETE:
     case SDL_SCANCODE_KP_PERIOD:
-        return 0x53;
+        return scanDel;
     case SDL_SCANCODE_END:
     case SDL_SCANCODE_KP_1:
-        return 0x4F;
+        return scanEnd;
     case SDL_SCANCODE_PAGEDOWN:
     case SDL_SCANCODE_KP_3:
-        return 0x51;
+        return scanPgDn;
     case SDL_SCANCODE_RIGHT:
     case SDL_SCANCODE_KP_6:
-        return 0x4D;
+        return scanRight;
     case SDL_SCANCODE_LEFT:
     case SDL_SCANCODE_KP_4:
-        return 0x4B;
+        return scanLeft;
     case SDL_SCANCODE_DOWN:
     case SDL_SCANCODE_KP_2:
-        return 0x50;
+        return scanDown;
     case SDL_SCANCODE_UP:
     case SDL_SCANCODE_KP_8:
-        return 0x48;
+        return scanUp;
     case SDL_SCANCODE_KP_5:
-        return 0x4C;
+        return scanKeypad5;
     case SDL_SCANCODE_KP_DIVIDE:
-        return 0x35;
+        return scanSlash;
     case SDL_SCANCODE_KP_MULTIPLY:
-        return 0x37;
+        return scanKeypadStar;
     case SDL_SCANCODE_KP_MINUS:
-        return 0x4A;
+        return scanKeypadMinus;
     case SDL_SCANCODE_KP_PLUS:
-        return 0x4E;
+        return scanKeypadPlus;
     case SDL_SCANCODE_KP_ENTER:
-        return 0x1C;
+        return scanEnter;
     default:
         return 0;
     }
 }
 
-// The US layout's characters by scan code, unshifted and shifted (0x02 to 0x35).
+// The US layout's characters by scan code, unshifted and shifted (scan1 to scanSlash).
 const char usPlain[] = "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
 const char usShift[] = "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
 
@@ -121,10 +122,13 @@ uint16_t navigation(uint8_t scan, bool ctrl, bool alt) {
     struct Combo {
         uint8_t scan, ctrl, alt;
     };
-    static const Combo combos[] = {{0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99},
-                                   {0x4B, 0x73, 0x9B}, {0x4C, 0x8F, 0x00}, {0x4D, 0x74, 0x9D},
-                                   {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0}, {0x51, 0x76, 0xA1},
-                                   {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3}};
+    static const Combo combos[] = {
+        {scanHome, scanCtrlHome, scanAltHome},    {scanUp, scanCtrlUp, scanAltUp},
+        {scanPgUp, scanCtrlPgUp, scanAltPgUp},    {scanLeft, scanCtrlLeft, scanAltLeft},
+        {scanKeypad5, scanCtrlKeypad5, scanNone}, {scanRight, scanCtrlRight, scanAltRight},
+        {scanEnd, scanCtrlEnd, scanAltEnd},       {scanDown, scanCtrlDown, scanAltDown},
+        {scanPgDn, scanCtrlPgDn, scanAltPgDn},    {scanIns, scanCtrlIns, scanAltIns},
+        {scanDel, scanCtrlDel, scanAltDel}};
     for (const Combo& c : combos) {
         if (c.scan != scan) continue;
         if (alt) return static_cast<uint16_t>(c.alt << 8);
@@ -146,18 +150,18 @@ uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
     const bool alt = mod & KMOD_LALT; // right Alt is AltGr on many layouts, and types text
 
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
-        const int i = scan - 0x3B;
-        return code(static_cast<uint8_t>(alt     ? 0x68 + i
-                                         : ctrl  ? 0x5E + i
-                                         : shift ? 0x54 + i
+        const int i = scan - scanF1;
+        return code(static_cast<uint8_t>(alt     ? scanAltF1 + i
+                                         : ctrl  ? scanCtrlF1 + i
+                                         : shift ? scanShiftF1 + i
                                                  : scan),
                     0);
     }
     if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) {
-        const int i = scan - 0x85;
-        return code(static_cast<uint8_t>(alt     ? 0x8B + i
-                                         : ctrl  ? 0x89 + i
-                                         : shift ? 0x87 + i
+        const int i = scan - scanF11;
+        return code(static_cast<uint8_t>(alt     ? scanAltF11 + i
+                                         : ctrl  ? scanCtrlF11 + i
+                                         : shift ? scanShiftF11 + i
                                                  : scan),
                     0);
     }
@@ -192,8 +196,8 @@ uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
     case SDL_SCANCODE_BACKSPACE:
         return code(scan, alt ? 0 : ctrl ? 0x7F : 0x08);
     case SDL_SCANCODE_TAB:
-        if (alt) return 0xA500;
-        if (ctrl) return 0x9400;
+        if (alt) return keyCode(scanAltTab);
+        if (ctrl) return keyCode(scanCtrlTab);
         return code(scan, shift ? 0 : 0x09);
     case SDL_SCANCODE_KP_DIVIDE:
         return code(scan, alt || ctrl ? 0 : '/');
@@ -209,16 +213,17 @@ uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
         if (alt) return code(scan, 0);
         // The layout names the letter; the scan code stays the key's place.
-        char letter = sym >= 'a' && sym <= 'z' ? static_cast<char>(sym) : usPlain[scan - 0x02];
+        char letter = sym >= 'a' && sym <= 'z' ? static_cast<char>(sym) : usPlain[scan - scan1];
         if (ctrl) return code(scan, static_cast<uint8_t>(letter & 0x1F));
         if (shift != static_cast<bool>(mod & KMOD_CAPS))
             letter = static_cast<char>(letter - 'a' + 'A');
         return code(scan, static_cast<uint8_t>(letter));
     }
     if (alt || ctrl) return code(scan, 0);
-    if (scan >= 0x02 && scan <= 0x35) {
-        if (shift) return code(scan, static_cast<uint8_t>(usShift[scan - 0x02]));
-        const char plain = sym > 0x20 && sym < 0x7F ? static_cast<char>(sym) : usPlain[scan - 0x02];
+    if (scan >= scan1 && scan <= scanSlash) {
+        if (shift) return code(scan, static_cast<uint8_t>(usShift[scan - scan1]));
+        const char plain =
+            sym > 0x20 && sym < 0x7F ? static_cast<char>(sym) : usPlain[scan - scan1];
         return code(scan, static_cast<uint8_t>(plain));
     }
     return code(scan, shift ? '|' : '\\'); // the extra key beside the left Shift

@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/fonts.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 
@@ -10,7 +11,7 @@ namespace {
 constexpr int columns = 80;
 constexpr int rows = 30;
 constexpr int cellHeight = 16;
-constexpr uint8_t textColour = 7;
+constexpr uint8_t textColour = colourLightGrey;
 constexpr std::size_t lineLimit = 255; // a typed line never holds more than a name can
 
 // Typed text that no word has been taken from yet.
@@ -84,16 +85,16 @@ std::string readLine() {
     std::string line;
     for (;;) {
         const KeyEvent k = backendReadKey();
-        const uint8_t scan = k.code >> 8;
-        if (scan == 0x1C) {
+        const uint8_t scan = scanOf(k.code);
+        if (scan == scanEnter) {
             echo("\n");
             return line;
         }
-        if (scan == 0x0E) {
+        if (scan == scanBackspace) {
             rubOut(line);
             continue;
         }
-        const std::string typed = scan == 0x0F ? std::string("\t") : std::string(k.text);
+        const std::string typed = scan == scanTab ? std::string("\t") : std::string(k.text);
         if (typed.empty() || line.size() + typed.size() > lineLimit) continue;
         line += typed;
         echo(typed.c_str());

@@ -1,4 +1,5 @@
 #include "platform/backend.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 
@@ -56,8 +57,8 @@ uint16_t keyCodeForChar(uint32_t ch) {
     static const char* const rows[2] = {
         "\0\0331234567890-=\b\tqwertyuiop[]\n\0asdfghjkl;'`\0\\zxcvbnm,./",
         "\0\033!@#$%^&*()_+\b\tQWERTYUIOP{}\n\0ASDFGHJKL:\"~\0|ZXCVBNM<>?"};
-    constexpr int rowLength = 0x36;
-    if (ch == ' ') return 0x3920;
+    constexpr int rowLength = scanSlash + 1;
+    if (ch == ' ') return keyCode(scanSpace, ' ');
     if (ch == '\r') ch = '\n';
     if (ch > 0 && ch < 0x80) {
         for (const char* row : rows) {

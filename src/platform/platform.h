@@ -11,12 +11,37 @@
 constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 
-// 18 opens the 640 x 480, 16-colour screen: non-zero on success, 0 on failure (no display).
-// -1 closes it and gives the display back as it was at start.
+// The standard 16-colour palette.
+enum Colour : uint8_t {
+    colourBlack = 0,
+    colourBlue = 1,
+    colourGreen = 2,
+    colourCyan = 3,
+    colourRed = 4,
+    colourMagenta = 5,
+    colourBrown = 6,
+    colourLightGrey = 7,
+    colourDarkGrey = 8,
+    colourLightBlue = 9,
+    colourLightGreen = 10,
+    colourLightCyan = 11,
+    colourLightRed = 12,
+    colourLightMagenta = 13,
+    colourYellow = 14,
+    colourWhite = 15,
+};
+
+// The video modes the editor asks for.
+enum VideoMode : int {
+    videoGraphics = 18, // the 640 x 480, 16-colour screen
+    videoRestore = -1,  // the display back as it was at start
+};
+// videoGraphics: non-zero on success, 0 on failure (no display).
 int setVideoMode(int mode);
-void setPlotAction(int action); // 3: drawn pixels take the current colour
+enum PlotAction : int { plotReplace = 3 }; // drawn pixels take the current colour
+void setPlotAction(int action);
 void clearScreen();
-void setColor(int colour); // 0 to 15, the standard 16-colour palette
+void setColor(int colour); // a Colour
 void setFillMask(const uint8_t mask[8]);
 enum RectKind { rectBorder, rectFilled };
 void drawRect(RectKind kind, int x1, int y1, int x2, int y2); // both corners inclusive

@@ -25,7 +25,7 @@ namespace {
 uint32_t touched[480][640];
 uint32_t generation = 1;
 
-uint8_t colour = 15;
+uint8_t colour = colourWhite;
 uint8_t mask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 int posX, posY;
 int row = 1, col = 1;
@@ -45,7 +45,7 @@ void reset() {
     std::memset(pixels, 0, sizeof pixels);
     open = false;
     changed = false;
-    colour = 15;
+    colour = colourWhite;
     std::memset(mask, 0xFF, sizeof mask);
     posX = posY = 0;
     row = col = 1;
@@ -82,7 +82,7 @@ int textCol() { return col; }
 using namespace surface;
 
 int setVideoMode(int mode) {
-    if (mode == 18) {
+    if (mode == videoGraphics) {
         if (!surface::open) {
             if (!backendOpen()) return 0;
             surface::open = true;
@@ -91,7 +91,7 @@ int setVideoMode(int mode) {
         changed = true;
         return 1;
     }
-    if (mode == -1 && surface::open) {
+    if (mode == videoRestore && surface::open) {
         surface::open = false;
         backendClose();
     }

@@ -38,7 +38,7 @@ void drawDialog(uint16_t colour, uint16_t style, const char* title) {
     std::memcpy(titleRow + 1, title, len);
 
     setFillMask(solid);
-    setColor(0);
+    setColor(colourBlack);
     drawRect(rectFilled, 152, 184, 487, 215);
 
     setColor(colour);
@@ -49,27 +49,27 @@ void drawDialog(uint16_t colour, uint16_t style, const char* title) {
     moveTo(152, 200);
     drawText(innerRow);
     moveTo(152, 208);
-    drawText(style == 2 ? againRow : style == 1 ? anykeyRow : plainRow);
+    drawText(style == dialogYesNo ? againRow : style == dialogAnyKey ? anykeyRow : plainRow);
 }
 
 uint16_t messageBox(const char* title, const char* text, uint16_t style) {
-    if (style == 2) {
-        drawDialog(6, 2, title);
+    if (style == dialogYesNo) {
+        drawDialog(colourBrown, dialogYesNo, title);
         consoleWrite(text);
         for (;;) {
             const uint8_t ch = readKey() & 0xFF;
-            if (ch == 'Y' || ch == 'y') return 0;
-            if (ch == 'N' || ch == 'n') return 1;
+            if (ch == 'Y' || ch == 'y') return answerYes;
+            if (ch == 'N' || ch == 'n') return answerNo;
         }
     }
-    drawDialog(6, 1, title);
+    drawDialog(colourBrown, dialogAnyKey, title);
     consoleWrite(text);
     readKey();
-    return 0;
+    return answerYes;
 }
 
 void prompt(const char* title, char* buffer) {
-    drawDialog(2, 0, title);
+    drawDialog(colourGreen, dialogPlain, title);
     consoleReadWord(buffer, 256);
 }
 

@@ -3,8 +3,16 @@
 
 #include <cstdint>
 
+// The bottom row of the box.
+enum DialogStyle : uint16_t {
+    dialogPlain = 0,  // a prompt's: shades only
+    dialogAnyKey = 1, // "anykey": any key ends the box
+    dialogYesNo = 2,  // "again?(y/n)": waits for y or n
+};
+enum DialogAnswer : uint16_t { answerYes = 0, answerNo = 1 };
+
 void drawDialog(uint16_t colour, uint16_t style, const char* title);
-// 0 for yes (and always 0 unless style is 2), 1 for no.
+// answerYes (always, unless the style is dialogYesNo) or answerNo.
 uint16_t messageBox(const char* title, const char* text, uint16_t style);
 // One word into a 256-byte buffer.
 void prompt(const char* title, char* buffer);

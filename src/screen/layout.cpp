@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/editor_state.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/platform.h"
+#include "screen/menu.h"
 
 namespace {
 
@@ -18,26 +19,6 @@ const char* const ruleText =
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1";
-const char* const fullMenu = "1.new\xB0\xB0"
-                             "2.save\xB0\xB0"
-                             "3.load\xB0\xB0"
-                             "4.use\xB0\xB0"
-                             "5.number\xB0\xB0"
-                             "6.newF\xB0\xB0"
-                             "7.newCP\xB0\xB0"
-                             "8.delF\xB0\xB0"
-                             "9.delCP\xB0\xB0"
-                             "10.end";
-
-// The reduced menu keeps its three items where they stand in the full one.
-void buildReducedMenu(char* out) {
-    std::strcpy(out, "1.new");
-    std::memset(out + 5, 0xB0, 10);
-    std::strcpy(out + 15, "3.load");
-    std::memset(out + 21, 0xB0, 53);
-    std::strcpy(out + 74, "10.end");
-}
-
 // Both append without ever passing the end of the 256-byte row: a name of 51 multi-byte
 // characters and its trailing shades can come to more bytes than the row holds, and the
 // shades that no longer fit would lie past the screen edge anyway.
@@ -85,7 +66,7 @@ void buildStatusRow(char* row, std::size_t size) {
 
 void drawTitle() {
     clearScreen();
-    setColor(2);
+    setColor(colourGreen);
     moveTo(0, 0);
     drawText(titleText);
     moveTo(0, 8);
@@ -93,27 +74,23 @@ void drawTitle() {
 }
 
 void drawMenu() {
-    setColor(2);
+    setColor(colourGreen);
     moveTo(0, 464);
     drawText(ruleText);
     moveTo(0, 472);
-    if (editorState.fileOpen) {
-        drawText(fullMenu);
-    } else {
-        char reduced[81];
-        buildReducedMenu(reduced);
-        drawText(reduced);
-    }
+    char bar[81];
+    buildMenuBar(bar, editorState.fileOpen);
+    drawText(bar);
 }
 
 void drawCodePageList(uint16_t statusOnly) {
     setFillMask(solid);
-    setColor(0);
+    setColor(colourBlack);
     drawRect(rectFilled, 120, 0, 639, 7);
 
     char row[256];
     buildStatusRow(row, sizeof row);
-    setColor(2);
+    setColor(colourGreen);
     moveTo(120, 0);
     drawText(row);
 
@@ -125,7 +102,7 @@ void drawCodePageList(uint16_t statusOnly) {
             std::snprintf(entry, sizeof entry, "%5u", n);
         else
             std::snprintf(entry, sizeof entry, "  %03u", n);
-        setColor(i == editorState.curCp ? 2 : 4);
+        setColor(i == editorState.curCp ? colourGreen : colourRed);
         moveTo(328 + 48 * (i % 6), 16 + 8 * (i / 6));
         drawText(entry);
     }

@@ -5,4 +5,5 @@
 
 void drawTitle();
 void drawMenu();
-void drawCodePageList(uint16_t statusOnly); // 0: also the code-page list
+enum ListPart : uint16_t { withCodePageList = 0, statusRowOnly = 1 };
+void drawCodePageList(uint16_t statusOnly); // a ListPart

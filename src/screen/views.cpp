@@ -1,6 +1,6 @@
 #include "screen/views.h"
 
-#include "app/editor_state.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "platform/platform.h"
 #include "screen/layout.h"
@@ -40,10 +40,10 @@ void drawLabel(int index, int x, int y) {
 
 void emptyPattern(int x1, int y1, int x2, int y2) {
     setFillMask(solidMask);
-    setColor(0);
+    setColor(colourBlack);
     drawRect(rectFilled, x1, y1, x2, y2);
     setFillMask(hatchMask);
-    setColor(4);
+    setColor(colourRed);
     drawRect(rectFilled, x1, y1, x2, y2);
 }
 
@@ -76,11 +76,11 @@ void drawTableOf(const ViewPlace& v, uint16_t mode) {
     const int cur = editorState.curChar;
     const uint8_t* bitmap = bitmapOf(cp, v.height);
 
-    if (mode == 3) {
+    if (mode == redrawPixel) {
         if (!bitmap) return;
         const int col = editorState.pixCol, row = editorState.pixRow;
         const bool set = bitmap[cur * v.height + row] & (0x80 >> col);
-        setColor(set ? 2 : 0);
+        setColor(set ? colourGreen : colourBlack);
         setPixel(v.tx + 8 * (cur % 16) + col, v.ty + v.height * (cur / 16) + row);
         return;
     }
@@ -88,16 +88,16 @@ void drawTableOf(const ViewPlace& v, uint16_t mode) {
         emptyPattern(v.tx, v.ty, v.tx + 127, v.ty + 16 * v.height - 1);
         return;
     }
-    const int charColour = active(v) ? 2 : 6;
-    const int labelColour = active(v) ? 2 : 4;
+    const int charColour = active(v) ? colourGreen : colourBrown;
+    const int labelColour = active(v) ? colourGreen : colourRed;
 
-    if (mode == 1 || mode == 2) {
-        if (mode == 2) {
+    if (mode == redrawCurrent || mode == redrawMoved) {
+        if (mode == redrawMoved) {
             const int prev = editorState.prevChar;
-            setColor(4);
+            setColor(colourRed);
             if (prev % 16 != cur % 16) tableColumnLabel(v, prev % 16);
             if (prev / 16 != cur / 16) tableRowLabel(v, prev / 16);
-            setColor(6);
+            setColor(colourBrown);
             paintGlyph(v, bitmap, prev);
         }
         setColor(labelColour);
@@ -110,16 +110,16 @@ void drawTableOf(const ViewPlace& v, uint16_t mode) {
     }
 
     setFillMask(solidMask);
-    setColor(0);
+    setColor(colourBlack);
     drawRect(rectFilled, v.tx, v.ty, v.tx + 127, v.ty + 16 * v.height - 1);
     for (int i = 0; i < 16; i++) {
-        setColor(i == cur % 16 ? labelColour : 4);
+        setColor(i == cur % 16 ? labelColour : colourRed);
         tableColumnLabel(v, i);
-        setColor(i == cur / 16 ? labelColour : 4);
+        setColor(i == cur / 16 ? labelColour : colourRed);
         tableRowLabel(v, i);
     }
     for (int n = 0; n < 256; n++) {
-        setColor(n == cur ? charColour : 6);
+        setColor(n == cur ? charColour : colourBrown);
         paintGlyph(v, bitmap, n);
     }
     setFillMask(solidMask);
@@ -133,16 +133,16 @@ void gridRowLabel(const ViewPlace& v, int i) { drawLabel(i, v.gx - 8, v.gy + 4 +
 void gridCell(const ViewPlace& v, const uint8_t* bitmap, int col, int row) {
     const bool set = bitmap[editorState.curChar * v.height + row] & (0x80 >> col);
     const int x = v.gx + 16 * col, y = v.gy + 16 * row;
-    setColor(set ? 6 : 0);
+    setColor(set ? colourBrown : colourBlack);
     drawRect(rectFilled, x, y, x + 15, y + 15);
 }
 
 void gridCursor(const ViewPlace& v) {
     if (!active(v)) return;
     const int x = v.gx + 16 * editorState.pixCol, y = v.gy + 16 * editorState.pixRow;
-    setColor(2);
+    setColor(colourGreen);
     drawRect(rectBorder, x, y, x + 15, y + 15);
-    setColor(0);
+    setColor(colourBlack);
     drawRect(rectBorder, x + 1, y + 1, x + 14, y + 14);
 }
 
@@ -154,14 +154,14 @@ void drawGridOf(const ViewPlace& v, uint16_t mode) {
         emptyPattern(v.gx, v.gy, v.gx + 127, v.gy + 16 * v.height - 1);
         return;
     }
-    const int highlight = active(v) ? 2 : 4;
+    const int highlight = active(v) ? colourGreen : colourRed;
     const int col = editorState.pixCol, row = editorState.pixRow;
     setFillMask(solidMask);
 
-    if (mode == 1 || mode == 2) {
-        if (mode == 2) {
+    if (mode == redrawCurrent || mode == redrawMoved) {
+        if (mode == redrawMoved) {
             const int prevCol = editorState.prevCol, prevRow = editorState.prevRow;
-            setColor(4);
+            setColor(colourRed);
             if (col != prevCol) gridColumnLabel(v, prevCol);
             // The cursor of another height may stand in a row this grid lacks.
             if (prevRow < v.height) {
@@ -182,10 +182,10 @@ void drawGridOf(const ViewPlace& v, uint16_t mode) {
 
     for (int i = 0; i < v.height; i++) {
         if (i < 8) {
-            setColor(i == col ? highlight : 4);
+            setColor(i == col ? highlight : colourRed);
             gridColumnLabel(v, i);
         }
-        setColor(i == row ? highlight : 4);
+        setColor(i == row ? highlight : colourRed);
         gridRowLabel(v, i);
     }
     for (int r = 0; r < v.height; r++)
@@ -197,9 +197,9 @@ void drawGridOf(const ViewPlace& v, uint16_t mode) {
 void drawFramesOf(const ViewPlace& v) {
     if (!editorState.fileOpen) return;
     const bool on = active(v);
-    setColor(on && editorState.tableMode == 0 ? 2 : 4);
+    setColor(on && editorState.tableMode == 0 ? colourGreen : colourRed);
     drawRect(rectBorder, v.gx - 1, v.gy - 1, v.gx + 128, v.gy + 16 * v.height);
-    setColor(on && editorState.tableMode != 0 ? 2 : 4);
+    setColor(on && editorState.tableMode != 0 ? colourGreen : colourRed);
     drawRect(rectBorder, v.tx - 1, v.ty - 1, v.tx + 128, v.ty + 16 * v.height);
 }
 
@@ -207,12 +207,12 @@ void drawAllViews() {
     drawFrames8();
     drawFrames14();
     drawFrames16();
-    drawTable8(0);
-    drawTable14(0);
-    drawTable16(0);
-    drawGrid8(0);
-    drawGrid14(0);
-    drawGrid16(0);
+    drawTable8(redrawWhole);
+    drawTable14(redrawWhole);
+    drawTable16(redrawWhole);
+    drawGrid8(redrawWhole);
+    drawGrid14(redrawWhole);
+    drawGrid16(redrawWhole);
 }
 
 bool cpHas(int height) { return hasHeight(editorState.curCp, height); }
@@ -251,14 +251,14 @@ void cycleHeight(bool down) {
         const int newHeight = editorState.curHeight;
         if (newHeight < oldHeight)
             editorState.pixRow = static_cast<uint16_t>(editorState.pixRow % newHeight);
-        drawTable(newHeight, 1);
-        drawGrid(newHeight, newHeight < oldHeight ? 2 : 1);
+        drawTable(newHeight, redrawCurrent);
+        drawGrid(newHeight, newHeight < oldHeight ? redrawMoved : redrawCurrent);
         drawFrames(newHeight);
     }
-    drawTable(oldHeight, 1);
-    drawGrid(oldHeight, oldHeight == 8 ? 1 : 2);
+    drawTable(oldHeight, redrawCurrent);
+    drawGrid(oldHeight, oldHeight == 8 ? redrawCurrent : redrawMoved);
     drawFrames(oldHeight);
-    drawCodePageList(1);
+    drawCodePageList(statusRowOnly);
 }
 
 } // namespace
@@ -306,13 +306,13 @@ void selectCodePage() {
     drawFrames8();
     drawFrames14();
     drawFrames16();
-    drawCodePageList(0);
-    drawTable8(0);
-    drawTable14(0);
-    drawTable16(0);
-    drawGrid8(0);
-    drawGrid14(0);
-    drawGrid16(0);
+    drawCodePageList(withCodePageList);
+    drawTable8(redrawWhole);
+    drawTable14(redrawWhole);
+    drawTable16(redrawWhole);
+    drawGrid8(redrawWhole);
+    drawGrid14(redrawWhole);
+    drawGrid16(redrawWhole);
 }
 
 void nextCodePage() {
@@ -334,6 +334,6 @@ void redrawScreen() {
     editorState.pixRow &= 7;
     drawTitle();
     drawMenu();
-    drawCodePageList(0);
+    drawCodePageList(withCodePageList);
     drawAllViews();
 }

@@ -3,6 +3,14 @@
 
 #include <cstdint>
 
+// What a view repaints, by the mode argument of the drawing operations below.
+enum Redraw : uint16_t {
+    redrawWhole = 0,   // the whole view (any value that is none of the others, too)
+    redrawCurrent = 1, // the labels and the cell or glyph of the current place
+    redrawMoved = 2,   // the previous place in its plain look, then as redrawCurrent
+    redrawPixel = 3,   // tables: one pixel of the current glyph, just edited
+};
+
 void drawFrames8();
 void drawFrames14();
 void drawFrames16();

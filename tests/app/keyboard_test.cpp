@@ -2,7 +2,8 @@
 #include "session.h"
 
 #include "app/app.h"
-#include "app/editor_state.h"
+#include "edit/edit.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 #include "session.h"
 
 #include "app/app.h"
-#include "app/editor_state.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -1,9 +1,8 @@
 #include "session.h"
 
 #include "app/app.h"
-#include "app/editor_state.h"
-#include "edit/label.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"
@@ -21,6 +20,7 @@ void resetAll() {
     clearFontSet();
     resetShared();
     resetEditorState();
+    installCommands();
 }
 
 uint8_t patternByte(int cp, int h, int i) { return uint8_t(i * 37 + cp * 11 + h * 5 + (i >> 5)); }

@@ -2,9 +2,9 @@
 #include "session.h"
 
 #include "app/app.h"
-#include "app/editor_state.h"
 #include "fileio/writer.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/backend.h"

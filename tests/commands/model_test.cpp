@@ -1,9 +1,9 @@
 // The model operations of the editing commands: what they build, move and release.
 #include "support.h"
 
-#include "app/editor_state.h"
 #include "edit/edit.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"

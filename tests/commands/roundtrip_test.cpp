@@ -1,9 +1,9 @@
 // Real font files through the commands: what is saved is exactly what was edited.
 #include "support.h"
 
-#include "app/editor_state.h"
 #include "edit/edit.h"
 #include "fileio/commands.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"

@@ -1,11 +1,11 @@
 // Each command driven as the user drives it: typed answers, message boxes, the screen after.
 #include "support.h"
 
-#include "app/editor_state.h"
 #include "edit/edit.h"
 #include "fileio/commands.h"
 #include "fileio/writer.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"

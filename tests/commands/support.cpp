@@ -1,8 +1,9 @@
 #include "support.h"
 
-#include "app/editor_state.h"
+#include "app/app.h"
 #include "edit/edit.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"
@@ -24,6 +25,7 @@ void CommandTest::SetUp() {
     ASSERT_EQ(liveAllocations(), 0);
     resetShared();
     resetEditorState();
+    installCommands();
     headless::reset();
     ASSERT_NE(setVideoMode(18), 0);
 }

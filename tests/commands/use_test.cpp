@@ -1,9 +1,9 @@
 // "use": the save, then the two console commands run without a shell, with a stand-in "mode".
 #include "support.h"
 
-#include "app/editor_state.h"
 #include "edit/edit.h"
 #include "fileio/commands.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"

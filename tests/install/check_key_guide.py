@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The guide's key table against the keys the program handles.
 
-usage: check_key_guide.py README.md SRC_APP_DIR
+usage: check_key_guide.py README.md SRC_DIR
 
-The program's keys are the scan codes of the case labels in SRC_APP_DIR/*.cpp; the guide's
-are the first column of the README table whose header starts with "Key". Every handled key
-must be in the guide, and the guide must name no key that is not handled. Exit status 0 when
-both agree, 1 with one line per difference, 2 when a file cannot be read.
+The program's keys are the scan codes of the rows of its command table,
+SRC_DIR/app/commands.cpp, each named in SRC_DIR/platform/keys.h; the guide's are the first
+column of the README table whose header starts with "Key". Every handled key must be in the
+guide, and the guide must name no key that is not handled. Exit status 0 when both agree, 1
+with one line per difference, 2 when a file cannot be read.
 """
 import pathlib
 import re
@@ -35,18 +36,32 @@ SYNONYMS = {
 NAMES = {name.lower(): name for name in SCAN_NAMES.values()}
 NAMES.update(SYNONYMS)
 
-CASE_LABEL = re.compile(r"\bcase\s+(0x[0-9A-Fa-f]+)\s*:")
+SCAN_CONSTANT = re.compile(r"\b(scan\w+)\s*=\s*(0x[0-9A-Fa-f]+)")
+TABLE_ROW = re.compile(r"\{\s*(scan\w+)\s*,")
 
 
-def program_keys(app_dir):
-    keys = {}
-    for source in sorted(pathlib.Path(app_dir).glob("*.cpp")):
-        text = re.sub(r"//[^\n]*|/\*.*?\*/", "", source.read_text(encoding="utf-8"), flags=re.S)
-        for match in CASE_LABEL.finditer(text):
-            code = int(match.group(1), 16)
-            line = text.count("\n", 0, match.start()) + 1
-            keys.setdefault(code, f"{source.name}:{line}")
-    return keys
+def without_comments(path):
+    return re.sub(r"//[^\n]*|/\*.*?\*/", "", path.read_text(encoding="utf-8"), flags=re.S)
+
+
+def program_keys(src_dir):
+    """Scan code -> where the table handles it; unknown names map to None with their place."""
+    src = pathlib.Path(src_dir)
+    codes = {m.group(1): int(m.group(2), 16)
+             for m in SCAN_CONSTANT.finditer(without_comments(src / "platform" / "keys.h"))}
+    table = src / "app" / "commands.cpp"
+    text = without_comments(table)
+    keys, unnamed = {}, []
+    for match in TABLE_ROW.finditer(text):
+        where = f"{table.name}:{text.count(chr(10), 0, match.start()) + 1}"
+        name = match.group(1)
+        if name == "scanNone":
+            continue
+        if name not in codes:
+            unnamed.append(f"{where}: {name} is not a scan code of keys.h")
+            continue
+        keys.setdefault(codes[name], where)
+    return keys, unnamed
 
 
 def cells(row):
@@ -105,16 +120,15 @@ def main(argv):
     if len(argv) != 3:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
-    readme, app_dir = argv[1], argv[2]
+    readme, src_dir = argv[1], argv[2]
     try:
-        handled = program_keys(app_dir)
+        handled, problems = program_keys(src_dir)
         rows = guide_rows(readme)
     except OSError as e:
         print(f"check_key_guide: {e}", file=sys.stderr)
         return 2
-    problems = []
     if not handled:
-        problems.append(f"{app_dir}: no key case labels found")
+        problems.append(f"{src_dir}: no rows of the command table found")
     if rows is None:
         problems.append(f"{readme}: no table whose first column is headed Key")
         rows = []

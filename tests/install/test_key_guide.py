@@ -8,22 +8,30 @@ import unittest
 
 SCRIPT = pathlib.Path(__file__).with_name("check_key_guide.py")
 
+KEYS = """
+enum Scan : uint8_t {
+    scanNone = 0x00,
+    scanEsc = 0x01, // a key no row uses
+    scanTab = 0x0F,
+    scanEnter = 0x1C,
+    scanF1 = 0x3B, // F1 to F10 follow
+    scanF2 = 0x3C,
+    scanUp = 0x48,
+    scanHyper = 0x7E,
+};
+"""
+
 SOURCE = """
-void gridKey(uint16_t scan) {
-    switch (scan) {
-    case 0x48: up(); break;   // Up
-    case 0x1C: set(); break;
-    // case 0x01: a key that was taken out again
-    }
-}
-void commonKey(uint16_t scan) {
-    switch (scan) {
-    case 0x0F: toggle(); return;
-    case 0x3B: cmdNew(); return;
-    case 0x3C: cmdSave(); return;
-    case pixelSet: return;
-    }
-}
+const Command commands[] = {
+    // scan, mode, ...
+    {scanUp, keyInGridMode, nullptr, 0, true, up},
+    {scanEnter, keyInGridMode, nullptr, 0, true, set},
+    // {scanEsc, keyInBothModes, nullptr, 0, true, aKeyThatWasTakenOutAgain},
+    {scanTab, keyInBothModes, nullptr, 0, true, toggle},
+    {scanF1, keyInBothModes, "1.new", 0, false, cmdNew},
+    {scanF2, keyInBothModes, "2.save", 7, true, cmdSave},
+    {scanNone, keyInBothModes, "3.menuonly", 15, true, cmdOther},
+};
 """
 
 TABLE_HEAD = "Some text.\n\n| Key | What it does |\n|---|---|\n"
@@ -36,12 +44,14 @@ def guide(*rows):
 class KeyGuideCheck(unittest.TestCase):
     def run_check(self, readme, source=SOURCE):
         with tempfile.TemporaryDirectory() as d:
-            app = pathlib.Path(d, "app")
-            app.mkdir()
-            (app / "keyboard.cpp").write_text(source)
+            src = pathlib.Path(d, "src")
+            (src / "app").mkdir(parents=True)
+            (src / "platform").mkdir()
+            (src / "app" / "commands.cpp").write_text(source)
+            (src / "platform" / "keys.h").write_text(KEYS)
             readme_path = pathlib.Path(d, "README.md")
             readme_path.write_text(readme)
-            r = subprocess.run([sys.executable, str(SCRIPT), str(readme_path), str(app)],
+            r = subprocess.run([sys.executable, str(SCRIPT), str(readme_path), str(src)],
                                capture_output=True, text=True)
             return r.returncode, r.stdout
 
@@ -52,7 +62,7 @@ class KeyGuideCheck(unittest.TestCase):
             ("other spellings", guide("`Up arrow`", "Return", "Shift+Tab", "F1 to F2"), 0, []),
             ("several per cell", guide("Up, Enter", "Tab or F1", "F2"), 0, []),
             ("missing key", guide("Up", "Enter", "Tab", "F1"), 1,
-             ["handles F2, the guide does not list it", "keyboard.cpp:"]),
+             ["handles F2, the guide does not list it", "commands.cpp:"]),
             ("extra key", guide("Up", "Enter", "Tab", "F1", "F2", "Esc"), 1,
              ["README.md:10: the guide lists Esc, the program does not handle it"]),
             ("not a key", guide("Up", "Enter", "Tab", "F1", "F2", "Hyper"), 1,
@@ -67,9 +77,15 @@ class KeyGuideCheck(unittest.TestCase):
                     self.assertIn(w, out)
 
     def test_unnamed_scan_code_is_reported(self):
-        got, out = self.run_check(guide("Up"), "switch (k) { case 0x48: case 0x7E: break; }")
+        table = "{ {scanUp, keyInGridMode, nullptr, 0, true, up}, {scanHyper, a, b, 0, 1, c} }"
+        got, out = self.run_check(guide("Up"), table)
         self.assertEqual(got, 1)
         self.assertIn("scan code 0x7E has no key name", out)
+
+    def test_name_missing_from_keys_is_reported(self):
+        got, out = self.run_check(guide("Up"), "{ {scanUp, m, 0, 0, 1, f}, {scanMissing, m, 0, 0, 1, g} }")
+        self.assertEqual(got, 1)
+        self.assertIn("scanMissing is not a scan code of keys.h", out)
 
 
 if __name__ == "__main__":

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "app/app.h"
 #include "fileio/loader.h"
 #include "model/alloc.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/fonts.h"
@@ -76,6 +77,7 @@ inline void clearAll() {
     headless::reset();
     resetEditorState();
     resetShared();
+    installCommands();
 }
 
 class ScreenTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "app/editor_state.h"
+#include "model/editor_state.h"
 
 EditorState editorState;
 

@@ -1,0 +1,23 @@
+#include "edit/edit.h"
+#include "model/editor_state.h"
+#include "model/fontset.h"
+
+void editPixel(PixelOp op) {
+    const EditorState& st = editorState;
+    const uint16_t h = st.curHeight;
+    uint8_t* bitmap = bitmapOf(st.curCp, h);
+    if (!bitmap) return;
+    uint8_t& row = bitmap[st.curChar * h + st.pixRow];
+    const uint8_t mask = 0x80 >> st.pixCol;
+    switch (op) {
+    case pixelSet:
+        row |= mask;
+        break;
+    case pixelClear:
+        row &= ~mask;
+        break;
+    case pixelInvert:
+        row ^= mask;
+        break;
+    }
+}

@@ -1,0 +1,21 @@
+// The fixed values of a font file's records, for every place that builds or checks them.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint8_t fontId0 = 0xFF;       // first byte of a plain font file
+constexpr char fontId[] = "FONT   ";    // the kind written and held in memory
+constexpr char fontIdNt[] = "FONT.NT";  // read, with offsets counted from each CPEH
+constexpr uint8_t compressedId0 = 0x81; // a compressed file's first two bytes
+constexpr uint8_t compressedId1 = 0xFC;
+constexpr uint16_t pointerCount = 1;         // FFH pnum
+constexpr uint8_t pointerType = 1;           // FFH ptyp
+constexpr uint16_t screenDevice = 1;         // CPEH deviceType
+constexpr char newDeviceName[] = "EGA     "; // what a code page the editor makes is named
+constexpr uint16_t cpihVersion = 1;          // CPIH version
+constexpr uint8_t glyphWidth = 8;            // SFH width
+constexpr uint16_t glyphCount = 256;         // SFH numChars
+// Written after the data of every saved file.
+constexpr char fileTrailer[] = "\r\nThis file was created with the VORLA editor version 1.3a";
+
+static_assert(sizeof fontId == 8 && sizeof fontIdNt == 8 && sizeof newDeviceName == 9);
