@@ -2,7 +2,7 @@
 // usage: fileio_bench [SECONDS_PER_FIGURE] [DIRECTORY]
 // A save ends with fsync, so its figure depends on the disk under DIRECTORY (default $TMPDIR or
 // /tmp).
-#include "fontset_builder.h"
+#include "test_support.h"
 
 #include "fileio/loader.h"
 #include "fileio/writer.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     const std::string file = dir + "/largest.cpi";
 
     clearFontSet();
-    buildFontSet(std::vector<std::vector<int>>(16, {8, 14, 16}));
+    buildFontSet(numberedPages(std::vector<std::vector<int>>(16, {8, 14, 16})));
     std::snprintf(fileName, nameSize, "%s", file.c_str());
     if (saveFontFile() != 0) fail("save");
     struct stat st {};

@@ -11,7 +11,7 @@ fi
 fuzzer=$(realpath "$1")
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
-fixtures=${3:-$here/../../../shared/fixtures/freedos}
+fixtures=${3:-$here/../../tests/fixtures}
 artifacts=${FUZZ_ARTIFACTS:-$PWD}
 
 # New inputs go to a scratch corpus; the fixture folder is only read.

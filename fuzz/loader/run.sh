@@ -17,7 +17,7 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 artifacts=${FUZZ_ARTIFACTS:-$PWD}
 if [ $# -eq 0 ]; then
-  fixtures=$here/../../../shared/fixtures/freedos
+  fixtures=$here/../../tests/fixtures
   if [ -d "$fixtures" ]; then
     set -- "$fixtures"
   else

@@ -19,8 +19,8 @@ EditorState& st = editorState;
 
 class Keyboard : public ::testing::Test {
   protected:
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
+    void SetUp() override { resetEverything(); }
+    void TearDown() override { resetEverything(); }
 
     // One code page with all three heights, the given one current, drawn as a full redraw would.
     void openAt(int height, bool withMouse = false) {
@@ -100,7 +100,7 @@ const CharCase charCases[] = {
 TEST_F(Keyboard, TableModeArrowsMoveTheCharacterAndAllGridsFollow) {
     for (const CharCase& c : charCases) {
         SCOPED_TRACE(testing::Message() << "from " << c.from << " key " << std::hex << c.key);
-        resetAll();
+        resetEverything();
         // Height 14 missing: its grid must stay the empty pattern.
         buildFontSet({{850, {16, 8}}});
         openEditor(false);
@@ -144,7 +144,7 @@ TEST_F(Keyboard, EditKeysChangeOnlyTheCursorPixel) {
     // Height 14, character 0x1F (table row 1, a glyph split into bands), last row and column.
     for (const EditCase& c : editCases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         openAt(14);
         st.tableMode = c.tableMode;
         st.curChar = 0x1F;
@@ -222,7 +222,7 @@ const CommonCase commonCases[] = {
 TEST_F(Keyboard, KeysOfBothModes) {
     for (const CommonCase& c : commonCases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         buildFontSet(c.pages);
         openEditor(false);
         st.curCp = c.cp;
@@ -282,7 +282,7 @@ TEST_F(Keyboard, NewAndLoadStartWithoutAFontSet) {
     } cases[] = {{kF1, 16, 3}, {fKey(3), 136, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wordX);
-        resetAll();
+        resetEverything();
         openEditor(false);
         EXPECT_EQ(runSession({key(c.key)}), -1);
         int box = 0;
@@ -300,7 +300,7 @@ TEST_F(Keyboard, NewAndLoadStartWithoutAFontSet) {
 TEST_F(Keyboard, F10EndsWithStatusZeroAndReleasesEverything) {
     for (bool withFile : {false, true}) {
         SCOPED_TRACE(withFile);
-        resetAll();
+        resetEverything();
         if (withFile) buildFontSet({{437, {8, 14, 16}}});
         openEditor(true);
         EXPECT_EQ(runSession({key(kF10), key(kDown)}), 0);
@@ -325,7 +325,7 @@ TEST_F(Keyboard, KeysTypedAheadWhileAKeyIsHandledAreDropped) {
         EXPECT_EQ(st.pixRow, 2) << "a held key moves one step per pass";
         EXPECT_EQ(headless::pendingKeys(), 0);
         EXPECT_EQ(diffFromFullRedraw(), "");
-        resetAll();
+        resetEverything();
     }
 }
 
@@ -351,7 +351,7 @@ TEST_F(Keyboard, WithoutAMouseThePointerStaysOff) {
 }
 
 TEST(EditPixel, AddressesByteAndBitOfTheCurrentGlyph) {
-    resetAll();
+    resetEverything();
     buildFontSet({{437, {8}}, {850, {8, 16}}});
     editorState.curCp = 1;
     editorState.curHeight = 16;
@@ -372,7 +372,7 @@ TEST(EditPixel, AddressesByteAndBitOfTheCurrentGlyph) {
         ASSERT_EQ(fontSet.sfb8[0][i], patternByte(0, 8, i));
     for (int i = 0; i < 256 * 8; i++)
         ASSERT_EQ(fontSet.sfb8[1][i], patternByte(1, 8, i));
-    resetAll();
+    resetEverything();
 }
 
 } // namespace

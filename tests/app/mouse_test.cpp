@@ -18,8 +18,8 @@ EditorState& st = editorState;
 
 class Mouse : public ::testing::Test {
   protected:
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
+    void SetUp() override { resetEverything(); }
+    void TearDown() override { resetEverything(); }
     void open(const std::vector<PageSpec>& pages) {
         buildFontSet(pages);
         openEditor(true);
@@ -95,7 +95,7 @@ const GridCase gridCases[] = {
 TEST_F(Mouse, GridButtonsEditThePixelsPassedOver) {
     for (const GridCase& c : gridCases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         open({{437, {8, 14, 16}}});
         glyphByte(c.height, 0x42, c.editRow) = c.before;
         diffFromFullRedraw();
@@ -163,7 +163,7 @@ const TableCase tableCases[] = {
 TEST_F(Mouse, TablesSelectTheCharacterUnderAHeldButton) {
     for (const TableCase& c : tableCases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         open(c.pages);
         st.curHeight = c.height;
         st.pixRow = c.pixRow;
@@ -212,7 +212,7 @@ const PressCase pressCases[] = {
 TEST_F(Mouse, ListAndStatusRowActOnAPress) {
     for (const PressCase& c : pressCases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         std::vector<PageSpec> pages;
         for (int i = 0; i < c.pages; i++)
             pages.push_back({uint16_t(437 + i), {8, 14, 16}});
@@ -265,7 +265,7 @@ const MenuCase menuCases[] = {
 TEST_F(Mouse, MenuItemsStartTheirCommandsOnAPress) {
     for (const MenuCase& c : menuCases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         if (c.withFile) buildFontSet(allThree);
         openEditor(true);
         const std::vector<uint8_t> screen(headless::pixels(), headless::pixels() + 640 * 480);
@@ -285,7 +285,7 @@ TEST_F(Mouse, MenuItemsStartTheirCommandsOnAPress) {
 TEST_F(Mouse, EndEndsTheProgram) {
     for (bool withFile : {false, true}) {
         SCOPED_TRACE(withFile);
-        resetAll();
+        resetEverything();
         if (withFile) buildFontSet(allThree);
         openEditor(true);
         EXPECT_EQ(runSession({mouse(639, 479, 1), mouse(0, 0, 0)}), 0);

@@ -22,19 +22,17 @@ namespace {
 
 EditorState& st = editorState;
 
-const fs::path fixtures = VORLA_FIXTURES;
-
 class Startup : public ::testing::Test {
   protected:
     fs::path dir;
     void SetUp() override {
-        resetAll();
+        resetEverything();
         char pattern[] = "/tmp/vorla-app-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
     void TearDown() override {
-        resetAll();
+        resetEverything();
         fs::remove_all(dir);
     }
 
@@ -85,8 +83,7 @@ TEST_F(Startup, WithoutAFileTheReducedEditorRuns) {
 }
 
 TEST_F(Startup, AFixtureLoadsAndF10EndsWithZero) {
-    const fs::path ega = fixtures / "EGA.CPI";
-    if (!fs::exists(ega)) GTEST_SKIP() << "no fixtures at " << fixtures;
+    const fs::path ega = fixture("EGA.CPI");
     headless::setMousePresent(true);
     headless::queueKey(kDown);
     headless::queueKey(kF10);
@@ -142,7 +139,7 @@ TEST_F(Startup, FirstHeightComesFromCodePageZeroIn8_16_14Order) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
-        resetAll();
+        resetEverything();
         const std::string path = writeFile("first.cpi", c.pages);
         EXPECT_EQ(run({path}), -1);
         EXPECT_EQ(st.fileOpen, 1);
@@ -176,7 +173,7 @@ TEST_F(Startup, RefusalsBeforeGraphics) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         headless::setDisplayAvailable(c.display);
         EXPECT_EQ(run(c.arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.arg}),
                   c.status);
@@ -190,7 +187,7 @@ TEST_F(Startup, RefusalsBeforeGraphics) {
     }
 
     // 255 bytes exactly is a name like any other.
-    resetAll();
+    resetEverything();
     EXPECT_EQ(run({prefix}), -1);
     EXPECT_EQ(st.fileOpen, 1);
     EXPECT_EQ(std::string(fileName), prefix);

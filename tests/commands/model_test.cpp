@@ -17,12 +17,6 @@ namespace {
 
 using ModelTest = CommandTest;
 
-bool fontSetEmpty() {
-    FontSet empty;
-    std::memset(&empty, 0, sizeof empty);
-    return std::memcmp(&empty, &fontSet, sizeof empty) == 0;
-}
-
 bool allZero(const uint8_t* p, std::size_t n) {
     for (std::size_t i = 0; i < n; i++)
         if (p[i]) return false;

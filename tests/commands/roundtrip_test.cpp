@@ -76,7 +76,6 @@ FileFont& fontOf(FilePage& page, int height) {
 
 TEST_F(RoundTripTest, EditedFixtureSavesExactlyTheEdits) {
     const std::string source = fixture("EGA.CPI");
-    if (source.empty()) GTEST_SKIP() << "FreeDOS fixtures not found in " VORLA_FIXTURES;
     FontFile expected = readFontFile(source);
     ASSERT_EQ(expected.pages.size(), 6u);
 
@@ -136,22 +135,26 @@ TEST_F(RoundTripTest, EditedFixtureSavesExactlyTheEdits) {
     EXPECT_EQ(readBytes(third), readBytes(first));
 }
 
-TEST_F(RoundTripTest, EveryFixtureSavesUnchanged) {
-    if (fixture("EGA.CPI").empty()) GTEST_SKIP() << "FreeDOS fixtures not found in " VORLA_FIXTURES;
-    for (const char* name :
-         {"EGA.CPI", "EGA2.CPI", "EGA17.CPI", "EGA18.CPI", "EGA2KOI.CPI", "EGA5ISO.CPI"}) {
-        SCOPED_TRACE(name);
-        const std::string source = fixture(name);
-        ASSERT_FALSE(source.empty());
-        type(source + "\n", cmdLoad);
-        const fs::path out = tempDir() / name;
-        type(out.string() + "\n", cmdSave);
-        const FontFile saved = readFontFile(out);
-        EXPECT_TRUE(saved.compact);
-        EXPECT_EQ(saved.trailer, trailer);
-        expectSameFonts(saved, readFontFile(source));
-    }
+struct EveryFixture : CommandTest, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryFixture, SavesUnchanged) {
+    const std::string source = fixture(GetParam());
+    type(source + "\n", cmdLoad);
+    const fs::path out = tempDir() / GetParam();
+    type(out.string() + "\n", cmdSave);
+    const FontFile saved = readFontFile(out);
+    EXPECT_TRUE(saved.compact);
+    EXPECT_EQ(saved.trailer, trailer);
+    expectSameFonts(saved, readFontFile(source));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryFixture,
+                         ::testing::Values("EGA.CPI", "EGA2.CPI", "EGA17.CPI", "EGA18.CPI",
+                                           "EGA2KOI.CPI", "EGA5ISO.CPI"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
 
 TEST_F(RoundTripTest, ANewFontSetSavesAtOnce) {
     struct Case {

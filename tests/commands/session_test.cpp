@@ -373,7 +373,7 @@ TEST_F(SessionTest, NumberShowsARefusalOnly) {
 
 // ---- load and save
 
-std::string saveSet(const fs::path& path, std::initializer_list<PagePlan> pages) {
+std::string saveSet(const fs::path& path, const std::vector<PageSpec>& pages) {
     buildFontSet(pages);
     std::snprintf(fileName, nameSize, "%s", path.c_str());
     EXPECT_EQ(saveFontFile(), 0) << message;

@@ -19,22 +19,16 @@
 namespace fs = std::filesystem;
 
 void CommandTest::SetUp() {
-    freeFontSet(6, 0, 0);
-    clearFontSet();
-    failAllocationAt(0);
+    resetEverything();
     ASSERT_EQ(liveAllocations(), 0);
-    resetShared();
-    resetEditorState();
-    installCommands();
-    headless::reset();
-    ASSERT_NE(setVideoMode(18), 0);
+    ASSERT_NE(setVideoMode(videoGraphics), 0);
 }
 
 void CommandTest::TearDown() {
     failAllocationAt(0);
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     EXPECT_EQ(liveAllocations(), 0) << "a block of the font set was not released";
-    clearFontSet();
+    resetEverything();
     if (!temp_.empty()) fs::remove_all(temp_);
 }
 
@@ -45,27 +39,6 @@ fs::path CommandTest::tempDir() {
         temp_ = pattern;
     }
     return temp_;
-}
-
-void buildFontSet(std::initializer_list<PagePlan> pages) {
-    bool first = true;
-    for (const PagePlan& p : pages) {
-        if (first) {
-            ASSERT_EQ(newFontSet(p.number, static_cast<int16_t>(p.heights.at(0))), 0) << message;
-        } else {
-            ASSERT_EQ(addCodePage(p.number, static_cast<int16_t>(p.heights.at(0))), 0) << message;
-        }
-        const int16_t cp = static_cast<int16_t>(fontSet.fih->numCodepages - 1);
-        for (std::size_t k = 1; k < p.heights.size(); k++) {
-            const int h = p.heights[k];
-            const int16_t r = h == 8 ? addFont8(cp) : h == 14 ? addFont14(cp) : addFont16(cp);
-            ASSERT_EQ(r, 0) << message;
-        }
-        first = false;
-    }
-    layoutOffsets();
-    editorState.fileOpen = 1;
-    editorState.curCp = 0;
 }
 
 std::vector<int> slotHeights(int cp) {
@@ -193,9 +166,4 @@ FontFile heldFontSet() {
         file.pages.push_back(page);
     }
     return file;
-}
-
-std::string fixture(const char* name) {
-    const fs::path p = fs::path(VORLA_FIXTURES) / name;
-    return fs::exists(p) ? p.string() : std::string();
 }

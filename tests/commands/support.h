@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -21,14 +23,6 @@ class CommandTest : public ::testing::Test {
   private:
     std::filesystem::path temp_;
 };
-
-// Builds a held font set through the model operations: one code page per entry, each with
-// its fonts in the slot order given.
-struct PagePlan {
-    uint16_t number;
-    std::vector<int> heights;
-};
-void buildFontSet(std::initializer_list<PagePlan> pages);
 
 // The heights of code page cp in slot order, read from the font headers.
 std::vector<int> slotHeights(int cp);
@@ -63,5 +57,3 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& path);
 FontFile readFontFile(const std::filesystem::path& path);
 // The held font set in the same shape, for comparing with a file.
 FontFile heldFontSet();
-
-std::string fixture(const char* name); // "" when the fixtures are not there

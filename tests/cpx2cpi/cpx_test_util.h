@@ -27,12 +27,6 @@ inline void writeFile(const std::filesystem::path& p, const std::vector<uint8_t>
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-#define CPX_NEED_FIXTURES()                                                                        \
-    do {                                                                                           \
-        if (!std::filesystem::is_directory(cpxtest::fixtures))                                     \
-            GTEST_SKIP() << "font fixtures not found at " << cpxtest::fixtures;                    \
-    } while (0)
-
 // A fresh directory, removed with everything in it at the end of the test.
 struct TempDir {
     std::filesystem::path path;

@@ -52,7 +52,6 @@ class CpxLoader : public testing::Test {
     fs::path oldCwd;
 
     void SetUp() override {
-        CPX_NEED_FIXTURES();
         oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         hadTmp = std::getenv("TMPDIR") != nullptr;
         if (hadTmp) oldTmp = std::getenv("TMPDIR");

@@ -79,7 +79,6 @@ bool oneLine(const std::string& s) {
 // --- statuses, q and the output file --------------------------------------------------------
 
 TEST(Program, ConvertsAndSaysSoInOneLine) {
-    CPX_NEED_FIXTURES();
     TempDir dir;
     fs::path out = dir.path / "tempcpi";
     Outcome r = run({(cpxtest::fixtures / "EGA.CPX").string(), out.string()});
@@ -91,7 +90,6 @@ TEST(Program, ConvertsAndSaysSoInOneLine) {
 }
 
 TEST(Program, QuietRunPrintsNothing) {
-    CPX_NEED_FIXTURES();
     TempDir dir;
     fs::path out = dir.path / "tempcpi";
     Outcome r = run({(cpxtest::fixtures / "EGA2KOI.CPX").string(), out.string(), "q"});
@@ -102,7 +100,6 @@ TEST(Program, QuietRunPrintsNothing) {
 }
 
 TEST(Program, ReplacesAnOlderLargerOutputWhole) {
-    CPX_NEED_FIXTURES();
     TempDir dir;
     fs::path out = dir.path / "tempcpi";
     writeFile(out, std::vector<uint8_t>(100000, 0xAA));
@@ -113,7 +110,6 @@ TEST(Program, ReplacesAnOlderLargerOutputWhole) {
 }
 
 TEST(Program, RelativeOutputLandsInTheCurrentDirectory) {
-    CPX_NEED_FIXTURES();
     TempDir dir;
     fs::path was = fs::current_path();
     fs::current_path(dir.path);
@@ -134,7 +130,6 @@ void PrintTo(const FailCase& c, std::ostream* os) { *os << c.what; }
 class ProgramFails : public testing::TestWithParam<FailCase> {};
 
 TEST_P(ProgramFails, WithItsStatusAndNoOutput) {
-    CPX_NEED_FIXTURES();
     const FailCase& c = GetParam();
     TempDir dir;
     fs::copy_file(cpxtest::fixtures / "EGA2KOI.CPX", dir.path / "in");
@@ -181,7 +176,6 @@ void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.what; }
 class WrongUsage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(WrongUsage, EndsWithStatus4AndWritesNothing) {
-    CPX_NEED_FIXTURES();
     TempDir dir;
     std::vector<std::string> args;
     for (const std::string& a : GetParam().args)
@@ -265,7 +259,6 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
 class Damaged : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(Damaged, IsRefusedWithoutOutput) {
-    CPX_NEED_FIXTURES();
     const DamageCase& c = GetParam();
     auto file = readFile(cpxtest::fixtures / "EGA.CPX");
     ASSERT_EQ(file.size(), 6464u);

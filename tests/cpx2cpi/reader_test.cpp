@@ -14,7 +14,6 @@ namespace {
 class FixturePairs : public testing::TestWithParam<const char*> {};
 
 TEST_P(FixturePairs, UnpacksToThePlainFileByteForByte) {
-    CPX_NEED_FIXTURES();
     std::string name = GetParam();
     auto packed = readFile(cpxtest::fixtures / (name + ".CPX"));
     auto expected = readFile(cpxtest::fixtures / (name + ".CPI"));

@@ -186,7 +186,6 @@ TEST_F(CompressedTest, NameReachesConverterUnchanged) {
 
 // With the real converter, when it was built: a compressed fixture gives the plain one's glyphs.
 TEST_F(CompressedTest, RealConverterOnFixture) {
-    SKIP_WITHOUT_FIXTURES();
     const std::string real = std::string(VORLA_BIN_DIR) + "/cpx2cpi";
     if (access(real.c_str(), X_OK) != 0) GTEST_SKIP() << real << " is not built";
     setenv("PATH", (std::string(VORLA_BIN_DIR) + ":" + oldPath).c_str(), 1);

@@ -2,7 +2,8 @@
 // a mistake in those records cannot hide itself.
 #pragma once
 
-#include "../model/fontset_builder.h"
+#include "model/fontset.h"
+#include "test_support.h"
 
 #include <cstdint>
 #include <cstring>

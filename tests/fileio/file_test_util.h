@@ -78,9 +78,3 @@ inline std::vector<std::string> fixtureFiles() {
     std::sort(files.begin(), files.end());
     return files;
 }
-
-#define SKIP_WITHOUT_FIXTURES()                                                                    \
-    do {                                                                                           \
-        if (!fs::is_directory(VORLA_FIXTURES))                                                     \
-            GTEST_SKIP() << "fixture folder " VORLA_FIXTURES " is absent";                         \
-    } while (0)

@@ -220,7 +220,6 @@ TEST_F(FileTest, NtOffsetsCountFromEachCpeh) {
 
 // ---- Real files.
 TEST_F(FileTest, RealFilesLoadAndSaveCompact) {
-    SKIP_WITHOUT_FIXTURES();
     const std::vector<std::string> files = fixtureFiles();
     ASSERT_FALSE(files.empty());
     for (const std::string& file : files) {

@@ -30,7 +30,7 @@ mode_t modeOf(const std::string& p) {
 using WriterTest = FileTest;
 
 TEST_F(WriterTest, OneFontOfHeight8) {
-    buildFontSet({{8}});
+    buildFontSet(numberedPages({{8}}));
     setFileName(path("one.cpi"));
     ASSERT_EQ(saveFontFile(), 0);
     EXPECT_STREQ(message, "OK");
@@ -47,7 +47,7 @@ TEST_F(WriterTest, OneFontOfHeight8) {
 }
 
 TEST_F(WriterTest, LargestSetRoundTrips) {
-    buildFontSet(std::vector<std::vector<int>>(16, {8, 16, 14}), 1);
+    buildFontSet(numberedPages(std::vector<std::vector<int>>(16, {8, 16, 14}), 1));
     setFileName(path("big.cpi"));
     ASSERT_EQ(saveFontFile(), 0);
     const Bytes b = readFile(path("big.cpi"));
@@ -61,7 +61,7 @@ TEST_F(WriterTest, LargestSetRoundTrips) {
 TEST_F(WriterTest, ReplacesExistingFileCompletely) {
     setFileName(path("t.cpi"));
     writeFile(path("t.cpi"), Bytes(100000, 0xEE)); // longer than what replaces it
-    buildFontSet({{14}, {16, 8}});
+    buildFontSet(numberedPages({{14}, {16, 8}}));
     ASSERT_EQ(saveFontFile(), 0);
     const Bytes b = readFile(path("t.cpi"));
     std::string why;
@@ -72,7 +72,7 @@ TEST_F(WriterTest, ReplacesExistingFileCompletely) {
 
 TEST_F(WriterTest, PathsThatCannotBeCreated) {
     fs::create_directory(path("sub"));
-    buildFontSet({{8}});
+    buildFontSet(numberedPages({{8}}));
     const long live = liveAllocations();
     for (const std::string& name : {path("nodir/x.cpi"), path("sub"), std::string()}) {
         SCOPED_TRACE(name);
@@ -93,7 +93,7 @@ TEST_F(WriterTest, FailedWriteKeepsOldFile) {
     const Bytes old = buildFile(FileSpec{});
     writeFile(path("keep.cpi"), old);
     setFileName(path("keep.cpi"));
-    buildFontSet(std::vector<std::vector<int>>(6, {8, 14, 16}));
+    buildFontSet(numberedPages(std::vector<std::vector<int>>(6, {8, 14, 16})));
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -130,7 +130,7 @@ TEST_P(WriterMode, PermissionBits) {
         writeFile(target, Bytes(10, 1));
         ASSERT_EQ(chmod(target.c_str(), mode_t(c.existing)), 0);
     }
-    buildFontSet({{8}});
+    buildFontSet(numberedPages({{8}}));
     setFileName(target);
     const mode_t before = umask(c.mask);
     const int16_t r = saveFontFile();
@@ -151,7 +151,7 @@ TEST_F(WriterTest, OwnerKeptWhenAllowed) {
     const std::string target = path("owned.cpi");
     writeFile(target, Bytes(10, 1));
     ASSERT_EQ(chown(target.c_str(), 4321, 4322), 0);
-    buildFontSet({{8}});
+    buildFontSet(numberedPages({{8}}));
     setFileName(target);
     ASSERT_EQ(saveFontFile(), 0);
     struct stat st {};
@@ -186,7 +186,7 @@ TEST_P(WriterLink, FollowsToFinalTarget) {
         if (text.rfind("ABS:", 0) == 0) text = path(text.substr(4));
         ASSERT_EQ(symlink(text.c_str(), path(link).c_str()), 0);
     }
-    buildFontSet({{16}});
+    buildFontSet(numberedPages({{16}}));
     setFileName(path(c.links.front().first));
     ASSERT_EQ(saveFontFile(), 0);
 
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WriterTest, LinkLoopCannotBeCreated) {
     ASSERT_EQ(symlink("b", path("a").c_str()), 0);
     ASSERT_EQ(symlink("a", path("b").c_str()), 0);
-    buildFontSet({{8}});
+    buildFontSet(numberedPages({{8}}));
     setFileName(path("a"));
     EXPECT_EQ(saveFontFile(), 200);
     EXPECT_STREQ(message, cannotCreate);

@@ -31,8 +31,6 @@ const std::string binDir = VORLA_BIN_DIR;
 
 using Glyphs = std::map<int, std::vector<uint8_t>>; // height -> 256 x height bytes
 
-bool haveFixtures() { return fs::is_directory(fixtures); }
-
 // The fonts of one code page as the project's loader reads them.
 Glyphs loaderGlyphs(const std::string& path, uint16_t codepage) {
     Glyphs out;
@@ -203,7 +201,6 @@ TEST_F(ModeTest, StateFolderFollowsXdgElseHome) {
 // ---- prep
 
 TEST_F(ModeTest, PrepareKeepsExactlyTheCodePagesGlyphs) {
-    if (!haveFixtures()) GTEST_SKIP() << "font fixtures not found at " << fixtures;
     struct Case {
         const char* file;
         uint16_t codepage;
@@ -247,7 +244,6 @@ TEST_F(ModeTest, PrepareKeepsExactlyTheCodePagesGlyphs) {
 }
 
 TEST_F(ModeTest, PrepareAgainReplacesTheEarlierFile) {
-    if (!haveFixtures()) GTEST_SKIP() << "font fixtures not found at " << fixtures;
     std::string line;
     fs::create_directories(state + "/vorla/prepared");
     std::ofstream(preparedFile(437)) << "stale";
@@ -257,7 +253,6 @@ TEST_F(ModeTest, PrepareAgainReplacesTheEarlierFile) {
 }
 
 TEST_F(ModeTest, PrepareFailuresPrepareNothing) {
-    if (!haveFixtures()) GTEST_SKIP() << "font fixtures not found at " << fixtures;
     struct Case {
         std::string file;
         uint16_t codepage;
@@ -328,7 +323,6 @@ class SelectTest : public ModeTest {
         ModeTest::SetUp();
         rec = Recorder{};
         consoleOps = recordingConsole;
-        if (!haveFixtures()) GTEST_SKIP() << "font fixtures not found at " << fixtures;
         std::string line;
         ASSERT_EQ(prepareCodePage(850, fixtures + "/EGA.CPI", line), 0) << line;
         glyphs = loaderGlyphs(fixtures + "/EGA.CPI", 850);
@@ -543,7 +537,6 @@ Outcome runModeOnPty(const std::vector<std::string>& args) {
 }
 
 TEST_F(ModeTest, ProgramPrintsOneLineForEachCommand) {
-    if (!haveFixtures()) GTEST_SKIP() << "font fixtures not found at " << fixtures;
     const std::string file = fixtures + "/EGA.CPX";
     Outcome prep = runMode({"con:cp", "prep=((850)", file + ")"});
     EXPECT_EQ(prep.status, 0);

@@ -1,4 +1,6 @@
-#include "fontset_builder.h"
+#include "model/alloc.h"
+#include "model/fontset.h"
+#include "test_support.h"
 
 #include "model/alloc.h"
 #include "model/fontset.h"
@@ -19,14 +21,14 @@ class FontSetTest : public ::testing::Test {
         ASSERT_EQ(liveAllocations(), 0);
     }
     void TearDown() override {
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         EXPECT_TRUE(fontSetEmpty());
         EXPECT_EQ(liveAllocations(), 0);
     }
 };
 
 TEST_F(FontSetTest, OneFontOfHeight8) {
-    buildFontSet({{8}});
+    buildFontSet(numberedPages({{8}}));
     EXPECT_EQ(+fontSet.ffh->fihOffset, 23u);
     EXPECT_EQ(+fontSet.cpeh[0]->cpihOffset, 53u);
     EXPECT_EQ(+fontSet.cpih[0]->fontsSize, size8);
@@ -34,7 +36,7 @@ TEST_F(FontSetTest, OneFontOfHeight8) {
 }
 
 TEST_F(FontSetTest, SecondCodepageFollowsAllFontsOfTheFirst) {
-    buildFontSet({{8, 14, 16}, {16}});
+    buildFontSet(numberedPages({{8, 14, 16}, {16}}));
     const uint32_t s = size8 + size14 + size16;
     EXPECT_EQ(+fontSet.cpih[0]->fontsSize, s);
     EXPECT_EQ(+fontSet.cpeh[0]->nextCpehOffset, 59 + s);
@@ -45,7 +47,7 @@ TEST_F(FontSetTest, SecondCodepageFollowsAllFontsOfTheFirst) {
 
 // Offsets pass 65535 long before the last code page, while each size still fits 16 bits.
 TEST_F(FontSetTest, LargestSetNeeds32BitOffsets) {
-    buildFontSet(std::vector<std::vector<int>>(16, {16, 14, 8}));
+    buildFontSet(numberedPages(std::vector<std::vector<int>>(16, {16, 14, 8})));
     const uint32_t s = size8 + size14 + size16;
     for (int i = 0; i < 16; i++) {
         SCOPED_TRACE(i);
@@ -59,7 +61,7 @@ TEST_F(FontSetTest, LargestSetNeeds32BitOffsets) {
 
 // Only offsets and sizes change; stale values from a file are overwritten.
 TEST_F(FontSetTest, LayoutRewritesStaleOffsetsOnly) {
-    buildFontSet({{14}, {8}});
+    buildFontSet(numberedPages({{14}, {8}}));
     fontSet.ffh->fihOffset = 999;
     fontSet.cpeh[0]->nextCpehOffset = 7;
     fontSet.cpeh[1]->nextCpehOffset = 12345;
@@ -77,7 +79,7 @@ TEST_F(FontSetTest, LayoutRewritesStaleOffsetsOnly) {
 }
 
 TEST_F(FontSetTest, BitmapsAreFoundByHeightNotSlot) {
-    buildFontSet({{16, 8}});
+    buildFontSet(numberedPages({{16, 8}}));
     EXPECT_EQ(fontSet.sfh[0][0]->height, 16);
     EXPECT_EQ(fontSet.sfh[0][1]->height, 8);
     EXPECT_NE(fontSet.sfb16[0], nullptr);
@@ -95,7 +97,7 @@ TEST_F(FontSetTest, BitmapsAreFoundByHeightNotSlot) {
 TEST_F(FontSetTest, Stage6WithoutFontSetTouchesNothing) {
     fontSet.has8[3] = 1;
     fontSet.has16[0] = 1;
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     EXPECT_EQ(fontSet.has8[3], 1);
     EXPECT_EQ(fontSet.has16[0], 1);
     fontSet.has8[3] = 0;
@@ -103,9 +105,9 @@ TEST_F(FontSetTest, Stage6WithoutFontSetTouchesNothing) {
 }
 
 TEST_F(FontSetTest, Stage6ReleasesEverything) {
-    buildFontSet({{8, 14, 16}, {16, 8}, {14}});
+    buildFontSet(numberedPages({{8, 14, 16}, {16, 8}, {14}}));
     ASSERT_EQ(liveAllocations(), 2 + 2 + 6 + 2 + 4 + 2 + 2);
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     EXPECT_TRUE(fontSetEmpty());
     EXPECT_EQ(liveAllocations(), 0);
 }
@@ -127,7 +129,7 @@ template <typename T> void drop(T*& block) {
 class PartialRelease : public FontSetTest, public ::testing::WithParamInterface<PartialCase> {};
 
 TEST_P(PartialRelease, LeavesNothing) {
-    buildFontSet({{8, 14}, {16}});
+    buildFontSet(numberedPages({{8, 14}, {16}}));
     const PartialCase& c = GetParam();
     if (c.built < 3) {
         drop(fontSet.sfb16[1]);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -24,69 +26,13 @@
 
 namespace screentest {
 
-struct CpSpec {
-    uint16_t codepage;
-    bool h8, h14, h16;
-};
-
-// A font set in memory, with random glyphs so that every glyph differs from its neighbours.
-inline void buildFontSet(const std::vector<CpSpec>& cps, unsigned seed = 1) {
-    std::mt19937 rng(seed);
-    fontSet.ffh = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
-    fontSet.fih = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
-    fontSet.fih->numCodepages = static_cast<uint16_t>(cps.size());
-    for (std::size_t i = 0; i < cps.size(); i++) {
-        fontSet.cpeh[i] = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
-        fontSet.cpeh[i]->codepage = cps[i].codepage;
-        fontSet.cpih[i] = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
-        int slot = 0;
-        for (int h : {16, 14, 8}) {
-            const bool want = h == 8 ? cps[i].h8 : h == 14 ? cps[i].h14 : cps[i].h16;
-            if (!want) continue;
-            SFH* f = static_cast<SFH*>(fontAlloc(sizeof(SFH)));
-            f->height = static_cast<uint8_t>(h);
-            f->width = 8;
-            f->numChars = 256;
-            fontSet.sfh[i][slot++] = f;
-            auto* bits = static_cast<uint8_t*>(fontAlloc(256u * h));
-            for (int b = 0; b < 256 * h; b++)
-                bits[b] = static_cast<uint8_t>(rng());
-            *bitmapSlot(static_cast<int>(i), h) = bits;
-            *heightFlag(static_cast<int>(i), h) = 1;
-        }
-        fontSet.cpih[i]->numFonts = static_cast<uint16_t>(slot);
-    }
-    editorState.fileOpen = 1;
-}
-
-inline std::string fixture(const char* name) { return std::string(VORLA_FIXTURES) + "/" + name; }
-inline bool haveFixtures() { return std::filesystem::is_directory(VORLA_FIXTURES); }
-
-// Loads a fixture into the font set as the load command leaves it; false on a refusal.
-inline bool loadFixture(const char* name) {
-    std::snprintf(fileName, sizeof fileName, "%s", fixture(name).c_str());
-    if (loadFontFile() != 0) return false;
-    editorState.fileOpen = 1;
-    editorState.curCp = 0;
-    return true;
-}
-
-inline void clearAll() {
-    freeFontSet(6, 0, 0);
-    clearFontSet();
-    headless::reset();
-    resetEditorState();
-    resetShared();
-    installCommands();
-}
-
 class ScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        clearAll();
-        setVideoMode(18);
+        resetEverything();
+        setVideoMode(videoGraphics);
     }
-    void TearDown() override { clearAll(); }
+    void TearDown() override { resetEverything(); }
 };
 
 inline uint8_t px(int x, int y) { return headless::pixel(x, y); }
@@ -96,14 +42,9 @@ inline uint8_t px(int x, int y) { return headless::pixel(x, y); }
 inline void sentinel() {
     static const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     setFillMask(solid);
-    setColor(15);
+    setColor(colourWhite);
     drawRect(rectFilled, 0, 0, 639, 479);
     headless::resetWriteCount();
-}
-
-inline std::vector<uint8_t> snapshot() {
-    return std::vector<uint8_t>(headless::pixels(),
-                                headless::pixels() + screenWidth * screenHeight);
 }
 
 // Text as code page 437 bytes at (x, y): every set bit of each glyph in colour, and, when
@@ -157,19 +98,6 @@ inline ::testing::AssertionResult outlineIs(int x1, int y1, int x2, int y2, int 
 
 inline std::string shades(int n, char c = '\xB0') {
     return std::string(static_cast<std::size_t>(n), c);
-}
-
-// The screen as a full redraw leaves it, without redrawScreen's reduction of pixRow.
-inline void fullPicture() {
-    drawTitle();
-    drawMenu();
-    drawCodePageList(0);
-    for (int h : {8, 14, 16})
-        drawFrames(h);
-    for (int h : {8, 14, 16})
-        drawTable(h, 0);
-    for (int h : {8, 14, 16})
-        drawGrid(h, 0);
 }
 
 } // namespace screentest

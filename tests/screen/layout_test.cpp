@@ -125,7 +125,7 @@ class StatusRow : public ScreenTest, public ::testing::WithParamInterface<Status
 
 TEST_P(StatusRow, ShowsCodePageHeightAndName) {
     const StatusCase& c = GetParam();
-    buildFontSet({{c.codepage, true, true, true}});
+    buildFontSet({{c.codepage, {16, 14, 8}}}, randomGlyphs);
     editorState.curHeight = c.height;
     ASSERT_LT(c.name.size(), sizeof fileName);
     std::strcpy(fileName, c.name.c_str());
@@ -160,7 +160,7 @@ TEST_F(ScreenTest, NoFontSetShowsReducedScreen) {
 }
 
 TEST_F(ScreenTest, FullMenuAndTitle) {
-    buildFontSet({{437, true, true, true}});
+    buildFontSet({{437, {16, 14, 8}}}, randomGlyphs);
     sentinel();
     drawTitle();
     EXPECT_TRUE(textAt(0, 0, "VORLA     1.3a\xB1", 2, 0));
@@ -193,10 +193,10 @@ TEST_F(ScreenTest, SixteenCodePagesInRowsOfSix) {
         {5, "  005"},    {850, "  850"},   {12345, "12345"}, {65535, "65535"},
         {100, "  100"},  {3846, " 3846"},  {30033, "30033"}, {852, "  852"},
     };
-    std::vector<CpSpec> cps;
+    std::vector<PageSpec> cps;
     for (const Entry& e : entries)
-        cps.push_back({e.codepage, true, false, false});
-    buildFontSet(cps);
+        cps.push_back({e.codepage, {8}});
+    buildFontSet(cps, randomGlyphs);
     for (uint16_t current : {0, 7, 15}) {
         SCOPED_TRACE(current);
         editorState.curCp = current;
@@ -216,7 +216,7 @@ TEST_F(ScreenTest, SixteenCodePagesInRowsOfSix) {
 }
 
 TEST_F(ScreenTest, StatusOnlyLeavesTheListAlone) {
-    buildFontSet({{437, true, true, true}, {850, true, true, true}});
+    buildFontSet({{437, {16, 14, 8}}, {850, {16, 14, 8}}}, randomGlyphs);
     drawTitle();
     drawCodePageList(0);
     const auto before = snapshot();

@@ -153,7 +153,6 @@ class Fixture : public ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        if (!haveFixtures()) GTEST_SKIP() << "no font fixtures at " << VORLA_FIXTURES;
         ASSERT_TRUE(loadFixture("EGA.CPI")) << message;
     }
 };
@@ -301,7 +300,7 @@ TEST_F(Fixture, MovesInTheOtherViewsMatchAFullRedraw) {
 }
 
 TEST_F(ScreenTest, LabelColoursFollowTheActiveHeight) {
-    buildFontSet({{437, true, true, true}});
+    buildFontSet({{437, {16, 14, 8}}}, randomGlyphs);
     editorState.curChar = 0x42;
     editorState.curHeight = 8;
     editorState.pixCol = 2;
@@ -331,7 +330,7 @@ TEST_F(ScreenTest, LabelColoursFollowTheActiveHeight) {
 }
 
 TEST_F(ScreenTest, GridCellsAndCursorOutlines) {
-    buildFontSet({{437, true, true, true}});
+    buildFontSet({{437, {16, 14, 8}}}, randomGlyphs);
     struct Case {
         int height, col, row;
     };
@@ -368,7 +367,7 @@ TEST_F(ScreenTest, GridCellsAndCursorOutlines) {
 }
 
 TEST_F(ScreenTest, FramesByModeAndHeight) {
-    buildFontSet({{437, true, false, true}}); // frames are drawn for a missing height too
+    buildFontSet({{437, {16, 8}}}, randomGlyphs); // frames are drawn for a missing height too
     struct Frame {
         int height, x1, y1, x2, y2;
         bool table;
@@ -394,7 +393,7 @@ TEST_F(ScreenTest, FramesByModeAndHeight) {
 }
 
 TEST_F(ScreenTest, MissingHeightShowsTheEmptyPattern) {
-    buildFontSet({{437, true, false, true}});
+    buildFontSet({{437, {16, 8}}}, randomGlyphs);
     editorState.curHeight = 8;
     for (uint16_t mode : {0, 1, 2, 3, 7}) {
         SCOPED_TRACE(mode);
@@ -425,7 +424,7 @@ TEST_F(ScreenTest, NothingIsDrawnWithoutAFontSet) {
 }
 
 TEST_F(ScreenTest, OddModesRedrawTheWholeView) {
-    buildFontSet({{437, true, true, true}});
+    buildFontSet({{437, {16, 14, 8}}}, randomGlyphs);
     editorState.curHeight = 14;
     editorState.pixRow = 9;
     struct Case {
@@ -449,7 +448,7 @@ TEST_F(ScreenTest, OddModesRedrawTheWholeView) {
 }
 
 TEST_F(ScreenTest, GridRowOutsideTheHeightIsSkipped) {
-    buildFontSet({{437, true, true, true}});
+    buildFontSet({{437, {16, 14, 8}}}, randomGlyphs);
     editorState.curHeight = 16;
     editorState.pixCol = 3;
     editorState.pixRow = 12;

@@ -11,18 +11,18 @@ namespace {
 
 struct OpCase {
     const char* what;
-    std::vector<CpSpec> cps;
+    std::vector<PageSpec> cps;
     uint16_t cp, height, row;
     void (*op)();
     uint16_t wantCp, wantHeight, wantRow;
 };
 
-const CpSpec all3{437, true, true, true};
-const CpSpec only8and16{850, true, false, true};
-const CpSpec only14and16{852, false, true, true};
-const CpSpec only8{1000, true, false, false};
-const CpSpec only14{10000, false, true, false};
-const CpSpec only16{65001, false, false, true};
+const PageSpec all3{437, {16, 14, 8}};
+const PageSpec only8and16{850, {16, 8}};
+const PageSpec only14and16{852, {16, 14}};
+const PageSpec only8{1000, {8}};
+const PageSpec only14{10000, {14}};
+const PageSpec only16{65001, {16}};
 
 const OpCase opCases[] = {
     {"select: 14 missing goes to 16", {only8and16}, 0, 14, 2, selectCodePage, 0, 16, 2},
@@ -78,7 +78,7 @@ class SelectionOps : public ScreenTest, public ::testing::WithParamInterface<OpC
 
 TEST_P(SelectionOps, NewSelectionAndPicture) {
     const OpCase& c = GetParam();
-    buildFontSet(c.cps);
+    buildFontSet(c.cps, randomGlyphs);
     std::strcpy(fileName, "EGA.CPI");
     editorState.curCp = c.cp;
     editorState.curHeight = c.height;
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectionOps, ::testing::ValuesIn(opCases), [](c
 // With one font the cycle has nowhere to go, but still repaints the height's views and the
 // status row.
 TEST_F(ScreenTest, CycleWithOneFontRepaints) {
-    buildFontSet({only8});
+    buildFontSet({only8}, randomGlyphs);
     redrawScreen();
     sentinel();
     cycleHeightUp();
