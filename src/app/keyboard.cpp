@@ -68,9 +68,11 @@ void handleKey() {
         if (!c.needsFontSet || st.fileOpen) c.run();
         break;
     }
-    // Type-ahead and auto-repeat would queue redraws behind a slow pass.
+    // Type-ahead and auto-repeat would queue redraws behind a slow pass, and a word typed for
+    // one command must never answer the next one's prompt.
     while (keyWaiting())
         readKey();
+    consoleReset();
     if (st.mousePresent && st.pointerShown) mouseShow();
 }
 

@@ -204,6 +204,7 @@ void handleMouse() {
         mouseHide();
         st.pointerShown = 0;
         item->run();
+        consoleReset(); // what the command's prompts left unread is not for the next one
         return;
     }
     st.pointerShown = 1;

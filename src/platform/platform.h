@@ -62,6 +62,8 @@ void consoleWrite(const char* text);
 // size - 1 bytes and a terminating zero; white space is skipped across lines, and what
 // follows the word on its line stays for the next read.
 void consoleReadWord(char* buffer, std::size_t size);
+// Forgets typed input that no word was read from yet.
+void consoleReset();
 
 // ---- Keyboard: 16-bit codes, PC scan code in the high byte, character in the low byte.
 bool keyWaiting();

@@ -32,6 +32,3 @@ int unicodeToCp437(uint32_t u);
 // The next character of text as a code page 437 byte; advances text. Valid UTF-8 is
 // decoded; any other byte stands for itself.
 uint8_t nextCp437(const char*& text);
-
-// Forgets typed input that no word was read from yet.
-void consoleReset();
