@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/help.h"
 #include "edit/edit.h"
 #include "fileio/loader.h"
 #include "model/editor_state.h"
@@ -24,6 +25,15 @@ void closeWindow() {
 int vorlaMain(int argc, char** argv) {
     installCommands();
     clearFontSet();
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        consoleWrite(usageText().c_str());
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        consoleWrite(versionText);
+        consoleWrite("\n");
+        return 0;
+    }
     if (argc > 1) {
         // A name that fits nowhere is refused whole: cutting it would name another file.
         if (std::strlen(argv[1]) >= sizeof fileName) {

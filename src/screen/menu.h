@@ -16,6 +16,7 @@ struct Command {
     uint8_t column;    // the item's first text column on the bar
     bool needsFontSet; // without a font set open, key and item do nothing
     void (*run)();
+    const char* help;     // what it does, for the key list ("pixel cursor up")
     int16_t ch = anyChar; // the character the key must type as well, for Ctrl+letter keys
 };
 

@@ -1,0 +1,113 @@
+#include "app/help.h"
+
+#include "platform/keys.h"
+#include "screen/menu.h"
+
+#include <cstdio>
+
+const char* const versionText = "vorla 1.3a";
+
+namespace {
+
+const char* keyName(uint8_t scan) {
+    switch (scan) {
+    case scanUp:
+        return "Up";
+    case scanDown:
+        return "Down";
+    case scanLeft:
+        return "Left";
+    case scanRight:
+        return "Right";
+    case scanSpace:
+        return "Space";
+    case scanEnter:
+        return "Enter";
+    case scanBackspace:
+        return "Backspace";
+    case scanTab:
+        return "Tab";
+    case scanPgUp:
+        return "PgUp";
+    case scanPgDn:
+        return "PgDn";
+    case scanHome:
+        return "Home";
+    case scanEnd:
+        return "End";
+    case scanEsc:
+        return "Esc";
+    case scanDel:
+        return "Delete";
+    case scanIns:
+        return "Insert";
+    case scanF11:
+        return "F11";
+    case scanF12:
+        return "F12";
+    default:
+        break;
+    }
+    static char name[8];
+    if (scan >= scanF1 && scan <= scanF10) {
+        std::snprintf(name, sizeof name, "F%d", scan - scanF1 + 1);
+        return name;
+    }
+    // Letters and digits by their place on the US keyboard.
+    static const char letters[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
+    if (scan >= scanQ && scan <= scanM && letters[scan - scanQ]) {
+        std::snprintf(name, sizeof name, "%c", letters[scan - scanQ]);
+        return name;
+    }
+    if (scan >= scan1 && scan <= scan0) {
+        std::snprintf(name, sizeof name, "%d", (scan - scan1 + 1) % 10);
+        return name;
+    }
+    return "?";
+}
+
+std::string keyLabel(const Command& c) {
+    std::string label = c.ch != anyChar && c.ch < 0x20 ? "Ctrl+" : "";
+    label += keyName(c.scan);
+    if (c.item) label += " (" + std::string(c.item) + ")";
+    return label;
+}
+
+void section(std::vector<std::string>& lines, const char* title, KeyMode mode) {
+    lines.push_back(title);
+    for (const Command& c : commandTable) {
+        if (c.mode != mode || c.scan == scanNone || !c.help) continue;
+        std::string line = "  " + keyLabel(c);
+        line.resize(line.size() < 22 ? 22 : line.size() + 1, ' ');
+        lines.push_back(line + c.help);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> keyHelpLines() {
+    std::vector<std::string> lines;
+    section(lines, "Keys in grid mode:", keyInGridMode);
+    section(lines, "Keys in table mode:", keyInTableMode);
+    section(lines, "Keys in both modes:", keyInBothModes);
+    lines.push_back("Mouse:");
+    lines.push_back("  over a glyph grid   pixel cursor follows; left sets, right clears pixels,");
+    lines.push_back("                      middle inverts the pixel under the pointer");
+    lines.push_back("  character table     a held button selects the character under it");
+    lines.push_back("  code-page list      a press selects that code page");
+    lines.push_back("  status row          code page: left next, right previous;");
+    lines.push_back("                      height: left up, right down");
+    lines.push_back("  menu bar            a press on an item starts its command");
+    return lines;
+}
+
+std::string usageText() {
+    std::string text = "usage: vorla [FILE]\n"
+                       "       vorla --help | --version\n"
+                       "Edits the code-page font file FILE (FONT, FONT.NT or compressed), or a "
+                       "new one.\n"
+                       "A file named --help or --version opens as ./--help or ./--version.\n\n";
+    for (const std::string& line : keyHelpLines())
+        text += line + "\n";
+    return text;
+}
