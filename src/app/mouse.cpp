@@ -73,6 +73,20 @@ const Command* pressedItem() {
     return nullptr;
 }
 
+bool invertingThisPass;
+
+// The held middle button inverts once as it goes down over a pixel and once for every pixel
+// it enters, never again while it rests: on every pass it would flip the pixel by chance.
+void invertOnEntry(int h) {
+    const bool entered = !(st.prevButtons & 4) || st.invertedHeight != h ||
+                         st.invertedCol != st.pixCol || st.invertedRow != st.pixRow;
+    if (entered) editPixel(pixelInvert);
+    invertingThisPass = true;
+    st.invertedHeight = static_cast<uint16_t>(h);
+    st.invertedCol = st.pixCol;
+    st.invertedRow = st.pixRow;
+}
+
 void onGrid(int h) {
     st.savedMode = st.tableMode;
     st.savedHeight = st.curHeight;
@@ -89,7 +103,7 @@ void onGrid(int h) {
         else if (st.mouseButtons & 2)
             editPixel(pixelClear);
         else if (st.mouseButtons & 4)
-            editPixel(pixelInvert);
+            invertOnEntry(h);
         drawTable(h, redrawPixel);
     }
     const int o = st.savedHeight;
@@ -188,11 +202,7 @@ void act(const Region& r) {
     }
 }
 
-} // namespace
-
-void handleMouse() {
-    st.prevButtons = st.mouseButtons;
-    mouseRead(&st.mouseX, &st.mouseY, &st.mouseButtons);
+void pointerPass() {
     for (const Region& r : regions) {
         if (!holds(r)) continue;
         mouseHide();
@@ -209,4 +219,15 @@ void handleMouse() {
     }
     st.pointerShown = 1;
     mouseShow();
+}
+
+} // namespace
+
+void handleMouse() {
+    st.prevButtons = st.mouseButtons;
+    mouseRead(&st.mouseX, &st.mouseY, &st.mouseButtons);
+    invertingThisPass = false;
+    pointerPass();
+    // Only a pass that goes on inverting keeps the place of the last inversion.
+    if (!invertingThisPass) st.invertedHeight = 0;
 }

@@ -23,6 +23,11 @@ struct EditorState {
     int16_t mouseY;
     uint16_t mouseButtons;
     uint16_t prevButtons;
+    // The pixel the held middle button last inverted; height 0 when the last mouse pass was
+    // no middle-button grid hit.
+    uint16_t invertedHeight;
+    uint16_t invertedCol;
+    uint16_t invertedRow;
 };
 
 extern EditorState editorState;

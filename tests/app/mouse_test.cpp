@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstring>
 #include <vector>
 
@@ -85,29 +87,74 @@ const GridCase gridCases[] = {
     {"right drag clears a row", dragAlongRow(14, 13, 2), 14, 7, 13, 13, 0xDB, 0x00},
     {"left wins over right", {overGrid(14, 1, 1, 3)}, 14, 1, 1, 1, 0x00, 0x40},
     {"right wins over middle", {overGrid(16, 1, 1, 6)}, 16, 1, 1, 1, 0xFF, 0xBF},
-    {"middle held three reads inverts thrice", repeated(overGrid(16, 0, 9, 4), 3), 16, 0, 9, 9,
-     0x0F, 0x8F},
-    {"middle held four reads inverts back", repeated(overGrid(8, 2, 2, 4), 4), 8, 2, 2, 2, 0x0F,
+    // However long it is held, the middle button inverts a pixel once.
+    {"middle held one read inverts once", repeated(overGrid(16, 0, 9, 4), 1), 16, 0, 9, 9, 0x0F,
+     0x8F},
+    {"middle held three reads inverts once", repeated(overGrid(16, 0, 9, 4), 3), 16, 0, 9, 9, 0x0F,
+     0x8F},
+    {"middle held four reads inverts once", repeated(overGrid(8, 2, 2, 4), 4), 8, 2, 2, 2, 0x0F,
+     0x2F},
+    {"middle pressed twice inverts twice",
+     {overGrid(8, 2, 2, 4), overGrid(8, 2, 2, 4), overGrid(8, 2, 2), overGrid(8, 2, 2, 4),
+      overGrid(8, 2, 2, 4), overGrid(8, 2, 2, 4)},
+     8,
+     2,
+     2,
+     2,
+     0x0F,
      0x0F},
+    {"middle drag over four pixels inverts each once",
+     {overGrid(8, 0, 5, 4), overGrid(8, 0, 5, 4), overGrid(8, 1, 5, 4), overGrid(8, 2, 5, 4),
+      overGrid(8, 2, 5, 4), overGrid(8, 3, 5, 4), overGrid(8, 3, 5, 4)},
+     8,
+     3,
+     5,
+     5,
+     0x0F,
+     0xFF},
+    {"middle held back in from outside the grid inverts again",
+     {overGrid(8, 0, 5, 4), mouse(320, 200, 4), overGrid(8, 0, 5, 4)},
+     8,
+     0,
+     5,
+     5,
+     0x00,
+     0x00},
+    {"middle back over the first pixel inverts it again",
+     {overGrid(8, 0, 5, 4), overGrid(8, 1, 5, 4), overGrid(8, 0, 5, 4), overGrid(8, 0, 5, 4)},
+     8,
+     0,
+     5,
+     5,
+     0x00,
+     0x40},
     {"hover edits nothing", {overGrid(14, 4, 4), overGrid(14, 4, 5)}, 14, 4, 5, 4, 0x00, 0x00},
 };
 
-TEST_F(Mouse, GridButtonsEditThePixelsPassedOver) {
-    for (const GridCase& c : gridCases) {
-        SCOPED_TRACE(c.name);
-        resetEverything();
-        open({{437, {8, 14, 16}}});
-        glyphByte(c.height, 0x42, c.editRow) = c.before;
-        diffFromFullRedraw();
-        runSession(c.inputs);
-        EXPECT_EQ(st.curHeight, c.height);
-        EXPECT_EQ(st.pixCol, c.col);
-        EXPECT_EQ(st.pixRow, c.row);
-        EXPECT_EQ(st.tableMode, 0);
-        EXPECT_EQ(int(glyphByte(c.height, 0x42, c.editRow)), int(c.after));
-        EXPECT_EQ(diffFromFullRedraw(), "");
-    }
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+
+class GridButtons : public Mouse, public ::testing::WithParamInterface<GridCase> {};
+
+TEST_P(GridButtons, EditThePixelsPassedOver) {
+    const GridCase& c = GetParam();
+    open({{437, {8, 14, 16}}});
+    glyphByte(c.height, 0x42, c.editRow) = c.before;
+    diffFromFullRedraw();
+    runSession(c.inputs);
+    EXPECT_EQ(st.curHeight, c.height);
+    EXPECT_EQ(st.pixCol, c.col);
+    EXPECT_EQ(st.pixRow, c.row);
+    EXPECT_EQ(st.tableMode, 0);
+    EXPECT_EQ(int(glyphByte(c.height, 0x42, c.editRow)), int(c.after));
+    EXPECT_EQ(diffFromFullRedraw(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Grid, GridButtons, ::testing::ValuesIn(gridCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
 
 TEST_F(Mouse, RestingOverAGridRedrawsNothing) {
     open({{437, {8, 14, 16}}});
