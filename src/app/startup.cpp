@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/help.h"
 #include "edit/edit.h"
+#include "fileio/commands.h"
 #include "fileio/loader.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
@@ -48,6 +49,7 @@ int vorlaMain(int argc, char** argv) {
             consoleWrite("\n");
             return lastError;
         }
+        if (loadMissingBytes > 0) std::fprintf(stderr, "vorla: %s", missingBytesNotice().c_str());
         editorState.fileOpen = 1;
     } else {
         editorState.fileOpen = 0;

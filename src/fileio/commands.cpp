@@ -20,6 +20,11 @@ int16_t savePrompt() {
     return saveFontFile();
 }
 
+std::string missingBytesNotice() {
+    return std::string(fileName) + " ends early: " + std::to_string(loadMissingBytes) +
+           (loadMissingBytes == 1 ? " byte" : " bytes") + " missing, shown blank\n";
+}
+
 void cmdLoad() {
     drawCommandLabel("load");
     dropFontSet();
@@ -28,6 +33,10 @@ void cmdLoad() {
         if (messageBox("CPI file not loaded", message, dialogYesNo) == answerNo) break;
         lastError = loadPrompt();
     }
+    // A cut-off file loads with the rest blank; saying so keeps it from being saved back
+    // unnoticed as a damaged font.
+    if (lastError == 0 && loadMissingBytes > 0)
+        messageBox("CPI file ends early", missingBytesNotice().c_str(), dialogAnyKey);
     editorState.fileOpen = lastError == 0 ? 1 : 0;
     editorState.curCp = 0;
     // After an abandoned load no flag is set and the height stays.

@@ -55,8 +55,8 @@ int16_t refuse(Load& load, int16_t code, int16_t stage, int16_t cp = 0, int16_t 
 
 // A short file leaves the rest of the block as fontAlloc filled it: zero.
 void readBlock(void* block, std::size_t size) {
-    std::size_t got = std::fread(block, 1, size, fontFile);
-    (void)got;
+    const std::size_t got = std::fread(block, 1, size, fontFile);
+    loadMissingBytes += static_cast<long>(size - got);
 }
 
 void seekTo(uint32_t offset) { std::fseek(fontFile, long(offset), SEEK_SET); }
@@ -218,8 +218,11 @@ int16_t readHeader(Load& load) {
 
 } // namespace
 
+long loadMissingBytes;
+
 int16_t loadFontFile() {
     Load load;
+    loadMissingBytes = 0;
     if (!openForReading(fileName)) {
         format("100:No valid file at this path\n");
         return 100;
@@ -232,6 +235,7 @@ int16_t loadFontFile() {
         closeFile();
         freeFontSet(0, 0, 0);
         if (int16_t r = openConverted(load)) return r;
+        loadMissingBytes = 0; // what counts is the converted file
         if (int16_t r = readHeader(load)) return r;
         h = fontSet.ffh;
         // The converter's output must be plain; it is never converted again.

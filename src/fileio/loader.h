@@ -4,3 +4,6 @@
 
 // Reads the font file named in fileName into the empty font set; 0 or 100 to 117.
 int16_t loadFontFile();
+// Bytes that the last load found missing because the file ended early: the blocks they
+// belong to stay zero (blank glyphs), and the load still succeeds.
+extern long loadMissingBytes;

@@ -9,6 +9,7 @@
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "screen/dialog.h"
 #include "screen/views.h"
@@ -427,6 +428,40 @@ TEST_F(SessionTest, LoadChoosesTheFirstHeightOrLeavesNothingOpen) {
         freeFontSet(6, 0, 0);
     }
 }
+
+struct CutLoadCase {
+    const char* name;
+    long length;  // of EGA.CPI, whose data end at 58705
+    long missing; // 0: the load says nothing
+};
+
+void PrintTo(const CutLoadCase& c, std::ostream* os) { *os << c.name; }
+
+class CutLoad : public CommandTest, public ::testing::WithParamInterface<CutLoadCase> {};
+
+TEST_P(CutLoad, SaysOnceHowManyBytesAreMissing) {
+    const CutLoadCase& c = GetParam();
+    const fs::path cut = tempDir() / "CUT.CPI";
+    fs::copy_file(fixture("EGA.CPI"), cut);
+    fs::resize_file(cut, static_cast<std::uintmax_t>(c.length));
+    headless::queueText(cut.string() + "\n");
+    if (c.missing) headless::queueKey(keyCode(scanX, 'x')); // any key ends the notice
+    run(cmdLoad);
+    EXPECT_EQ(lastError, 0);
+    EXPECT_EQ(editorState.fileOpen, 1);
+    const std::string notice =
+        c.missing == 0 ? ""
+                       : cut.string() + " ends early: " + std::to_string(c.missing) +
+                             (c.missing == 1 ? " byte" : " bytes") + " missing, shown blank\n";
+    EXPECT_EQ(headless::consoleText(), notice);
+    EXPECT_TRUE(screenIsRedrawn(fullRedraw));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CutLoad,
+                         ::testing::Values(CutLoadCase{"whole", 58880, 0},
+                                           CutLoadCase{"one_byte_short", 58704, 1},
+                                           CutLoadCase{"inside_the_last_glyphs", 58605, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, LoadGivenUpShowsTheReducedMenu) {
     buildFontSet({{437, {8}}});

@@ -93,7 +93,7 @@ const OptionCase optionCases[] = {
     {"vorla_file_named_help", {"vorla", "./--help"}, 100, toOut, "100:No valid file"},
 };
 
-class Options : public ::testing::TestWithParam<OptionCase> {
+class InTempDir : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "vorla-options-XXXXXX").string();
@@ -103,6 +103,8 @@ class Options : public ::testing::TestWithParam<OptionCase> {
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
 };
+
+class Options : public InTempDir, public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(Options, GoToTheirStreamWithTheirStatus) {
     const OptionCase& c = GetParam();
@@ -117,16 +119,52 @@ TEST_P(Options, GoToTheirStreamWithTheirStatus) {
 INSTANTIATE_TEST_SUITE_P(Programs, Options, ::testing::ValuesIn(optionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OptionsFile, AFileNamedHelpOpensByItsPath) {
-    std::string pattern = (fs::temp_directory_path() / "vorla-options-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+TEST_F(InTempDir, AFileNamedHelpOpensByItsPath) {
     fs::copy_file(fs::path(VORLA_FIXTURES) / "EGA.CPI", dir / "--help");
     // It loads, then finds no display: 400, not the usage.
     const Outcome r = run({"vorla", "./--help"}, dir);
     EXPECT_EQ(r.status, 400 & 0xFF) << r.out << r.err;
     EXPECT_NE(r.out.find("400:Cannot enter graphic mode"), std::string::npos) << r.out;
-    fs::remove_all(dir);
 }
+
+// A font file cut off inside its last bitmap loads with the rest blank, and says so once.
+struct CutCase {
+    const char* name;
+    long length;  // of EGA.CPI (58880 bytes, its data ending at 58705)
+    long missing; // what the notice counts; 0: no notice
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+const CutCase cutCases[] = {
+    {"whole", 58880, 0},
+    {"without_its_trailer", 58705, 0},
+    {"one_byte_short", 58704, 1},
+    {"inside_the_last_glyphs", 58605, 100},
+    {"without_the_last_bitmap", 58705 - 2048, 2048},
+};
+
+class CutOff : public InTempDir, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutOff, StartUpNamesTheFileAndTheMissingBytes) {
+    const CutCase& c = GetParam();
+    const fs::path cut = dir / "CUT.CPI";
+    fs::copy_file(fs::path(VORLA_FIXTURES) / "EGA.CPI", cut);
+    fs::resize_file(cut, static_cast<std::uintmax_t>(c.length));
+    const Outcome r = run({"vorla", cut.string()}, dir);
+    // Loaded, then no display.
+    EXPECT_EQ(r.status, 400 & 0xFF) << r.out << r.err;
+    if (c.missing == 0) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        const std::string want = "vorla: " + cut.string() +
+                                 " ends early: " + std::to_string(c.missing) +
+                                 (c.missing == 1 ? " byte" : " bytes") + " missing, shown blank\n";
+        EXPECT_EQ(r.err, want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CutOff, ::testing::ValuesIn(cutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
