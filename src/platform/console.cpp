@@ -131,3 +131,8 @@ void consoleReadWord(char* buffer, std::size_t size) {
 }
 
 void consoleReset() { pending.clear(); }
+
+// Here rather than with the processes, so that a tool that runs programs needs no console.
+int runProgramToConsole(const std::vector<std::string>& argv) {
+    return runProgramWithOutput(argv, consoleWrite);
+}

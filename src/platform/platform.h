@@ -77,9 +77,13 @@ void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons); // bits 0 left, 1 rig
 
 // ---- Processes and time.
 // Runs a program found on PATH with this argument list (argv[0] included), never through
-// a shell, and waits for it: its exit status, or -1 when it cannot be started.
+// a shell, and waits for it: its exit status, or -1 when it cannot be started. The program
+// is ended with the editor, should the editor end first.
 int runProgram(const std::vector<std::string>& argv);
-// The same, with what it prints on standard output and standard error written to the console.
+// The same, with what it prints on standard output and standard error handed to show piece by
+// piece, and /dev/null as its standard input.
+int runProgramWithOutput(const std::vector<std::string>& argv, void (*show)(const char* text));
+// runProgramWithOutput onto the console.
 int runProgramToConsole(const std::vector<std::string>& argv);
 void waitMs(unsigned ms);
 

@@ -1,8 +1,10 @@
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,15 +12,100 @@ extern char** environ;
 
 namespace {
 
-// Spawns without a shell: the arguments reach the program exactly as given.
-bool spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions,
-           pid_t* pid) {
-    if (args.empty()) return false;
+constexpr int cannotRun = 127; // what a child that could not become the program ends with
+
+// Where the child's standard output and error go (its own when -1), and whether its standard
+// input is /dev/null.
+struct Streams {
+    int output = -1;
+    bool noInput = false;
+};
+
+// Where the program may be, in the order a search of PATH tries them. Worked out before the
+// fork: after it only async-signal-safe calls may run, and execvp is not one.
+std::vector<std::string> candidates(const std::string& name) {
+    if (name.find('/') != std::string::npos) return {name};
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/bin:/usr/bin";
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end - start);
+        out.push_back((dir.empty() ? "." : dir) + "/" + name);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+// The child's side, between fork and exec: nothing here may return.
+[[noreturn]] void becomeProgram(char* const* argv, char* const* paths, const Streams& streams,
+                                pid_t parent, int report) {
+    // A child must not outlive the editor. posix_spawn has no hook for this, hence fork. The
+    // parent may have died before prctl took effect: then no signal would ever come.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(cannotRun);
+    // An ignored signal stays ignored across exec; the program gets the default, as from a shell.
+    std::signal(SIGXFSZ, SIG_DFL);
+    if (streams.output >= 0 &&
+        (dup2(streams.output, STDOUT_FILENO) < 0 || dup2(streams.output, STDERR_FILENO) < 0))
+        _exit(cannotRun);
+    if (streams.noInput) {
+        const int null = open("/dev/null", O_RDONLY);
+        if (null < 0 || dup2(null, STDIN_FILENO) < 0) _exit(cannotRun);
+        if (null != STDIN_FILENO) close(null);
+    }
+    // As a search of PATH does: a place without the program is passed over, one where it may
+    // not be run is remembered, anything else ends the search.
+    int error = ENOENT;
+    for (char* const* p = paths; *p; p++) {
+        execve(*p, argv, environ);
+        if (errno == EACCES)
+            error = EACCES;
+        else if (errno != ENOENT && errno != ENOTDIR) {
+            error = errno;
+            break;
+        }
+    }
+    const ssize_t told = write(report, &error, sizeof error);
+    (void)told;
+    _exit(cannotRun);
+}
+
+// Starts the program found on PATH without a shell: the arguments reach it exactly as given.
+// Its pid, or -1 when it cannot be started.
+pid_t start(const std::vector<std::string>& args, const Streams& streams) {
+    if (args.empty()) return -1;
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    return posix_spawnp(pid, argv[0], actions, nullptr, argv.data(), environ) == 0;
+    const std::vector<std::string> places = candidates(args[0]);
+    std::vector<char*> paths;
+    for (const std::string& p : places)
+        paths.push_back(const_cast<char*>(p.c_str()));
+    paths.push_back(nullptr);
+    // A failed exec writes its errno here; a successful one closes the pipe unwritten.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) becomeProgram(argv.data(), paths.data(), streams, parent, report[1]);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        return -1;
+    }
+    int error = 0;
+    ssize_t n;
+    do {
+        n = read(report[0], &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n <= 0) return pid;
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
 }
 
 int waitFor(pid_t pid) {
@@ -33,33 +120,25 @@ int waitFor(pid_t pid) {
 } // namespace
 
 int runProgram(const std::vector<std::string>& args) {
-    pid_t pid;
-    if (!spawn(args, nullptr, &pid)) return -1;
-    return waitFor(pid);
+    const pid_t pid = start(args, Streams{});
+    return pid < 0 ? -1 : waitFor(pid);
 }
 
-int runProgramToConsole(const std::vector<std::string>& args) {
+int runProgramWithOutput(const std::vector<std::string>& args, void (*show)(const char* text)) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid;
-    const bool started = spawn(args, &actions, &pid);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = start(args, Streams{fds[1], true});
     // Only the child may hold the write end, or the read below never sees the end.
     close(fds[1]);
     int status = -1;
-    if (started) {
+    if (pid >= 0) {
         char buf[512];
         for (;;) {
             ssize_t n = read(fds[0], buf, sizeof buf - 1);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             buf[n] = '\0';
-            consoleWrite(buf);
+            show(buf);
         }
         status = waitFor(pid);
     }

@@ -1,6 +1,12 @@
 // Running programs: found on PATH, arguments passed as they are, never through a shell.
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support.h"
@@ -76,6 +82,44 @@ TEST_F(Process, ChildGetsNoTerminalInput) {
     // A program that reads its input ends at once instead of waiting for the keyboard.
     EXPECT_EQ(runProgramToConsole({"cat"}), 0);
     EXPECT_EQ(headless::stdoutText(), "");
+}
+
+// A program started for the editor ends with it. A helper process stands in for the editor
+// so that it can be killed; the orphan then comes to this test's own helper, which sees how
+// it ended.
+TEST_F(Process, ProgramEndsWhenTheEditorIsKilled) {
+    for (bool toConsole : {false, true}) {
+        SCOPED_TRACE(toConsole ? "runProgramToConsole" : "runProgram");
+        fs::remove("child.pid");
+        const pid_t reaper = fork();
+        ASSERT_GE(reaper, 0);
+        if (reaper == 0) {
+            prctl(PR_SET_CHILD_SUBREAPER, 1);
+            const pid_t editor = fork();
+            if (editor == 0) {
+                const std::vector<std::string> args = {
+                    "sh", "-c",
+                    "echo $$ > child.pid.new && "
+                    "mv child.pid.new child.pid && exec sleep 10"};
+                toConsole ? runProgramToConsole(args) : runProgram(args);
+                _exit(0);
+            }
+            for (int i = 0; i < 2000 && !fs::exists("child.pid"); i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!fs::exists("child.pid")) _exit(2);
+            kill(editor, SIGKILL);
+            waitpid(editor, nullptr, 0);
+            // Without the parent-death signal this waits out the whole sleep and sees an exit.
+            int status = 0;
+            if (waitpid(-1, &status, 0) < 0) _exit(3);
+            _exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(reaper, &status, 0), reaper);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the program outlived the editor; 2: it never "
+                                             "started; 3: it was not seen to end";
+    }
 }
 
 } // namespace
