@@ -3,6 +3,7 @@
 #include "edit/edit.h"
 #include "fileio/commands.h"
 #include "fileio/loader.h"
+#include "fileio/replace.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -24,6 +25,7 @@ void closeWindow() {
 } // namespace
 
 int vorlaMain(int argc, char** argv) {
+    ignoreFileSizeSignal();
     installCommands();
     clearFontSet();
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {

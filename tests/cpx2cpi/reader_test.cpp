@@ -3,8 +3,11 @@
 
 #include <cstring>
 
+#include <sys/mman.h>
 #include <ucl/ucl.h>
+#include <unistd.h>
 
+using cpxtest::pack;
 using cpxtest::readFile;
 
 namespace {
@@ -84,36 +87,6 @@ TEST(CallFilter, RefusesUnknownIds) {
 }
 
 // --- files built here, for what no real file shows -------------------------------------------
-
-// A compressed file around plain (no filter), with a 20-byte stand-in for the unpacking stub.
-std::vector<uint8_t> pack(const std::vector<uint8_t>& plain) {
-    EXPECT_EQ(ucl_init(), UCL_E_OK);
-    ucl_compress_config_t conf;
-    std::memset(&conf, 0xff, sizeof conf);
-    conf.bb_size = 16;
-    std::vector<uint8_t> stream(plain.size() + plain.size() / 8 + 256);
-    ucl_uint len = ucl_uint(stream.size());
-    EXPECT_EQ(ucl_nrv2b_99_compress(plain.data(), ucl_uint(plain.size()), stream.data(), &len,
-                                    nullptr, 8, &conf, nullptr),
-              UCL_E_OK);
-    stream.resize(len);
-    std::vector<uint8_t> f = {0x81, 0xFC};
-    f.resize(20, 0x90);
-    uint8_t h[cpxHeaderSize] = {'U', 'P', 'X', '!', 11, 1, 4, 8};
-    auto put32 = [](uint8_t* p, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            p[i] = uint8_t(v >> 8 * i);
-    };
-    put32(h + 8, ucl_adler32(1, plain.data(), ucl_uint(plain.size())));
-    put32(h + 12, ucl_adler32(1, stream.data(), ucl_uint(stream.size())));
-    h[16] = uint8_t(plain.size()), h[17] = uint8_t(plain.size() >> 8);
-    h[18] = uint8_t(stream.size()), h[19] = uint8_t(stream.size() >> 8);
-    h[20] = 0;
-    h[21] = cpxHeaderChecksum(h);
-    f.insert(f.end(), h, h + cpxHeaderSize);
-    f.insert(f.end(), stream.begin(), stream.end());
-    return f;
-}
 
 std::vector<uint8_t> bytesOf(const char* s, size_t n) { return {s, s + n}; }
 

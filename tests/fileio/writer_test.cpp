@@ -1,9 +1,9 @@
 #include "file_test_util.h"
 
 #include "fileio/loader.h"
+#include "fileio/replace.h"
 #include "fileio/writer.h"
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,28 +88,33 @@ TEST_F(WriterTest, PathsThatCannotBeCreated) {
     EXPECT_TRUE(strays(dir, {"sub"}).empty());
 }
 
-// A write that fails part way (here at a file-size limit) must not cost the old file.
+// A write that fails part way (here at a file-size limit) must not cost the old file, whether
+// the new one is written unnamed or under a temporary name.
 TEST_F(WriterTest, FailedWriteKeepsOldFile) {
     const Bytes old = buildFile(FileSpec{});
     writeFile(path("keep.cpi"), old);
     setFileName(path("keep.cpi"));
     buildFontSet(numberedPages(std::vector<std::vector<int>>(6, {8, 14, 16})));
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {20000, 20000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const int16_t r = saveFontFile();
-        _exit(r == 200 && std::strcmp(message, cannotCreate) == 0 ? 0 : 1);
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            replaceUsesUnnamedFile = unnamed;
+            ignoreFileSizeSignal();
+            struct rlimit limit = {20000, 20000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const int16_t r = saveFontFile();
+            _exit(r == 200 && std::strcmp(message, cannotCreate) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's save did not report 200";
+        EXPECT_EQ(readFile(path("keep.cpi")), old);
+        EXPECT_TRUE(strays(dir, {"keep.cpi"}).empty());
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's save did not report 200";
-    EXPECT_EQ(readFile(path("keep.cpi")), old);
-    EXPECT_TRUE(strays(dir, {"keep.cpi"}).empty());
 }
 
 struct ModeCase {
@@ -132,11 +137,18 @@ TEST_P(WriterMode, PermissionBits) {
     }
     buildFontSet(numberedPages({{8}}));
     setFileName(target);
-    const mode_t before = umask(c.mask);
-    const int16_t r = saveFontFile();
-    umask(before);
-    ASSERT_EQ(r, 0);
-    EXPECT_EQ(modeOf(target), c.expected);
+    // Both ways of writing the new file: unnamed, and under a temporary name.
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        replaceUsesUnnamedFile = unnamed;
+        const mode_t before = umask(c.mask);
+        const int16_t r = saveFontFile();
+        umask(before);
+        replaceUsesUnnamedFile = true;
+        ASSERT_EQ(r, 0);
+        EXPECT_EQ(modeOf(target), c.expected);
+        EXPECT_TRUE(strays(dir, {"m.cpi"}).empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,22 +3,22 @@
 // 4 wrong usage. Without q one line tells what happened; with q nothing is printed.
 #include "cpx_reader.h"
 
+#include "fileio/replace.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int statusUnwritable = 3;
 constexpr int statusUsage = 4;
-// Far more than any valid file needs (the lengths are 16-bit); a bound keeps a device or a
-// huge file from being read forever.
+// Far more than any valid file needs (the lengths are 16-bit); a bound keeps a huge file from
+// being read whole.
 constexpr size_t maxInput = size_t(1) << 20;
 
 bool quiet = false;
@@ -29,71 +29,30 @@ int fail(int status, const std::string& text) {
 }
 
 bool readInput(const char* path, std::vector<uint8_t>& data, std::string& why) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        why = std::strerror(errno);
-        return false;
-    }
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) return false;
     data.resize(maxInput);
-    size_t got = std::fread(data.data(), 1, data.size(), f);
-    bool ok = !std::ferror(f);
-    if (!ok) why = std::strerror(errno);
-    std::fclose(f);
+    std::size_t got = 0;
+    bool ok = true;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ok = false;
+        }
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
     data.resize(got);
     return ok;
-}
-
-bool writeAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-// Writes beside OUTPUT and renames, so that OUTPUT is either the whole file or untouched.
-bool writeOutput(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string tmp = dir + "/.cpx2cpi-XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes.data(), bytes.size()) &&
-              ::fsync(fd) == 0;
-    if (!ok) why = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd); // the rename itself should survive a crash too; best effort
-        ::close(dfd);
-    }
-    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    ignoreFileSizeSignal();
     quiet = argc >= 4 && std::strcmp(argv[3], "q") == 0;
     if (argc < 3 || argc > 4 || (argc == 4 && !quiet))
         return fail(statusUsage, "usage: cpx2cpi INPUT OUTPUT [q]");
@@ -110,7 +69,7 @@ int main(int argc, char** argv) {
     if (status == cpxNotCompressed) return fail(status, std::string(input) + ": " + why);
     if (status != cpxOk) return fail(status, std::string(input) + ": damaged: " + why);
 
-    if (!writeOutput(output, plain, why))
+    if (!replaceFile(output, plain, why))
         return fail(statusUnwritable, std::string(output) + ": cannot write: " + why);
     if (!quiet) std::printf("cpx2cpi: %s -> %s (%zu bytes)\n", input, output, plain.size());
     return 0;

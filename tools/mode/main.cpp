@@ -1,13 +1,12 @@
 // vorla-mode: prepares and selects code pages on the Linux virtual console, for "use".
 #include "mode.h"
 
-#include "platform/headless.h"
+#include "fileio/replace.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    // A command-line tool: the loader below it must never find a screen to draw on.
-    headless::setDisplayAvailable(false);
+    ignoreFileSizeSignal();
     const ModeCommand cmd = parseModeCommand(std::vector<std::string>(argv + 1, argv + argc));
     std::string line, warning;
     int status;

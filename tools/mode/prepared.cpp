@@ -1,13 +1,13 @@
 #include "mode.h"
 
 #include "fileio/loader.h"
+#include "fileio/replace.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,44 +39,11 @@ bool makeDirs(const std::string& path, std::string& why) {
     return true;
 }
 
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    const uint8_t* p = bytes.data();
-    size_t n = bytes.size();
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-// Beside the target, then renamed over it: a reader sees the old file or the whole new one.
-bool writeAtomically(const std::string& dir, const std::string& path,
-                     const std::vector<uint8_t>& bytes, std::string& why) {
-    std::string tmp = dir + "/.prepared-XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        why = dir + ": " + std::strerror(errno);
-        return false;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
-    if (!ok) why = path + ": " + std::strerror(errno);
-    if (close(fd) != 0 && ok) {
-        why = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
-        why = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) unlink(tmp.c_str());
-    return ok;
+// A reader sees the old prepared file or the whole new one.
+bool writePrepared(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
+    if (replaceFile(path, bytes, why)) return true;
+    why = path + ": " + why;
+    return false;
 }
 
 template <typename T> void append(std::vector<uint8_t>& out, const T& record) {
@@ -189,7 +156,7 @@ int prepareCodePage(uint16_t codepage, const std::string& file, std::string& lin
     } else if (dir.empty()) {
         line = "vorla-mode: code page " + cp + " not prepared: no home folder for the state";
     } else if (!makeDirs(dir, why) ||
-               !writeAtomically(dir, preparedPath(codepage), singleCodePageFile(index), why)) {
+               !writePrepared(preparedPath(codepage), singleCodePageFile(index), why)) {
         line = "vorla-mode: code page " + cp + " not prepared: " + why;
     } else {
         line =

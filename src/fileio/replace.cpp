@@ -1,0 +1,342 @@
+#include "fileio/replace.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool replaceUsesUnnamedFile = true;
+
+namespace {
+
+// The kernel's own bound on a chain of links.
+constexpr int maxLinks = 40;
+constexpr int nameTries = 100;
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f = -1) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    void reset(int f = -1) {
+        if (fd >= 0) close(fd);
+        fd = f;
+    }
+};
+
+bool fail(std::string& why, const char* text) {
+    why = text;
+    return false;
+}
+bool failErrno(std::string& why) { return fail(why, std::strerror(errno)); }
+
+const char* const notRegular = "not a regular file";
+
+// The folder that holds the file, and its name there, with every link on the way checked.
+struct Target {
+    Fd dir; // opened with O_PATH: it only anchors the calls below
+    std::string name;
+    bool exists = false;
+    struct stat st {};
+};
+
+// Puts the components of path in front of the ones still to walk. A trailing slash asks for a
+// folder: "." stands for it, so that the last component is never taken for a file.
+void pushPath(const std::string& path, std::deque<std::string>& rest) {
+    std::deque<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    if (!path.empty() && path.back() == '/') parts.push_back(".");
+    rest.insert(rest.begin(), parts.begin(), parts.end());
+}
+
+int openRoot(const std::string& path) {
+    return open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The protected-symlinks rule, applied whatever the system's setting: in a sticky folder that
+// anyone may write, only the user's links and the folder owner's are followed.
+bool mayFollow(const struct stat& folder, const struct stat& link) {
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+bool followLink(Target& t, const std::string& name, const struct stat& link,
+                std::deque<std::string>& rest, int& links, std::string& why) {
+    struct stat folder;
+    if (fstat(t.dir.fd, &folder) != 0) return failErrno(why);
+    if (!mayFollow(folder, link)) return fail(why, "a link of another user in a shared folder");
+    if (++links > maxLinks) {
+        errno = ELOOP;
+        return failErrno(why);
+    }
+    char text[PATH_MAX];
+    const ssize_t n = readlinkat(t.dir.fd, name.c_str(), text, sizeof text);
+    if (n < 0) return failErrno(why);
+    if (n == 0 || std::size_t(n) == sizeof text) {
+        errno = n == 0 ? ENOENT : ENAMETOOLONG;
+        return failErrno(why);
+    }
+    const std::string target(text, std::size_t(n));
+    if (target[0] == '/') {
+        t.dir.reset(openRoot(target));
+        if (t.dir.fd < 0) return failErrno(why);
+    }
+    pushPath(target, rest);
+    return true;
+}
+
+// Walks path one component at a time, as the kernel would, but judging every link itself;
+// each folder is held open, so that nothing met on the way can be swapped behind the checks.
+bool resolve(const std::string& path, Target& t, std::string& why) {
+    t.dir.reset(openRoot(path));
+    if (t.dir.fd < 0) return failErrno(why);
+    std::deque<std::string> rest;
+    pushPath(path, rest);
+    int links = 0;
+    while (!rest.empty()) {
+        const std::string name = rest.front();
+        rest.pop_front();
+        const bool last = rest.empty();
+        if (name == "." || name == "..") {
+            if (last) return fail(why, notRegular);
+            if (name == ".") continue;
+        }
+        struct stat st;
+        if (fstatat(t.dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !last) return failErrno(why);
+            t.name = name;
+            t.exists = false;
+            return true;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (!followLink(t, name, st, rest, links, why)) return false;
+            continue;
+        }
+        if (last) {
+            t.name = name;
+            t.exists = true;
+            t.st = st;
+            return true;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            return failErrno(why);
+        }
+        // O_NOFOLLOW: a folder swapped for a link since fstatat is refused, not followed.
+        const int next =
+            openat(t.dir.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) return failErrno(why);
+        t.dir.reset(next);
+    }
+    return fail(why, notRegular); // "/" or "." alone
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+    const uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= std::size_t(w);
+    }
+    return true;
+}
+
+// The permission bits and owner the new file takes, then its bytes, on the disk.
+bool fill(int fd, const Target& t, const std::vector<uint8_t>& bytes) {
+    mode_t mode;
+    if (t.exists) {
+        // Only a privileged user may give a file away; keeping at least the group is worth a
+        // try, and failing both is no reason to refuse. The bits follow: a chown clears some.
+        if (fchown(fd, t.st.st_uid, t.st.st_gid) != 0) {
+            const int kept = fchown(fd, uid_t(-1), t.st.st_gid);
+            (void)kept;
+        }
+        mode = t.st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    return fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
+}
+
+std::string hiddenName() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    uint8_t random[6];
+    if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
+        const unsigned long seed =
+            static_cast<unsigned long>(getpid()) ^ static_cast<unsigned long>(std::time(nullptr));
+        for (std::size_t i = 0; i < sizeof random; i++)
+            random[i] = uint8_t(seed >> (i * 5));
+    }
+    std::string name = ".vorla-";
+    for (uint8_t r : random)
+        name += letters[r % (sizeof letters - 1)];
+    return name;
+}
+
+// Gives the complete unnamed file a name in the target's folder; false with errno.
+bool nameUnnamed(int fd, const Target& t, const std::string& name) {
+    if (linkat(fd, "", t.dir.fd, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
+    // AT_EMPTY_PATH needs a capability most users lack; the /proc name needs none.
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, proc, t.dir.fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// A file that did not exist is created only where no other has appeared meanwhile.
+bool moveInPlace(const Target& t, const std::string& from) {
+    if (!t.exists) {
+        if (renameat2(t.dir.fd, from.c_str(), t.dir.fd, t.name.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+    }
+    return renameat(t.dir.fd, from.c_str(), t.dir.fd, t.name.c_str()) == 0;
+}
+
+bool moveOrRemove(const Target& t, const std::string& temp, std::string& why) {
+    if (moveInPlace(t, temp)) return true;
+    failErrno(why);
+    unlinkat(t.dir.fd, temp.c_str(), 0);
+    return false;
+}
+
+enum class Unnamed { done, failed, unavailable };
+
+// The new file has no name until it is complete on the disk, so that a save killed at any
+// moment leaves nothing behind.
+Unnamed replaceUnnamed(const Target& t, const std::vector<uint8_t>& bytes, std::string& why) {
+    if (!replaceUsesUnnamedFile) return Unnamed::unavailable;
+    Fd fd(openat(t.dir.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.fd < 0) return Unnamed::unavailable;
+    if (!fill(fd.fd, t, bytes)) {
+        failErrno(why);
+        return Unnamed::failed;
+    }
+    if (!t.exists) {
+        // No name to replace: the file's own name is the only one it ever has.
+        if (nameUnnamed(fd.fd, t, t.name)) return Unnamed::done;
+        if (errno == EEXIST) {
+            failErrno(why);
+            return Unnamed::failed;
+        }
+        return Unnamed::unavailable;
+    }
+    // A link cannot replace a name; a rename can, so the file is named beside the target
+    // first, complete and synced, and only then renamed over it.
+    for (int i = 0; i < nameTries; i++) {
+        const std::string temp = hiddenName();
+        if (nameUnnamed(fd.fd, t, temp))
+            return moveOrRemove(t, temp, why) ? Unnamed::done : Unnamed::failed;
+        if (errno != EEXIST) return Unnamed::unavailable;
+    }
+    failErrno(why);
+    return Unnamed::failed;
+}
+
+// Where there are no unnamed files: beside the target under a hidden name, then renamed.
+bool replaceNamed(const Target& t, const std::vector<uint8_t>& bytes, std::string& why) {
+    std::string temp;
+    Fd fd;
+    for (int i = 0; i < nameTries && fd.fd < 0; i++) {
+        temp = hiddenName();
+        fd.reset(openat(t.dir.fd, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd.fd < 0 && errno != EEXIST) return failErrno(why);
+    }
+    if (fd.fd < 0) return failErrno(why);
+    bool ok = fill(fd.fd, t, bytes);
+    if (!ok) failErrno(why);
+    const int closed = close(fd.fd);
+    fd.fd = -1;
+    if (ok && closed != 0) ok = failErrno(why);
+    if (!ok) {
+        unlinkat(t.dir.fd, temp.c_str(), 0);
+        return false;
+    }
+    return moveOrRemove(t, temp, why);
+}
+
+} // namespace
+
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return failErrno(why);
+    }
+    Target t;
+    if (!resolve(path, t, why)) return false;
+    if (t.exists && !S_ISREG(t.st.st_mode)) return fail(why, notRegular);
+    // A rename needs only the folder; the file's own bits decide, as writing in place would.
+    if (t.exists &&
+        faccessat(t.dir.fd, t.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return failErrno(why);
+
+    switch (replaceUnnamed(t, bytes, why)) {
+    case Unnamed::done:
+        break;
+    case Unnamed::failed:
+        return false;
+    case Unnamed::unavailable:
+        if (!replaceNamed(t, bytes, why)) return false;
+        break;
+    }
+    // The rename itself reaches the disk with the folder; the new file is in place either way.
+    const int dir = openat(t.dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+int openRegularFile(const char* path, std::string& why) {
+    // Looked at before it is opened: opening a device can act on it.
+    struct stat before;
+    if (stat(path, &before) != 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        why = S_ISDIR(before.st_mode) ? std::strerror(EISDIR) : notRegular;
+        return -1;
+    }
+    // O_NONBLOCK: should a FIFO take the file's place meanwhile, the open does not wait for it.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev ||
+        st.st_ino != before.st_ino) {
+        close(fd);
+        why = notRegular;
+        return -1;
+    }
+    // Reads of a regular file never wait; the flag only mattered for the open.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

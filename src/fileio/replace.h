@@ -1,0 +1,27 @@
+// How every program of the project touches a file it was named: replacing one whole, and
+// opening one for reading, so that neither can be turned against the user.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Puts bytes in place of the file at path: at every moment path names the old file or the
+// whole new one, and nothing half-written is ever left under a name. Symbolic links are
+// followed to their end (also to a file that does not exist yet), except a link that someone
+// other than the user or the folder's owner made in a sticky folder that anyone may write.
+// Only a regular file the user may write is replaced; the new one keeps its permission bits
+// and, where that is allowed, its owner. False with the reason, and nothing changed, otherwise.
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why);
+
+// A descriptor open for reading on the regular file at path, or -1 with the reason. Never waits
+// for a FIFO's writer or a device, and never opens anything but a regular file.
+int openRegularFile(const char* path, std::string& why);
+
+// Every program of the project calls this first: a write past the file-size limit then fails
+// with an error the program reports, instead of ending it by a signal.
+void ignoreFileSizeSignal();
+
+// Off, replaceFile writes under a hidden temporary name as on file systems without unnamed
+// files; tests turn it off to reach that way.
+extern bool replaceUsesUnnamedFile;

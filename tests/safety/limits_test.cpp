@@ -1,0 +1,116 @@
+// Under a file-size limit (ulimit -f) a save fails like any other write: the program goes on and
+// reports it, the old file stays as it was and no temporary file is left. The limit comes with
+// SIGXFSZ at its default, as from a shell, so each program must ignore the signal itself.
+#include "support.h"
+
+#include "app/app.h"
+#include "cpx_test_util.h"
+#include "fileio/replace.h"
+#include "fileio/writer.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "platform/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace safety {
+namespace {
+
+constexpr long limit = 4000; // bytes; every file written here is larger
+constexpr uint16_t keyF2 = 0x3C00, keyF10 = 0x4400;
+
+std::vector<std::string> names(const fs::path& dir) {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir))
+        v.push_back(e.path().filename());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class FileSizeLimit : public testing::Test {
+  protected:
+    Scratch dir;
+    std::vector<uint8_t> old;
+    void SetUp() override {
+        clearFontSet();
+        resetShared();
+        holdFontSet(1);
+        old = savedBytes();
+        ASSERT_GT(old.size(), std::size_t(limit));
+        freeFontSet(6, 0, 0);
+    }
+};
+
+// The program itself, from its start: vorla FILE, then F2 with the same name, "n" after the
+// refusal, and F10.
+TEST_F(FileSizeLimit, TheEditorReports200AndGoesOn) {
+    const std::string file = (dir / "font.cpi").string();
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed new file" : "named temporary file");
+        writeBytes(file, old);
+        const Outcome r = inChild(
+            [&] {
+                replaceUsesUnnamedFile = unnamed;
+                headless::reset();
+                resetShared();
+                headless::queueKey(keyF2);
+                headless::queueText(file + "\nn");
+                headless::queueKey(keyF10);
+                std::string arg = file;
+                char program[] = "vorla";
+                char* argv[] = {program, arg.data(), nullptr};
+                try {
+                    vorlaMain(2, argv);
+                } catch (const headless::Exit& e) {
+                    const bool shown =
+                        headless::consoleText() == "200:Cannot create file at this path\n";
+                    return e.status == 0 && shown && lastError == 200 ? 0 : 1;
+                } catch (const headless::ScriptEnd&) {
+                    return 2;
+                }
+                return 3;
+            },
+            false, limit);
+        ASSERT_FALSE(r.hung);
+        EXPECT_EQ(r.signal, 0) << "the editor was ended by signal " << r.signal;
+        EXPECT_EQ(r.status, 0) << "no 200 shown, or not ended by F10";
+        EXPECT_TRUE(readBytes(file) == old);
+        EXPECT_EQ(names(dir.path), std::vector<std::string>{"font.cpi"});
+    }
+}
+
+TEST_F(FileSizeLimit, TheConverterEndsWith3) {
+    const std::vector<uint8_t> plain = old;
+    cpxtest::writeFile(dir / "in.cpx", cpxtest::pack(plain));
+    writeBytes(dir / "out.cpi", {1, 2, 3});
+    const Outcome r =
+        runProgram(builtProgram("cpx2cpi"), {(dir / "in.cpx").string(), (dir / "out.cpi").string()},
+                   underFileSizeLimit(limit));
+    ASSERT_FALSE(r.hung);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(readBytes(dir / "out.cpi"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(names(dir.path), (std::vector<std::string>{"in.cpx", "out.cpi"}));
+}
+
+TEST_F(FileSizeLimit, PreparingACodePageEndsWith1) {
+    writeBytes(dir / "in.cpi", old);
+    const fs::path prepared = dir / "state/vorla/prepared";
+    fs::create_directories(prepared);
+    writeBytes(prepared / "100.cpi", {7});
+    const Outcome r = runProgram(
+        builtProgram("vorla-mode"), {"con:cp", "prep=((100)", (dir / "in.cpi").string() + ")"},
+        underFileSizeLimit(limit, {"XDG_STATE_HOME=" + (dir / "state").string()}));
+    ASSERT_FALSE(r.hung);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(readBytes(prepared / "100.cpi"), std::vector<uint8_t>{7});
+    EXPECT_EQ(names(prepared), std::vector<std::string>{"100.cpi"});
+}
+
+} // namespace
+} // namespace safety
