@@ -1,18 +1,24 @@
 #include "fileio/loader.h"
 
+#include "fileio/replace.h"
 #include "model/alloc.h"
 #include "model/font_format.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/platform.h"
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-#include <sys/stat.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,8 +26,13 @@ const char* const convertedMessage = "101:Unsupported format, id0=0x81\n";
 
 struct Load {
     bool ntLayout = false; // CPEH offsets count from each CPEH
-    std::string tempDir;   // the converter's private directory while it exists
 };
+
+// The converter's private folder while it exists. A plain buffer and a flag, so that
+// removeConverterFolder can run inside a signal handler.
+char converterFolder[PATH_MAX];
+volatile sig_atomic_t haveConverterFolder = 0;
+constexpr int folderDepth = 8;
 
 void format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void format(const char* fmt, ...) {
@@ -31,24 +42,53 @@ void format(const char* fmt, ...) {
     va_end(args);
 }
 
+// The id as the message shows it: bytes outside the printable range as \xNN, so that a file
+// never sends a terminal its own control sequences and a zero byte does not cut the message.
+std::string printableId(const char* id) {
+    std::string text;
+    for (int i = 0; i < 7; i++) {
+        const unsigned char c = static_cast<unsigned char>(id[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            text += char(c);
+        } else {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", unsigned(c));
+            text += escape;
+        }
+    }
+    return text;
+}
+
 void closeFile() {
     if (fontFile) std::fclose(fontFile);
     fontFile = nullptr;
 }
 
-// The converter may leave more than its output behind (a half-written file of its own), so the
-// whole private directory goes.
-void removeTempDir(Load& load) {
-    if (load.tempDir.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(load.tempDir, ignored);
-    load.tempDir.clear();
+// The converter may leave more than its output behind, so everything in the folder goes, by
+// calls that are safe in a signal handler; folders in it are emptied too, to a depth no
+// converter reaches.
+void removeEntries(int dir, int depth) {
+    alignas(dirent64) char buf[4096];
+    ssize_t n;
+    while ((n = getdents64(dir, buf, sizeof buf)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const dirent64* e = reinterpret_cast<const dirent64*>(buf + at);
+            at += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            if (unlinkat(dir, e->d_name, 0) == 0 || errno != EISDIR || depth == 0) continue;
+            const int sub = openat(dir, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) continue;
+            removeEntries(sub, depth - 1);
+            close(sub);
+            unlinkat(dir, e->d_name, AT_REMOVEDIR);
+        }
+    }
 }
 
 // The message is already formatted: it may quote records that this releases.
-int16_t refuse(Load& load, int16_t code, int16_t stage, int16_t cp = 0, int16_t slot = 0) {
+int16_t refuse(Load&, int16_t code, int16_t stage, int16_t cp = 0, int16_t slot = 0) {
     closeFile();
-    removeTempDir(load);
+    removeConverterFolder();
     if (stage >= 0) freeFontSet(stage, cp, slot);
     return code;
 }
@@ -61,44 +101,49 @@ void readBlock(void* block, std::size_t size) {
 
 void seekTo(uint32_t offset) { std::fseek(fontFile, long(offset), SEEK_SET); }
 
-// fopen succeeds on a directory on this system; a directory is no font file either.
+// Only a regular file is read, and opening never waits (a FIFO, a device).
 bool openForReading(const char* path) {
-    fontFile = std::fopen(path, "rb");
-    if (!fontFile) return false;
-    struct stat st;
-    if (fstat(fileno(fontFile), &st) != 0 || S_ISDIR(st.st_mode)) {
-        closeFile();
-        return false;
-    }
-    return true;
+    std::string why;
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) return false;
+    fontFile = fdopen(fd, "rb");
+    if (!fontFile) close(fd);
+    return fontFile != nullptr;
 }
 
-std::string makeTempDir() {
+// In TMPDIR, or in /tmp where TMPDIR cannot be used.
+bool makeConverterFolder() {
     const char* base = std::getenv("TMPDIR");
-    std::string path = (base && *base) ? base : "/tmp";
-    path += "/vorla-XXXXXX";
-    if (!mkdtemp(path.data())) return {};
-    return path;
+    for (const char* dir : {base && *base ? base : nullptr, "/tmp"}) {
+        if (!dir) continue;
+        const int n =
+            std::snprintf(converterFolder, sizeof converterFolder, "%s/vorla-XXXXXX", dir);
+        if (n < 0 || std::size_t(n) >= sizeof converterFolder) continue;
+        if (mkdtemp(converterFolder)) {
+            haveConverterFolder = 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Runs the converter on fileName; on success the open file is its output. Otherwise the
 // message is set and the result is 101.
-int16_t openConverted(Load& load) {
-    load.tempDir = makeTempDir();
-    if (load.tempDir.empty()) {
+int16_t openConverted(Load&) {
+    if (!makeConverterFolder()) {
         format("%s", convertedMessage);
         return 101;
     }
-    const std::string output = load.tempDir + "/tempcpi";
+    const std::string output = std::string(converterFolder) + "/tempcpi";
     const int status = runProgram({"cpx2cpi", fileName, output, "q"});
     if (status != 0) {
         format("%s", convertedMessage);
-        removeTempDir(load);
+        removeConverterFolder();
         return 101;
     }
     if (!openForReading(output.c_str())) {
         format("%s", convertedMessage);
-        removeTempDir(load);
+        removeConverterFolder();
         return 101;
     }
     return 0;
@@ -220,6 +265,19 @@ int16_t readHeader(Load& load) {
 
 long loadMissingBytes;
 
+void removeConverterFolder() {
+    if (!haveConverterFolder) return;
+    const int saved = errno;
+    const int dir = open(converterFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir >= 0) {
+        removeEntries(dir, folderDepth);
+        close(dir);
+    }
+    rmdir(converterFolder);
+    haveConverterFolder = 0;
+    errno = saved;
+}
+
 int16_t loadFontFile() {
     Load load;
     loadMissingBytes = 0;
@@ -254,8 +312,7 @@ int16_t loadFontFile() {
         !plain && std::memcmp(h->id, fontIdNt, sizeof h->id) == 0 && h->reserved[0] == 0;
     if (load.ntLayout) std::memcpy(h->id, fontId, sizeof h->id);
     if (!plain && !load.ntLayout) {
-        format("102:Unsupported format, id=\"%c%c%c%c%c%c%c\"\n", h->id[0], h->id[1], h->id[2],
-               h->id[3], h->id[4], h->id[5], h->id[6]);
+        format("102:Unsupported format, id=\"%s\"\n", printableId(h->id).c_str());
         return refuse(load, 102, 0);
     }
     if (h->pnum != pointerCount) {
@@ -289,7 +346,7 @@ int16_t loadFontFile() {
     }
 
     closeFile();
-    removeTempDir(load);
+    removeConverterFolder();
     layoutOffsets();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,10 @@ TEST_F(Startup, RefusalsBeforeGraphics) {
     prefix += std::string(255 - prefix.size(), 'f');
     ASSERT_EQ(prefix.size(), 255u);
     fs::rename(writeFile("x.cpi", {{437, {8}}}), prefix);
+    // A file whose id would clear the terminal, then cut the message, if printed as it is.
+    const std::string idFile = (dir / "id.cpi").string();
+    std::ofstream(idFile, std::ios::binary)
+        << std::string("\xff\x1b[2J\0AB", 8) << std::string(30, '\0');
 
     struct {
         const char* name;
@@ -168,6 +173,8 @@ TEST_F(Startup, RefusalsBeforeGraphics) {
     } cases[] = {
         {"missing file", "/nonexistent", true, 100, "100:No valid file at this path\n\n"},
         {"256 bytes", prefix + "x", true, 100, "100:No valid file at this path\n\n"},
+        {"control bytes in the id", idFile, true, 102,
+         "102:Unsupported format, id=\"\\x1b[2J\\x00AB\"\n\n"},
         {"no display", prefix, false, 400, "400:Cannot enter graphic mode\n"},
         {"no display and no file", "", false, 400, "400:Cannot enter graphic mode\n"},
     };
@@ -179,8 +186,8 @@ TEST_F(Startup, RefusalsBeforeGraphics) {
                   c.status);
         EXPECT_EQ(headless::stdoutText(), c.out);
         EXPECT_FALSE(headless::isOpen());
-        if (c.status == 100) {
-            EXPECT_EQ(lastError, 100);
+        if (c.status == 100 || c.status == 102) {
+            EXPECT_EQ(lastError, c.status);
             EXPECT_EQ(fontSet.fih, nullptr);
             EXPECT_EQ(liveAllocations(), 0);
         }

@@ -3,6 +3,7 @@
 
 #include "fileio/loader.h"
 
+#include <csignal>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,12 +119,47 @@ TEST_F(CompressedTest, ConverterCannotBeStarted) {
     EXPECT_TRUE(entriesOf(tmp).empty());
 }
 
-TEST_F(CompressedTest, NoPrivateDirectory) {
-    copyingConverter(path("out.cpi"), 0);
-    setenv("TMPDIR", path("absent").c_str(), 1);
-    EXPECT_EQ(loadFontFile(), 101);
+// A TMPDIR that cannot hold the private folder is passed over for /tmp.
+TEST_F(CompressedTest, UnusableTmpdirFallsBackToTmp) {
+    writeFile(path("plain-file"), plain);
+    for (const std::string& tmpdir : {path("absent"), path("plain-file"), std::string()}) {
+        SCOPED_TRACE(tmpdir);
+        copyingConverter(path("out.cpi"), 0);
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        ASSERT_EQ(loadFontFile(), 0) << message;
+        const std::vector<std::string> a = args();
+        ASSERT_EQ(a.size(), 4u);
+        const fs::path folder = fs::path(a[2]).parent_path();
+        EXPECT_EQ(folder.parent_path(), fs::path("/tmp"));
+        EXPECT_FALSE(fs::exists(folder)) << "the private folder was left behind";
+        EXPECT_FALSE(fs::exists(path("absent")));
+        freeFontSet(6, 0, 0);
+    }
+}
+
+// The editor's own signal handling calls removeConverterFolder while a converter may be
+// running: the folder goes at once, from inside the handler, and the load is refused whole.
+TEST_F(CompressedTest, ConverterFolderGoesWhenRemovedFromASignalHandler) {
+    removeConverterFolder(); // no folder yet: nothing to do
+    converter("kill -USR1 $PPID; sleep 0.5; "
+              "if [ -d \"${2%/*}\" ]; then echo there; else echo gone; fi > '" +
+                  path("seen") + "'; cp '" + path("out.cpi") + "' \"$2\"",
+              0);
+    struct sigaction handler {
+    }, previous{};
+    handler.sa_handler = [](int) { removeConverterFolder(); };
+    sigaction(SIGUSR1, &handler, &previous);
+    const int16_t r = loadFontFile();
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(r, 101);
     EXPECT_STREQ(message, "101:Unsupported format, id0=0x81\n");
-    EXPECT_TRUE(args().empty()) << "the converter ran without a directory for its output";
+    std::ifstream seen(path("seen"));
+    std::string word;
+    seen >> word;
+    EXPECT_EQ(word, "gone");
+    EXPECT_TRUE(entriesOf(tmp).empty());
+    EXPECT_TRUE(fontSetEmpty());
+    EXPECT_EQ(liveAllocations(), 0);
 }
 
 // The output is read like any plain file, with its own refusals, and is never converted again.

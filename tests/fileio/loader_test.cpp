@@ -55,6 +55,11 @@ std::vector<Refusal> refusals() {
          "102:Unsupported format, id=\"FONT.NT\"\n"},
         {"otherId", edit(base, [](FileSpec& s) { s.id = "FONT.XY"; }), 102,
          "102:Unsupported format, id=\"FONT.XY\"\n"},
+        // Bytes of the file never reach a terminal as they are: no control sequence, no zero
+        // that cuts the message.
+        {"controlBytesInId",
+         edit(base, [](FileSpec& s) { s.id = std::string("\x1b[2J\0\x7f", 6) + "\xff"; }), 102,
+         "102:Unsupported format, id=\"\\x1b[2J\\x00\\x7f\\xff\"\n"},
         {"pointers", edit(base, [](FileSpec& s) { s.pnum = 2; }), 103,
          "103:Wrong no. of pointers (2)\n"},
         {"cutInHeader", base, 103, "103:Wrong no. of pointers (0)\n", 10},
@@ -114,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LoaderRefusal, ::testing::ValuesIn(refusals()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileTest, NameThatCannotBeOpened) {
-    for (const std::string& name : {path("missing.cpi"), dir, std::string()}) {
+    for (const std::string& name :
+         {path("missing.cpi"), dir, std::string(), std::string("/dev/null")}) {
         SCOPED_TRACE(name);
         setFileName(name);
         EXPECT_EQ(loadFontFile(), 100);
