@@ -10,14 +10,19 @@
 #include "screen/menu.h"
 #include "screen/views.h"
 
+#include <cstdio>
+
+// A name too long for fileName is refused whole: its first bytes would name another file.
 int16_t loadPrompt() {
-    prompt("Filename", fileName);
-    return loadFontFile();
+    if (prompt("Filename", fileName)) return loadFontFile();
+    std::snprintf(message, messageSize, "100:No valid file at this path\n");
+    return 100;
 }
 
 int16_t savePrompt() {
-    prompt("Filename", fileName);
-    return saveFontFile();
+    if (prompt("Filename", fileName)) return saveFontFile();
+    std::snprintf(message, messageSize, "200:Cannot create file at this path\n");
+    return 200;
 }
 
 std::string missingBytesNotice() {

@@ -16,6 +16,9 @@ constexpr std::size_t lineLimit = 255; // a typed line never holds more than a n
 
 // Typed text that no word has been taken from yet.
 std::string pending;
+// Where in pending typing ran past the line's limit inside a word: the word that ends here was
+// longer than what was kept of it. npos when nothing was cut.
+std::size_t cutAt = std::string::npos;
 
 void scrollUp() {
     for (int y = 0; y < screenHeight - cellHeight; y++)
@@ -81,8 +84,14 @@ void rubOut(std::string& line) {
     setTextPosition(row, col);
 }
 
-std::string readLine() {
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// One typed line; cut tells whether a word ran past the limit. What was typed beyond it is not
+// shown, and taking a character back shows the line as it now stands, cut no longer.
+std::string readLine(bool& cut) {
     std::string line;
+    cut = false;
+    bool ended = false; // a blank was typed past the limit: the word before it was whole
     for (;;) {
         const KeyEvent k = backendReadKey();
         const uint8_t scan = scanOf(k.code);
@@ -92,16 +101,22 @@ std::string readLine() {
         }
         if (scan == scanBackspace) {
             rubOut(line);
+            cut = ended = false;
             continue;
         }
         const std::string typed = scan == scanTab ? std::string("\t") : std::string(k.text);
-        if (typed.empty() || line.size() + typed.size() > lineLimit) continue;
+        if (typed.empty()) continue;
+        if (line.size() + typed.size() > lineLimit) {
+            if (blank(typed[0]))
+                ended = true;
+            else if (!ended && !line.empty() && !blank(line.back()))
+                cut = true;
+            continue;
+        }
         line += typed;
         echo(typed.c_str());
     }
 }
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 } // namespace
 
@@ -110,7 +125,7 @@ void consoleWrite(const char* text) {
     if (surface::open) echo(text);
 }
 
-void consoleReadWord(char* buffer, std::size_t size) {
+bool consoleReadWord(char* buffer, std::size_t size) {
     for (;;) {
         std::size_t start = 0;
         while (start < pending.size() && blank(pending[start]))
@@ -120,17 +135,27 @@ void consoleReadWord(char* buffer, std::size_t size) {
             while (end < pending.size() && !blank(pending[end]))
                 end++;
             std::string word = pending.substr(start, end - start);
+            bool whole = end != cutAt;
             pending.erase(0, end);
-            if (word.size() > size - 1) word.resize(size - 1);
+            if (cutAt != std::string::npos) cutAt = whole ? cutAt - end : std::string::npos;
+            if (word.size() > size - 1) {
+                word.resize(size - 1);
+                whole = false;
+            }
             word.copy(buffer, word.size());
             buffer[word.size()] = '\0';
-            return;
+            return whole;
         }
-        pending = readLine();
+        bool cut;
+        pending = readLine(cut);
+        cutAt = cut ? pending.size() : std::string::npos;
     }
 }
 
-void consoleReset() { pending.clear(); }
+void consoleReset() {
+    pending.clear();
+    cutAt = std::string::npos;
+}
 
 // Here rather than with the processes, so that a tool that runs programs needs no console.
 int runProgramToConsole(const std::vector<std::string>& argv) {

@@ -60,8 +60,9 @@ void setTextPosition(int row, int col); // console cell of the 80 x 30 grid, bot
 void consoleWrite(const char* text);
 // One word from standard input (typed keys with echo at the text position), at most
 // size - 1 bytes and a terminating zero; white space is skipped across lines, and what
-// follows the word on its line stays for the next read.
-void consoleReadWord(char* buffer, std::size_t size);
+// follows the word on its line stays for the next read. False when the word was longer than
+// that, or than a typed line may be: the buffer then holds its first bytes.
+bool consoleReadWord(char* buffer, std::size_t size);
 // Forgets typed input that no word was read from yet.
 void consoleReset();
 

@@ -68,9 +68,9 @@ uint16_t messageBox(const char* title, const char* text, uint16_t style) {
     return answerYes;
 }
 
-void prompt(const char* title, char* buffer) {
+bool prompt(const char* title, char* buffer) {
     drawDialog(colourGreen, dialogPlain, title);
-    consoleReadWord(buffer, 256);
+    return consoleReadWord(buffer, 256);
 }
 
 uint16_t wordValue(const char* word) {

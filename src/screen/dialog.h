@@ -14,8 +14,9 @@ enum DialogAnswer : uint16_t { answerYes = 0, answerNo = 1 };
 void drawDialog(uint16_t colour, uint16_t style, const char* title);
 // answerYes (always, unless the style is dialogYesNo) or answerNo.
 uint16_t messageBox(const char* title, const char* text, uint16_t style);
-// One word into a 256-byte buffer.
-void prompt(const char* title, char* buffer);
+// One word into a 256-byte buffer; false when the word did not fit (the buffer then holds its
+// first 255 bytes).
+bool prompt(const char* title, char* buffer);
 // A typed word's value: its leading decimal number with an optional sign, modulo 65536;
 // 0 when it does not begin with a number.
 uint16_t wordValue(const char* word);

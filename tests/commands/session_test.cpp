@@ -522,4 +522,35 @@ TEST_F(SessionTest, SaveOffersToTryAgain) {
     }
 }
 
+// A typed name longer than fileName holds is refused whole, even where its first 255 bytes
+// name a file: load shows 100 and opens nothing, save shows 200 and writes nothing.
+TEST_F(SessionTest, ANameTooLongIsRefusedNotCut) {
+    std::string cut = (tempDir() / std::string(200, 'd')).string();
+    fs::create_directories(cut);
+    cut += "/";
+    cut += std::string(255 - cut.size(), 'f');
+    ASSERT_EQ(cut.size(), 255u);
+    const std::string typed = cut + "x";
+
+    saveSet(cut, {{437, {8}}});
+    headless::queueText(typed + "\nn");
+    run(cmdLoad);
+    EXPECT_EQ(headless::consoleText(), "100:No valid file at this path\n");
+    EXPECT_EQ(lastError, 100);
+    EXPECT_EQ(editorState.fileOpen, 0);
+    EXPECT_EQ(fontSet.fih, nullptr);
+
+    fs::remove(cut);
+    headless::reset();
+    setVideoMode(18);
+    buildFontSet({{437, {8}}});
+    headless::queueText(typed + "\nn");
+    run(cmdSave);
+    EXPECT_EQ(headless::consoleText(), "200:Cannot create file at this path\n");
+    EXPECT_EQ(lastError, 200);
+    EXPECT_TRUE(fs::is_empty(fs::path(cut).parent_path())) << "something was written";
+    EXPECT_NE(fontSet.fih, nullptr);
+    freeFontSet(6, 0, 0);
+}
+
 } // namespace

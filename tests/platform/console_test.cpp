@@ -158,6 +158,49 @@ TEST_F(Console, WordLongerThanTheBufferIsCut) {
     EXPECT_EQ(readWord(8), "abcdefg");
 }
 
+// A word that did not fit is reported, so that a name is never taken for its first bytes. A
+// typed line keeps 255 bytes: what runs past them cuts the word it falls in.
+TEST_F(Console, AWordThatDidNotFitIsReported) {
+    const std::string w255(255, 'w');
+    const struct {
+        const char* name;
+        std::string typed;
+        std::vector<std::pair<std::string, bool>> words; // each read: the word, whether whole
+    } cases[] = {
+        {"255 bytes fit", w255 + "\n", {{w255, true}}},
+        {"256 bytes", w255 + "x\n", {{w255, false}}},
+        {"300 bytes", w255 + std::string(45, 'x') + "\n", {{w255, false}}},
+        {"cut word after whole ones",
+         "12 ab " + std::string(249, 'c') + "d\n",
+         {{"12", true}, {"ab", true}, {std::string(249, 'c'), false}}},
+        {"a blank at the limit ends the word", w255 + " more\n", {{w255, true}}},
+        {"taken back after the limit", w255 + "xy\b\n", {{std::string(254, 'w'), true}}},
+        {"the next line starts afresh", w255 + "x\nok\n", {{w255, false}, {"ok", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::reset(); // the console's typed text too
+        setVideoMode(18);
+        setTextPosition(13, 21);
+        headless::queueText(c.typed);
+        for (const auto& [word, whole] : c.words) {
+            char buf[256];
+            EXPECT_EQ(consoleReadWord(buf, sizeof buf), whole);
+            EXPECT_EQ(std::string(buf), word);
+        }
+    }
+}
+
+TEST_F(Console, AWordCutToTheBufferIsReported) {
+    setTextPosition(13, 21);
+    headless::queueText("abcdefghij 1234567\n");
+    char buf[8];
+    EXPECT_FALSE(consoleReadWord(buf, sizeof buf));
+    EXPECT_STREQ(buf, "abcdefg");
+    EXPECT_TRUE(consoleReadWord(buf, sizeof buf));
+    EXPECT_STREQ(buf, "1234567");
+}
+
 TEST_F(Console, KeysWithoutTextAreIgnoredInALine) {
     setTextPosition(13, 21);
     headless::queueKey(0x4800); // Up
