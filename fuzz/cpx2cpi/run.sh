@@ -24,6 +24,8 @@ else
   echo "note: $fixtures not found; fuzzing without seeds" >&2
 fi
 status=0
+# 16384 is the length with which the harness, reading its input from the end of a page, finds a
+# decoder reading past a short stream within seconds; keep it when changing the harness.
 "$fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$artifacts/" "$@" || status=$?
 exit $status

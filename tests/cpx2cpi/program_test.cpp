@@ -248,6 +248,18 @@ Edit flipInStream(size_t at) {
     };
 }
 
+// A packed length of n, the file ending right after those n bytes, every checksum mended: the
+// stream is all there is, and no buffer beyond the file's end hides a read past it.
+Edit shortStream(size_t n) {
+    return [=](std::vector<uint8_t>& f) {
+        f.resize(stream + n);
+        f[hdr + 18] = uint8_t(n);
+        f[hdr + 19] = 0;
+        setLe32(f, hdr + 12, adler(f.data() + stream, n));
+        f[hdr + 21] = cpxHeaderChecksum(f.data() + hdr);
+    };
+}
+
 struct DamageCase {
     const char* what;
     Edit edit;
@@ -312,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"packed_length_one_short", setHeader16(18, 6311), 2, "packed stream checksum"},
         DamageCase{"unpacked_length_one_short", setHeader16(16, 58879), 2, "stated length"},
         DamageCase{"unpacked_length_one_long", setHeader16(16, 58881), 2, "stated length"},
-        DamageCase{"unpacked_length_zero", setHeader16(16, 0), 2, "stated length"}),
+        DamageCase{"unpacked_length_zero", setHeader16(16, 0), 2, "stated length"},
+        DamageCase{"packed_length_zero_at_the_end", shortStream(0), 2, "too short"},
+        DamageCase{"packed_length_one_at_the_end", shortStream(1), 2, "too short"},
+        DamageCase{"packed_length_three_at_the_end", shortStream(3), 2, "unpack"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

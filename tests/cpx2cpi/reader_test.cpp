@@ -139,4 +139,82 @@ INSTANTIATE_TEST_SUITE_P(
                               cpxDamaged}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// --- a stream at the very end of what may be read ------------------------------------------
+
+// Two pages, the second unmapped: bytes placed at the end of the first fault when read past.
+class PageEnd : public testing::Test {
+  protected:
+    size_t page = size_t(sysconf(_SC_PAGESIZE));
+    uint8_t* base = nullptr;
+    void SetUp() override {
+        void* p =
+            mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(p, MAP_FAILED);
+        base = static_cast<uint8_t*>(p);
+        ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
+    }
+    void TearDown() override {
+        if (base) munmap(base, 2 * page);
+    }
+    const uint8_t* place(const std::vector<uint8_t>& bytes) {
+        uint8_t* at = base + page - bytes.size();
+        std::memcpy(at, bytes.data(), bytes.size());
+        return at;
+    }
+};
+
+// A compressed file whose packed stream is these bytes, every checksum matching, and nothing
+// after them.
+std::vector<uint8_t> withStream(const std::vector<uint8_t>& stream) {
+    std::vector<uint8_t> f = pack(bytesOf("\xff"
+                                          "FONT   \0\0\0\0\0\0\0\0\1\0\1",
+                                          19));
+    const size_t hdr = findCpxHeader(f.data(), f.size());
+    f.resize(hdr + cpxHeaderSize);
+    f[hdr + 18] = uint8_t(stream.size());
+    f[hdr + 19] = uint8_t(stream.size() >> 8);
+    const uint32_t sum = ucl_adler32(1, stream.data(), ucl_uint(stream.size()));
+    for (int i = 0; i < 4; ++i)
+        f[hdr + 12 + i] = uint8_t(sum >> 8 * i);
+    f[hdr + 21] = cpxHeaderChecksum(f.data() + hdr);
+    f.insert(f.end(), stream.begin(), stream.end());
+    return f;
+}
+
+TEST_F(PageEnd, AShortStreamIsRefusedWithoutAReadPastIt) {
+    // The decoder fetches two bytes at a time: with 0 or 1 byte it reads past at once; three
+    // zero bytes keep it reading bits until its second fetch overruns.
+    const struct {
+        std::vector<uint8_t> stream;
+        const char* reason;
+    } cases[] = {
+        {{}, "too short"},
+        {{0x00}, "too short"},
+        {{0xFF}, "too short"},
+        {{0x00, 0x00, 0x00}, "unpack"},
+        {{0xFF, 0xFF, 0xFF}, "unpack"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stream));
+        const std::vector<uint8_t> file = withStream(c.stream);
+        std::vector<uint8_t> plain;
+        std::string reason;
+        EXPECT_EQ(unpackCpx(place(file), file.size(), plain, reason), cpxDamaged);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_TRUE(plain.empty());
+    }
+}
+
+// The same place holds a whole file that unpacks: the fence itself takes nothing away.
+TEST_F(PageEnd, AGoodFileThereStillUnpacks) {
+    const std::vector<uint8_t> font = bytesOf("\xff"
+                                              "FONT   \0\0\0\0\0\0\0\0\1\0\1",
+                                              19);
+    const std::vector<uint8_t> file = pack(font);
+    std::vector<uint8_t> plain;
+    std::string reason;
+    ASSERT_EQ(unpackCpx(place(file), file.size(), plain, reason), cpxOk) << reason;
+    EXPECT_EQ(plain, font);
+}
+
 } // namespace

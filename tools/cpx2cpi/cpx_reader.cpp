@@ -86,13 +86,20 @@ int unpackCpx(const uint8_t* data, size_t size, std::vector<uint8_t>& plain, std
     const uint8_t* packed = hdr + cpxHeaderSize;
     if (cLen > size - at - cpxHeaderSize)
         return damaged(reason, "packed stream longer than the file");
+    if (cLen < cpxMinStream) return damaged(reason, "packed stream too short to hold a stream");
     if (!uclReady()) return damaged(reason, "the unpacking library cannot start");
     if (ucl_adler32(1, packed, ucl_uint(cLen)) != packedAdler)
         return damaged(reason, "packed stream checksum mismatch");
 
+    // The decoder fetches its bits two bytes at a time and checks its input's end only between
+    // fetches, so a damaged stream makes it read a little past the end: into guard bytes here,
+    // never into whatever follows the input.
+    std::vector<uint8_t> stream(cLen + cpxStreamGuard, 0);
+    std::memcpy(stream.data(), packed, cLen);
     std::vector<uint8_t> out(uLen ? uLen : 1);
     ucl_uint outLen = ucl_uint(uLen);
-    int rc = ucl_nrv2b_decompress_safe_le16(packed, ucl_uint(cLen), out.data(), &outLen, nullptr);
+    int rc =
+        ucl_nrv2b_decompress_safe_le16(stream.data(), ucl_uint(cLen), out.data(), &outLen, nullptr);
     if (rc != UCL_E_OK || outLen != uLen)
         return damaged(reason, "packed stream does not unpack to its stated length");
     out.resize(uLen);

@@ -14,6 +14,10 @@ constexpr int cpxDamaged = 2;       // recognised, but a check fails
 constexpr size_t cpxHeaderSize = 22;
 // The packer's header sits right behind the short unpacking stub; look no further than this.
 constexpr size_t cpxMagicSearch = 128;
+// The decoder's first fetch is a 16-bit word of bits: a shorter stream holds nothing.
+constexpr size_t cpxMinStream = 2;
+// Zero bytes after the stream handed to the decoder, far more than it can read past the end.
+constexpr size_t cpxStreamGuard = 32;
 
 // Offset of the header's magic, or SIZE_MAX when the first bytes hold none.
 size_t findCpxHeader(const uint8_t* data, size_t size);
