@@ -21,13 +21,25 @@ struct Streams {
     bool noInput = false;
 };
 
-// Where the program may be, in the order a search of PATH tries them. Worked out before the
-// fork: after it only async-signal-safe calls may run, and execvp is not one.
+// The folder of the running program: the helpers are installed beside it.
+std::string ownFolder() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = '\0';
+    std::string folder(self);
+    return folder.substr(0, folder.rfind('/'));
+}
+
+// Where the program may be: beside the running program, then in the order a search of PATH
+// tries them. Worked out before the fork: after it only async-signal-safe calls may run, and
+// execvp is not one.
 std::vector<std::string> candidates(const std::string& name) {
     if (name.find('/') != std::string::npos) return {name};
     const char* path = std::getenv("PATH");
     const std::string dirs = path ? path : "/bin:/usr/bin";
     std::vector<std::string> out;
+    if (const std::string own = ownFolder(); !own.empty()) out.push_back(own + "/" + name);
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = dirs.find(':', start);

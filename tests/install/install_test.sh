@@ -4,11 +4,10 @@
 set -u
 build=$1
 fixtures=$2
-skip=77
 
-if [ ! -d "$fixtures" ]; then
-    echo "SKIP: font fixtures not found at $fixtures"
-    exit $skip
+if [ ! -f "$fixtures/EGA.CPX" ]; then
+    echo "FAIL: font fixtures not found at $fixtures"
+    exit 1
 fi
 
 work=$(mktemp -d)
@@ -32,9 +31,9 @@ for f in bin/vorla bin/cpx2cpi bin/vorla-mode \
     [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 
-# The editor from the prefix, with nothing on PATH but the prefix's bin and no display: a
-# file that loads ends in 400 (no graphics), one that does not ends with its load error.
-# A .CPX loads only when the installed converter was found.
+# The editor from the prefix, run by its full path with no display: a file that loads ends
+# in 400 (no graphics), one that does not ends with its load error. A .CPX loads only when
+# the installed converter was found: beside the editor first, whatever PATH holds.
 mkdir "$work/run"
 cp "$fixtures/EGA.CPX" "$work/run/EGA.CPX"
 editor() { # PATH, then the editor's arguments; sets status and out
@@ -47,19 +46,31 @@ expect() { # status, text, what; a process status keeps only its low 8 bits (400
     [ "$status" = $(($1 & 255)) ] || fail "$3: status $status, wanted $1 & 255 (output: $out)"
     case "$out" in *"$2"*) ;; *) fail "$3: output lacks \"$2\": $out" ;; esac
 }
-editor "$prefix/bin" EGA.CPX
-expect 400 "400:Cannot enter graphic mode" "the .CPX through the installed converter"
+editor /usr/bin:/bin EGA.CPX
+expect 400 "400:Cannot enter graphic mode" "the .CPX through the converter beside the editor"
 editor "$work/empty" EGA.CPX
-expect 101 "101:Unsupported format, id0=0x81" "the .CPX with no converter on PATH"
+expect 400 "400:Cannot enter graphic mode" "the .CPX with nothing on PATH"
+# A copy of the editor alone in a folder finds no converter anywhere.
+mkdir "$work/alone"
+cp "$prefix/bin/vorla" "$work/alone/vorla"
+out=$(cd "$work/run" && env -i HOME="$work" PATH=/usr/bin:/bin "$work/alone/vorla" EGA.CPX 2>&1)
+status=$?
+expect 101 "101:Unsupported format, id0=0x81" "the .CPX with no converter beside or on PATH"
 editor "$prefix/bin" "$fixtures/EGA.CPI"
 expect 400 "400:Cannot enter graphic mode" "a plain file"
 editor "$prefix/bin" missing.cpi
 expect 100 "100:No valid file at this path" "a missing file"
 ls -A "$work/run" | grep -qv '^EGA.CPX$' && fail "the load left files behind: $(ls -A "$work/run")"
 
-# The installed mode program answers beside the editor.
+# The installed mode program answers beside the editor, and prepares a code page of a .CPX
+# through the converter beside it.
 env -i HOME="$work" PATH="$prefix/bin" "$prefix/bin/vorla-mode" >/dev/null 2>&1
 [ $? = 2 ] || fail "vorla-mode without arguments did not give its usage status 2"
+out=$(cd "$work/run" && env -i HOME="$work" PATH=/usr/bin:/bin "$prefix/bin/vorla-mode" \
+    con:cp "prep=((850)" "EGA.CPX)" 2>&1)
+status=$?
+expect 0 "code page 850 prepared from EGA.CPX" "vorla-mode prep of a .CPX"
+[ -f "$work/.local/state/vorla/prepared/850.cpi" ] || fail "vorla-mode prep wrote no prepared file"
 
 # Every page renders without a single groff warning ("w": all of them).
 for page in vorla cpx2cpi vorla-mode; do
