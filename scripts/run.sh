@@ -5,5 +5,5 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" run
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_TESTS=OFF -DVORLA_BENCH=OFF >/dev/null
 cmake --build "$top/build" -j"$(nproc)" >/dev/null
-# Compressed font files open through the converter, found on PATH beside the editor.
-PATH="$top/build/bin:$PATH" exec "$top/build/bin/vorla" "$@"
+# The editor finds its converter and console helper beside itself in build/bin.
+exec "$top/build/bin/vorla" "$@"

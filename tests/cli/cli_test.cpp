@@ -91,6 +91,17 @@ const OptionCase optionCases[] = {
      toOut,
      "100:No valid file at this path"},
     {"vorla_file_named_help", {"vorla", "./--help"}, 100, toOut, "100:No valid file"},
+    {"cpx2cpi_help", {"cpx2cpi", "--help"}, 0, toOut, "usage: cpx2cpi [-q] INPUT OUTPUT [q]"},
+    {"cpx2cpi_version", {"cpx2cpi", "--version"}, 0, toOut, "cpx2cpi 1.3a"},
+    {"cpx2cpi_converts", {"cpx2cpi", "EGA.CPX", "out.cpi"}, 0, toOut, "-> out.cpi (58880 bytes)"},
+    {"cpx2cpi_dash_q_is_quiet", {"cpx2cpi", "-q", "EGA.CPX", "out.cpi"}, 0, toOut, ""},
+    {"cpx2cpi_q_is_quiet", {"cpx2cpi", "EGA.CPX", "out.cpi", "q"}, 0, toOut, ""},
+    {"cpx2cpi_unknown_option", {"cpx2cpi", "-x", "EGA.CPX", "out.cpi"}, 4, toErr, "usage: cpx2cpi"},
+    {"cpx2cpi_missing_output", {"cpx2cpi", "EGA.CPX"}, 4, toErr, "usage: cpx2cpi"},
+    {"cpx2cpi_quiet_wrong_usage", {"cpx2cpi", "-q", "EGA.CPX"}, 4, toErr, ""},
+    {"mode_help", {"vorla-mode", "--help"}, 0, toOut, "usage: vorla-mode con:cp prep=((N) FILE)"},
+    {"mode_version", {"vorla-mode", "--version"}, 0, toOut, "vorla-mode 1.3a"},
+    {"mode_unknown_option", {"vorla-mode", "--bogus"}, 2, toErr, "usage: vorla-mode"},
 };
 
 class InTempDir : public ::testing::Test {
@@ -108,11 +119,16 @@ class Options : public InTempDir, public ::testing::WithParamInterface<OptionCas
 
 TEST_P(Options, GoToTheirStreamWithTheirStatus) {
     const OptionCase& c = GetParam();
+    fs::copy_file(fs::path(VORLA_FIXTURES) / "EGA.CPX", dir / "EGA.CPX");
     const Outcome r = run(c.args, dir);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     const std::string& text = c.stream == toOut ? r.out : r.err;
     const std::string& other = c.stream == toOut ? r.err : r.out;
-    EXPECT_NE(text.find(c.mustHave), std::string::npos) << "out: " << r.out << "\nerr: " << r.err;
+    if (*c.mustHave)
+        EXPECT_NE(text.find(c.mustHave), std::string::npos)
+            << "out: " << r.out << "\nerr: " << r.err;
+    else
+        EXPECT_EQ(text, ""); // quiet
     EXPECT_EQ(other, "");
 }
 

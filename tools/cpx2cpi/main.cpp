@@ -23,6 +23,14 @@ constexpr size_t maxInput = size_t(1) << 20;
 
 bool quiet = false;
 
+const char* const usage =
+    "usage: cpx2cpi [-q] INPUT OUTPUT [q]\n"
+    "       cpx2cpi --help | --version\n"
+    "Unpacks the compressed font file INPUT into the plain font file OUTPUT.\n"
+    "With -q or q nothing is printed. A name that begins with - is given as ./NAME.\n"
+    "Exit status: 0 done, 1 INPUT unreadable or not compressed, 2 INPUT damaged,\n"
+    "3 OUTPUT not written, 4 wrong usage.\n";
+
 int fail(int status, const std::string& text) {
     if (!quiet) std::fprintf(stderr, "cpx2cpi: %s\n", text.c_str());
     return status;
@@ -53,11 +61,32 @@ bool readInput(const char* path, std::vector<uint8_t>& data, std::string& why) {
 
 int main(int argc, char** argv) {
     ignoreFileSizeSignal();
-    quiet = argc >= 4 && std::strcmp(argv[3], "q") == 0;
-    if (argc < 3 || argc > 4 || (argc == 4 && !quiet))
-        return fail(statusUsage, "usage: cpx2cpi INPUT OUTPUT [q]");
-    const char* input = argv[1];
-    const char* output = argv[2];
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("cpx2cpi 1.3a");
+        return 0;
+    }
+    // -q anywhere, or q after the two names, as the editor passes it.
+    std::vector<const char*> names;
+    bool badOption = false;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "-q") == 0)
+            quiet = true;
+        else if (argv[i][0] == '-' && argv[i][1] != '\0')
+            badOption = true;
+        else
+            names.push_back(argv[i]);
+    }
+    // Quiet means quiet, a wrong usage included.
+    if (names.size() >= 3 && std::strcmp(names[2], "q") == 0) quiet = true;
+    if (names.size() == 3 && quiet) names.pop_back();
+    if (badOption || names.size() != 2)
+        return fail(statusUsage, "usage: cpx2cpi [-q] INPUT OUTPUT [q] (see cpx2cpi --help)");
+    const char* input = names[0];
+    const char* output = names[1];
 
     std::vector<uint8_t> data;
     std::string why;

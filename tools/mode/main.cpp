@@ -4,9 +4,18 @@
 #include "fileio/replace.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
     ignoreFileSizeSignal();
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s\n", modeUsage);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("vorla-mode 1.3a");
+        return 0;
+    }
     const ModeCommand cmd = parseModeCommand(std::vector<std::string>(argv + 1, argv + argc));
     std::string line, warning;
     int status;
