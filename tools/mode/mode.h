@@ -3,6 +3,8 @@
 //   vorla-mode con:cp sel=N             puts prepared code page N on the virtual console
 #pragma once
 
+#include "fileio/codepage_map.h" // the Unicode map of a code page
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,14 +40,6 @@ bool readPrepared(uint16_t codepage, std::vector<PreparedFont>& fonts, std::stri
 // The font for a console whose current font has `height` rows: the same height, else the
 // nearest (the taller one on a tie); nullptr when there is none.
 const PreparedFont* chooseFont(const std::vector<PreparedFont>& fonts, int height);
-
-// ---- Unicode map of a code page, through iconv.
-struct UniPair {
-    uint16_t unicode;
-    uint16_t fontpos;
-};
-// False when iconv knows no character table for the code page.
-bool buildUnicodeMap(uint16_t codepage, std::vector<UniPair>& map);
 
 // ---- The console, behind a seam so that tests can record what would reach the kernel.
 // Fonts cross it in the kernel's layout: every glyph in 32 rows of (width + 7) / 8 bytes.
