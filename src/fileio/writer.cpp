@@ -61,11 +61,17 @@ int16_t cannotCreate() {
 
 } // namespace
 
+std::vector<uint8_t> fontFileBytes() {
+    Image file;
+    if (!fontSet.fih || !buildFile(file)) return {};
+    return std::move(file.bytes);
+}
+
 int16_t saveFontFile() {
     if (!fontSet.fih || fileName[0] == '\0') return cannotCreate();
-    Image file;
+    const std::vector<uint8_t> bytes = fontFileBytes();
     std::string why;
-    if (!buildFile(file) || !replaceFile(fileName, file.bytes, why)) return cannotCreate();
+    if (bytes.empty() || !replaceFile(fileName, bytes, why)) return cannotCreate();
     std::snprintf(message, messageSize, "OK");
     return 0;
 }
