@@ -1,0 +1,16 @@
+// Glyph Bitmap Distribution Format (BDF) text files: 8-pixel-wide character-cell fonts.
+#pragma once
+
+#include "fileio/bitmap_font.h"
+
+bool isBdf(const Bytes& data);
+
+// The font's cell (FONTBOUNDINGBOX) must be 8 wide and 8, 14 or 16 high; each glyph is placed
+// in it by its own box. Encodings are Unicode characters when the font says so (registry
+// ISO10646, or ISO8859-1) or has codes beyond a byte, else byte values; `byteValues` takes
+// them as byte values always.
+bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error);
+
+// A code page's font (256 glyphs), named for the code page. Glyphs with Unicode codes are
+// encoded by character (a control code by its picture where it has one), otherwise by byte.
+Bytes writeBdf(const BitmapFont& font, uint16_t codepage);

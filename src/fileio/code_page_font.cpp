@@ -1,0 +1,129 @@
+#include "fileio/code_page_font.h"
+
+#include "fileio/codepage_map.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+constexpr uint16_t fallbackCodePage = 437;
+// The DOS code pages that the C library has tables for, the two commonest first.
+constexpr uint16_t dosCodePages[] = {437, 850, 737, 775, 852, 855, 857, 858,
+                                     860, 861, 862, 863, 864, 865, 866, 869};
+
+std::unordered_map<char32_t, std::size_t> glyphsByCharacter(const BitmapFont& font) {
+    std::unordered_map<char32_t, std::size_t> index;
+    for (std::size_t g = 0; g < font.code.size() && g < font.numGlyphs(); g++)
+        for (char32_t c : font.code[g])
+            index.emplace(c, g); // the first glyph with a character keeps it
+    return index;
+}
+
+// Whether a byte is one of the code page's characters, so that a blank glyph for it counts.
+bool counts(const std::vector<char32_t>& chars) {
+    const bool none =
+        chars.size() == 1 &&
+        (chars[0] == 0 || (chars[0] >= directGlyphBase && chars[0] < directGlyphBase + 256));
+    return !none;
+}
+
+} // namespace
+
+std::vector<char32_t> byteCharacters(uint16_t codepage, uint8_t byte) {
+    std::vector<char32_t> chars;
+    const char32_t picture = controlPicture(codepage, byte);
+    const char32_t own = codePageCharacter(codepage, byte);
+    if (picture != noCharacter) chars.push_back(picture);
+    if (own != noCharacter) chars.push_back(own);
+    if (chars.empty()) chars.push_back(directGlyphBase + byte);
+    return chars;
+}
+
+BitmapFont withCodePageTable(const BitmapFont& font, uint16_t codepage) {
+    BitmapFont out = font;
+    out.codes = GlyphCodes::unicode;
+    out.code.assign(font.numGlyphs(), {});
+    for (std::size_t b = 0; b < font.numGlyphs() && b < 256; b++) {
+        const char32_t own = codePageCharacter(codepage, uint8_t(b));
+        const char32_t picture = controlPicture(codepage, uint8_t(b));
+        if (own != noCharacter) out.code[b].push_back(own);
+        if (picture != noCharacter) out.code[b].push_back(picture);
+        if (out.code[b].empty()) out.code[b].push_back(directGlyphBase + char32_t(b));
+    }
+    return out;
+}
+
+BitmapFont placeOnCodePage(const BitmapFont& font, uint16_t codepage, int& missing) {
+    BitmapFont out;
+    out.height = font.height;
+    out.glyphs.assign(std::size_t(glyphCount) * std::size_t(font.height), 0);
+    missing = 0;
+    const std::size_t h = std::size_t(font.height);
+    auto copy = [&](std::size_t from, std::size_t to) {
+        std::copy_n(font.glyphs.begin() + long(from * h), h, out.glyphs.begin() + long(to * h));
+    };
+    switch (font.codes) {
+    case GlyphCodes::order:
+        for (std::size_t b = 0; b < 256; b++) {
+            if (b < font.numGlyphs())
+                copy(b, b);
+            else
+                missing++;
+        }
+        break;
+    case GlyphCodes::bytes: {
+        bool placed[256] = {};
+        for (std::size_t g = 0; g < font.numGlyphs(); g++)
+            for (char32_t c : font.code[g])
+                if (c < 256 && !placed[c]) {
+                    copy(g, c);
+                    placed[c] = true;
+                }
+        for (bool p : placed)
+            missing += !p;
+        break;
+    }
+    case GlyphCodes::unicode: {
+        const auto index = glyphsByCharacter(font);
+        for (int b = 0; b < 256; b++) {
+            const std::vector<char32_t> chars = byteCharacters(codepage, uint8_t(b));
+            bool found = false;
+            for (char32_t c : chars) {
+                auto it = index.find(c);
+                if (it == index.end()) continue;
+                copy(it->second, std::size_t(b));
+                found = true;
+                break;
+            }
+            if (!found && counts(chars)) missing++;
+        }
+        break;
+    }
+    }
+    return out;
+}
+
+uint16_t fullyCoveredCodePage(const BitmapFont& font) {
+    if (font.codes != GlyphCodes::unicode) return 0;
+    const auto index = glyphsByCharacter(font);
+    for (uint16_t cp : dosCodePages) {
+        if (!codePageKnown(cp)) continue;
+        bool all = true;
+        for (int b = 0; b < 256 && all; b++) {
+            const std::vector<char32_t> chars = byteCharacters(cp, uint8_t(b));
+            if (!counts(chars)) continue;
+            bool found = false;
+            for (char32_t c : chars)
+                found = found || index.count(c);
+            all = found;
+        }
+        if (all) return cp;
+    }
+    return 0;
+}
+
+uint16_t defaultCodePage(const BitmapFont& font) {
+    const uint16_t cp = fullyCoveredCodePage(font);
+    return cp ? cp : fallbackCodePage;
+}

@@ -1,0 +1,30 @@
+// Between fonts whose glyphs carry Unicode characters (or any other order) and the 256 bytes
+// of a code page, always through the code page's own table.
+#pragma once
+
+#include "fileio/bitmap_font.h"
+
+// The console's code for "glyph n of the font itself", given to a byte the table leaves
+// undefined so that its glyph keeps its place.
+constexpr char32_t directGlyphBase = 0xF000;
+
+// The characters that a byte of the code page shows, best first: the picture of a control
+// code, the byte's own character; directGlyphBase + byte for a byte without one.
+std::vector<char32_t> byteCharacters(uint16_t codepage, uint8_t byte);
+
+// A code page's font with, for each byte, the characters it shows: its own character, then
+// the picture of a control code (directGlyphBase + byte where it has none). The code page must
+// have a table (codePageKnown).
+BitmapFont withCodePageTable(const BitmapFont& font, uint16_t codepage);
+
+// The 256 glyphs of the code page, taken from `font` by character (this needs the code page's
+// table), by byte value, or the first 256 in order. A byte whose character has no glyph stays
+// blank and counts in `missing` (a byte with no character but NUL does not count).
+BitmapFont placeOnCodePage(const BitmapFont& font, uint16_t codepage, int& missing);
+
+// The code page among those of DOS whose every character has a glyph in the font, in the
+// order 437, 850, then by number; 0 when there is none or the glyphs carry no characters.
+uint16_t fullyCoveredCodePage(const BitmapFont& font);
+
+// The code page a font becomes when no number is asked for: the one it covers, else 437.
+uint16_t defaultCodePage(const BitmapFont& font);

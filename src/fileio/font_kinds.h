@@ -1,0 +1,19 @@
+// Which kind of font file some bytes are, known by their content.
+#pragma once
+
+#include "fileio/bitmap_font.h"
+
+enum class FontKind { unknown, fontFile, compressedFontFile, psf, bdf, png, gzip };
+
+FontKind fontKindOf(const Bytes& data);
+
+// More than any 8-pixel-wide bitmap font needs, even with every Unicode character: a bound on
+// reading and unpacking.
+constexpr std::size_t maxFontBytes = std::size_t(64) << 20;
+
+enum class ReadOutcome { done, unknownKind, refused };
+
+// A PSF or BDF font, plain or gzip-compressed. unknownKind (nothing said in `error`) when the
+// bytes, unpacked, are neither; a damaged gzip stream is refused whatever it holds.
+ReadOutcome readLinuxFont(const Bytes& data, bool bdfByteValues, BitmapFont& font,
+                          FontError& error);

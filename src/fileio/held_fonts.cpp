@@ -1,0 +1,93 @@
+#include "fileio/held_fonts.h"
+
+#include "model/alloc.h"
+#include "model/font_format.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int16_t noMemory(int16_t stage, int cp, int slot, const char* fmt, int a = 0, int b = 0) {
+    std::snprintf(message, messageSize, fmt, a, b);
+    if (stage >= 0) freeFontSet(stage, int16_t(cp), int16_t(slot));
+    return 116;
+}
+
+} // namespace
+
+std::vector<CodePageFonts> heldCodePages() {
+    std::vector<CodePageFonts> pages;
+    if (!fontSet.fih) return pages;
+    for (int i = 0; i < fontSet.fih->numCodepages; i++) {
+        CodePageFonts page;
+        page.codepage = fontSet.cpeh[i]->codepage;
+        for (int s = 0; s < fontSet.cpih[i]->numFonts; s++) {
+            const int h = fontSet.sfh[i][s]->height;
+            const uint8_t* bitmap = bitmapOf(i, h);
+            BitmapFont font;
+            font.height = h;
+            font.glyphs.assign(bitmap, bitmap + glyphCount * h);
+            page.fonts.push_back(std::move(font));
+        }
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+// The release stages are the loader's, for the same points of building.
+int16_t holdCodePages(const std::vector<CodePageFonts>& pages) {
+    FFH* h = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
+    if (!h) return noMemory(-1, 0, 0, "116:Not enough memory for FFH\n");
+    h->id0 = fontId0;
+    std::memcpy(h->id, fontId, sizeof h->id);
+    h->pnum = pointerCount;
+    h->ptyp = pointerType;
+    fontSet.ffh = h;
+    FIH* fih = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
+    if (!fih) return noMemory(0, 0, 0, "116:Not enough memory for FIH\n");
+    fih->numCodepages = uint16_t(pages.size());
+    fontSet.fih = fih;
+
+    for (int i = 0; i < int(pages.size()); i++) {
+        CPEH* e = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
+        if (!e) return noMemory(2, i, 0, "116:Not enough memory for CPEH[%d]\n", i);
+        e->cpehSize = sizeof(CPEH);
+        e->deviceType = screenDevice;
+        std::memcpy(e->deviceName, newDeviceName, sizeof e->deviceName);
+        e->codepage = pages[i].codepage;
+        fontSet.cpeh[i] = e;
+        CPIH* info = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
+        if (!info) return noMemory(2, i, 0, "116:Not enough memory for CPIH[%d]\n", i);
+        info->version = cpihVersion;
+        info->numFonts = uint16_t(pages[i].fonts.size());
+        fontSet.cpih[i] = info;
+
+        for (int j = 0; j < int(pages[i].fonts.size()); j++) {
+            const BitmapFont& font = pages[i].fonts[j];
+            SFH* f = static_cast<SFH*>(fontAlloc(sizeof(SFH)));
+            if (!f)
+                return j == 0
+                           ? noMemory(3, i, 0, "116:Not enough memory for SFH[%d][%d]\n", i, j)
+                           : noMemory(5, i, j - 1, "116:Not enough memory for SFH[%d][%d]\n", i, j);
+            f->height = uint8_t(font.height);
+            f->width = glyphWidth;
+            f->numChars = glyphCount;
+            fontSet.sfh[i][j] = f;
+            uint8_t* bitmap = static_cast<uint8_t*>(fontAlloc(font.glyphs.size()));
+            if (!bitmap) {
+                std::snprintf(message, messageSize, "116:Not enough memory for SFB%d[%d] (%d)\n",
+                              font.height, i, j);
+                freeFontSet(4, int16_t(i), int16_t(j));
+                return 116;
+            }
+            std::memcpy(bitmap, font.glyphs.data(), font.glyphs.size());
+            *bitmapSlot(i, font.height) = bitmap;
+            *heightFlag(i, font.height) = 1;
+        }
+    }
+    layoutOffsets();
+    return 0;
+}

@@ -1,0 +1,127 @@
+#include "fileio/png_sheet.h"
+
+#include <png.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t ink = 0, paper = 255, grid = 176;
+constexpr uint8_t inkBelow = 128; // a picture pixel darker than this is a lit glyph pixel
+constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+struct Picture {
+    int width = 0, height = 0;
+    Bytes gray; // one byte per pixel, row by row
+    uint8_t& at(int x, int y) { return gray[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+Bytes encode(const Picture& pic) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(pic.width);
+    image.height = png_uint_32(pic.height);
+    image.format = PNG_FORMAT_GRAY;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pic.gray.data(), 0, nullptr))
+        return {};
+    Bytes out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pic.gray.data(), 0, nullptr))
+        return {};
+    out.resize(size);
+    return out;
+}
+
+void drawGlyph(Picture& pic, const BitmapFont& font, std::size_t glyph, int x0, int y0, int scale) {
+    for (int r = 0; r < font.height; r++) {
+        const uint8_t row = font.glyphs[glyph * std::size_t(font.height) + std::size_t(r)];
+        for (int c = 0; c < glyphWidth; c++) {
+            const uint8_t v = row & (0x80 >> c) ? ink : paper;
+            for (int dy = 0; dy < scale; dy++)
+                for (int dx = 0; dx < scale; dx++)
+                    pic.at(x0 + c * scale + dx, y0 + r * scale + dy) = v;
+        }
+    }
+}
+
+} // namespace
+
+bool isPng(const Bytes& data) {
+    return data.size() >= sizeof pngSignature &&
+           std::equal(pngSignature, pngSignature + sizeof pngSignature, data.begin());
+}
+
+Bytes writePngSheet(const BitmapFont& font, int scale) {
+    const int cellW = glyphWidth * scale, cellH = font.height * scale;
+    Picture pic;
+    pic.width = sheetColumns * (cellW + 1) + 1;
+    pic.height = sheetColumns * (cellH + 1) + 1;
+    pic.gray.assign(std::size_t(pic.width) * std::size_t(pic.height), grid);
+    for (std::size_t g = 0; g < std::size_t(glyphCount) && g < font.numGlyphs(); g++)
+        drawGlyph(pic, font, g, 1 + int(g % sheetColumns) * (cellW + 1),
+                  1 + int(g / sheetColumns) * (cellH + 1), scale);
+    return encode(pic);
+}
+
+Bytes writePngLine(const BitmapFont& font, const Bytes& text, int scale) {
+    Picture pic;
+    pic.width = int(text.size()) * glyphWidth * scale;
+    pic.height = font.height * scale;
+    pic.gray.assign(std::size_t(pic.width) * std::size_t(pic.height), paper);
+    for (std::size_t k = 0; k < text.size(); k++)
+        drawGlyph(pic, font, text[k], int(k) * glyphWidth * scale, 0, scale);
+    return encode(pic);
+}
+
+bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error) {
+    font = BitmapFont{};
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+        error = {"PNG", "damaged PNG", image.message};
+        return false;
+    }
+    const long w = long(image.width), h = long(image.height);
+    const long scale =
+        (w - 1) / sheetColumns >= glyphWidth + 1 ? ((w - 1) / sheetColumns - 1) / glyphWidth : 0;
+    long height = 0;
+    bool sized =
+        scale >= 1 && scale <= maxScale && w == sheetColumns * (glyphWidth * scale + 1) + 1;
+    if (sized) {
+        const long cellH = (h - 1) / sheetColumns - 1;
+        sized = (h - 1) % sheetColumns == 0 && cellH % scale == 0 && usableHeight(cellH / scale);
+        height = sized ? cellH / scale : 0;
+    }
+    if (!sized) {
+        png_image_free(&image);
+        error = {"size", "not a glyph sheet",
+                 std::to_string(w) + " x " + std::to_string(h) +
+                     " pixels are no 16 x 16 glyphs of 8 x 8, 14 or 16 with their grid"};
+        return false;
+    }
+    image.format = PNG_FORMAT_GRAY;
+    Picture pic;
+    pic.width = int(w);
+    pic.height = int(h);
+    pic.gray.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pic.gray.data(), 0, nullptr)) {
+        error = {"PNG", "damaged PNG", image.message};
+        png_image_free(&image);
+        return false;
+    }
+    font.height = int(height);
+    font.glyphs.assign(std::size_t(glyphCount) * std::size_t(height), 0);
+    const int s = int(scale), cellW = glyphWidth * s, cellH = int(height) * s;
+    for (int g = 0; g < glyphCount; g++) {
+        const int x0 = 1 + (g % sheetColumns) * (cellW + 1),
+                  y0 = 1 + (g / sheetColumns) * (cellH + 1);
+        for (int r = 0; r < height; r++) {
+            uint8_t row = 0;
+            for (int c = 0; c < glyphWidth; c++)
+                if (pic.at(x0 + c * s + s / 2, y0 + r * s + s / 2) < inkBelow)
+                    row |= uint8_t(0x80 >> c);
+            font.glyphs[std::size_t(g) * std::size_t(height) + std::size_t(r)] = row;
+        }
+    }
+    return true;
+}

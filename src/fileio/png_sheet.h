@@ -1,0 +1,18 @@
+// Fonts as pictures: a sheet of the 256 glyphs to look at and read back, or a line of text.
+#pragma once
+
+#include "fileio/bitmap_font.h"
+
+bool isPng(const Bytes& data);
+
+constexpr int sheetColumns = 16; // glyphs per row of the sheet, and rows of glyphs
+constexpr int maxScale = 64;
+
+// 16 rows of 16 glyphs, each glyph pixel a square of `scale` picture pixels, with a grid line
+// of one pixel around every glyph: 128 x scale + 17 pixels wide, 16 x height x scale + 17 high.
+Bytes writePngSheet(const BitmapFont& font, int scale);
+// A sheet as written above (any scale, any PNG colour type); the glyphs in their order.
+bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error);
+
+// The glyphs of `text` (byte values of the font's code page) side by side.
+Bytes writePngLine(const BitmapFont& font, const Bytes& text, int scale);
