@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     load(inputPath);
     const int16_t r = loadFontFile();
     if (r != 0) {
-        check(r >= 100 && r <= 117, "result outside 100..117");
+        check(r >= 100 && r <= 118, "result outside 100..118");
         check(std::strncmp(message, std::to_string(r).c_str(), 3) == 0 && message[3] == ':',
               "message does not begin with its number");
         check(empty(), "refusal left something behind");

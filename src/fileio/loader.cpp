@@ -1,5 +1,8 @@
 #include "fileio/loader.h"
 
+#include "fileio/code_page_font.h"
+#include "fileio/font_kinds.h"
+#include "fileio/held_fonts.h"
 #include "fileio/replace.h"
 #include "model/alloc.h"
 #include "model/font_format.h"
@@ -249,6 +252,46 @@ int16_t readCodepage(Load& load, int i) {
     return readFonts(load, i);
 }
 
+// The open file from its start, up to one byte past the bound.
+Bytes wholeFile() {
+    Bytes data;
+    std::fseek(fontFile, 0, SEEK_SET);
+    uint8_t buf[65536];
+    for (std::size_t n;
+         data.size() <= maxFontBytes && (n = std::fread(buf, 1, sizeof buf, fontFile)) > 0;)
+        data.insert(data.end(), buf, buf + n);
+    return data;
+}
+
+// A Linux console or X11 font (PSF, BDF, either gzip-compressed) becomes a font set of one code
+// page with its one height. -1 when the file is of neither kind.
+int16_t loadLinuxFont(Load& load) {
+    const auto* first = reinterpret_cast<const uint8_t*>(fontSet.ffh);
+    const FontKind kind = fontKindOf(Bytes(first, first + sizeof(FFH)));
+    if (kind != FontKind::psf && kind != FontKind::bdf && kind != FontKind::gzip) return -1;
+    const Bytes data = wholeFile();
+    BitmapFont font;
+    FontError error;
+    ReadOutcome outcome = ReadOutcome::refused;
+    if (data.size() > maxFontBytes)
+        error.what = "larger than " + std::to_string(maxFontBytes >> 20) + " MiB";
+    else
+        outcome = readLinuxFont(data, false, font, error);
+    if (outcome == ReadOutcome::unknownKind) return -1;
+    if (outcome == ReadOutcome::refused) {
+        format("118:Unusable font, %s\n", error.what.c_str());
+        return refuse(load, 118, 0);
+    }
+    closeFile();
+    freeFontSet(0, 0, 0);
+    loadMissingBytes = 0; // a short header read said nothing about this kind
+    const uint16_t codepage = defaultCodePage(font);
+    int missing = 0;
+    CodePageFonts page{codepage, {placeOnCodePage(font, codepage, missing)}};
+    if (int16_t r = holdCodePages({page})) return r;
+    return 0;
+}
+
 // Reads the FFH at the start of the open file.
 int16_t readHeader(Load& load) {
     FFH* h = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
@@ -302,6 +345,8 @@ int16_t loadFontFile() {
             return refuse(load, 101, 0);
         }
     } else if (h->id0 != fontId0) {
+        const int16_t r = loadLinuxFont(load);
+        if (r >= 0) return r;
         format("101:Unsupported format, id0=0x%02x\n", unsigned(h->id0));
         return refuse(load, 101, 0);
     }
