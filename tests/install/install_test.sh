@@ -25,8 +25,9 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     exit 1
 fi
 
-for f in bin/vorla bin/cpx2cpi bin/vorla-mode \
+for f in bin/vorla bin/cpx2cpi bin/vorla-mode bin/vorla-convert \
     share/man/man1/vorla.1 share/man/man1/cpx2cpi.1 share/man/man1/vorla-mode.1 \
+    share/man/man1/vorla-convert.1 \
     share/applications/vorla.desktop share/icons/hicolor/64x64/apps/vorla.png; do
     [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
@@ -72,8 +73,17 @@ status=$?
 expect 0 "code page 850 prepared from EGA.CPX" "vorla-mode prep of a .CPX"
 [ -f "$work/.local/state/vorla/prepared/850.cpi" ] || fail "vorla-mode prep wrote no prepared file"
 
+# The installed converter turns a font file into a console font that the editor loads.
+if ! env -i HOME="$work" PATH="$prefix/bin" "$prefix/bin/vorla-convert" -q "$fixtures/EGA.CPI" \
+    --codepage 850 --height 16 "$work/run/cp850.psf" >"$work/convert.log" 2>&1; then
+    fail "vorla-convert from the prefix: $(cat "$work/convert.log")"
+fi
+editor "$prefix/bin" "$work/run/cp850.psf"
+expect 400 "400:Cannot enter graphic mode" "a PSF made by the installed converter"
+rm -f "$work/run/cp850.psf"
+
 # Every page renders without a single groff warning ("w": all of them).
-for page in vorla cpx2cpi vorla-mode; do
+for page in vorla cpx2cpi vorla-mode vorla-convert; do
     file=$prefix/share/man/man1/$page.1
     [ -e "$file" ] || continue
     warnings=$(MANWIDTH=80 man --warnings=w -l -Tutf8 "$file" 2>&1 >/dev/null)

@@ -1,0 +1,361 @@
+#include "fileio/convert.h"
+
+#include "fileio/bdf.h"
+#include "fileio/code_page_font.h"
+#include "fileio/codepage_map.h"
+#include "fileio/font_kinds.h"
+#include "fileio/gzip.h"
+#include "fileio/held_fonts.h"
+#include "fileio/loader.h"
+#include "fileio/png_sheet.h"
+#include "fileio/psf.h"
+#include "fileio/replace.h"
+#include "fileio/writer.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr uint16_t sheetCodePage = 437; // a picture carries no code page of its own
+
+// Why a conversion stops; thrown from deep inside and turned into the report at the top.
+struct Stop {
+    int status;
+    std::string line;
+};
+
+[[noreturn]] void stop(int status, std::string line) { throw Stop{status, std::move(line)}; }
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    if (s.size() < tail.size()) return false;
+    for (std::size_t k = 0; k < tail.size(); k++) {
+        char c = s[s.size() - tail.size() + k];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != tail[k]) return false;
+    }
+    return true;
+}
+
+std::string listOf(const std::vector<uint16_t>& numbers) {
+    std::string s;
+    for (uint16_t n : numbers)
+        s += (s.empty() ? "" : ", ") + std::to_string(n);
+    return s;
+}
+
+// Only a regular file, as the loader reads it: a FIFO or a device is refused, never waited for.
+Bytes readInput(const std::string& path) {
+    std::string why;
+    const int fd = openRegularFile(path.c_str(), why);
+    if (fd < 0) stop(convertUnreadable, path + ": cannot read: " + why);
+    Bytes data;
+    uint8_t buf[65536];
+    ssize_t n = 0;
+    while (data.size() <= maxFontBytes && (n = read(fd, buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        data.insert(data.end(), buf, buf + n);
+    }
+    const int error = n < 0 ? errno : 0;
+    close(fd);
+    if (error) stop(convertUnreadable, path + ": cannot read: " + std::strerror(error));
+    if (data.size() > maxFontBytes)
+        stop(convertDamaged, path + ": larger than " + std::to_string(maxFontBytes >> 20) +
+                                 " MiB, more than any font");
+    return data;
+}
+
+std::string refusal(const std::string& input, const FontError& e) {
+    return input + ": " + e.where + ": " + e.what + (e.detail.empty() ? "" : " (" + e.detail + ")");
+}
+
+// What the inputs give, code page by code page in the order first met.
+struct Collected {
+    std::vector<CodePageFonts> pages;
+    std::vector<std::string> sources; // for each page, the input that gave it
+    std::map<uint16_t, int> missing;  // characters left blank, by code page
+    std::vector<std::string> notes;
+};
+
+void add(Collected& c, const std::string& input, uint16_t codepage, BitmapFont font) {
+    font.codes = GlyphCodes::order;
+    font.code.clear();
+    for (std::size_t i = 0; i < c.pages.size(); i++) {
+        CodePageFonts& page = c.pages[i];
+        if (page.codepage != codepage) continue;
+        for (const BitmapFont& held : page.fonts)
+            if (held.height == font.height)
+                stop(convertDamaged, input + ": code page " + std::to_string(codepage) +
+                                         " already has a font of height " +
+                                         std::to_string(font.height) + " from " + c.sources[i]);
+        page.fonts.push_back(std::move(font));
+        return;
+    }
+    c.pages.push_back({codepage, {std::move(font)}});
+    c.sources.push_back(input);
+}
+
+// The loader's text without its line end.
+std::string loaderText() {
+    std::string text = message;
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+void collectFontFile(Collected& c, const ConvertRequest& r, const std::string& input, FontKind kind,
+                     std::vector<bool>& found, std::vector<uint16_t>& heldNumbers) {
+    if (input.size() >= std::size_t(nameSize))
+        stop(convertUnreadable, input + ": name longer than " + std::to_string(nameSize - 1) +
+                                    " bytes, too long for the loader");
+    std::snprintf(fileName, nameSize, "%s", input.c_str());
+    const int16_t result = loadFontFile();
+    if (result == 100) stop(convertUnreadable, input + ": " + loaderText());
+    if (result == 101 || result == 102)
+        stop(kind == FontKind::compressedFontFile ? convertDamaged : convertUnreadable,
+             input + ": " + loaderText());
+    if (result != 0) stop(convertDamaged, input + ": " + loaderText());
+    if (loadMissingBytes > 0)
+        c.notes.push_back(input + " ends early: " + std::to_string(loadMissingBytes) +
+                          (loadMissingBytes == 1 ? " byte" : " bytes") + " missing, shown blank");
+    const std::vector<CodePageFonts> held = heldCodePages();
+    freeFontSet(6, 0, 0);
+
+    for (const CodePageFonts& page : held) {
+        heldNumbers.push_back(page.codepage);
+        const auto wanted = std::find(r.codepages.begin(), r.codepages.end(), page.codepage);
+        if (!r.codepages.empty() && wanted == r.codepages.end()) continue;
+        if (wanted != r.codepages.end()) found[std::size_t(wanted - r.codepages.begin())] = true;
+        for (int height : r.heights)
+            if (std::none_of(page.fonts.begin(), page.fonts.end(),
+                             [&](const BitmapFont& f) { return f.height == height; }))
+                stop(convertDamaged, input + ": code page " + std::to_string(page.codepage) +
+                                         " has no font of height " + std::to_string(height));
+        for (const BitmapFont& font : page.fonts)
+            if (r.heights.empty() ||
+                std::find(r.heights.begin(), r.heights.end(), font.height) != r.heights.end())
+                add(c, input, page.codepage, font);
+    }
+}
+
+// A font whose glyphs carry Unicode characters, byte values or only their order, put on each
+// code page asked for.
+void collectFont(Collected& c, const ConvertRequest& r, const std::string& input,
+                 const BitmapFont& font, uint16_t fallback) {
+    std::vector<uint16_t> codepages = r.codepages;
+    if (codepages.empty()) codepages.push_back(fallback);
+    for (uint16_t cp : codepages) {
+        if (font.codes == GlyphCodes::unicode && !codePageKnown(cp))
+            stop(convertDamaged, input + ": there is no character table for code page " +
+                                     std::to_string(cp) + " to find its characters by");
+        int missing = 0;
+        add(c, input, cp, placeOnCodePage(font, cp, missing));
+        c.missing[cp] += missing;
+    }
+}
+
+Collected collect(const ConvertRequest& r) {
+    Collected c;
+    std::vector<bool> found(r.codepages.size(), false);
+    bool onlyFontFiles = true;
+    std::vector<uint16_t> heldNumbers;
+    for (const std::string& input : r.inputs) {
+        const Bytes data = readInput(input);
+        const FontKind kind = fontKindOf(data);
+        BitmapFont font;
+        FontError error;
+        if (kind == FontKind::fontFile || kind == FontKind::compressedFontFile) {
+            collectFontFile(c, r, input, kind, found, heldNumbers);
+        } else if (kind == FontKind::png) {
+            onlyFontFiles = false;
+            if (!readPngSheet(data, font, error)) stop(convertDamaged, refusal(input, error));
+            collectFont(c, r, input, font, sheetCodePage);
+        } else {
+            onlyFontFiles = false;
+            switch (readLinuxFont(data, r.byteValues, font, error)) {
+            case ReadOutcome::unknownKind:
+                stop(convertUnreadable, input + ": of no known kind" +
+                                            (kind == FontKind::gzip ? " (gzip-compressed)" : ""));
+            case ReadOutcome::refused:
+                stop(convertDamaged, refusal(input, error));
+            case ReadOutcome::done:
+                break;
+            }
+            if (font.codes == GlyphCodes::order)
+                c.notes.push_back(input +
+                                  " has no Unicode table: its first 256 glyphs are taken in order");
+            collectFont(c, r, input, font, defaultCodePage(font));
+        }
+    }
+    // A number asked for is given to any other input; with FONT inputs alone one must hold it.
+    if (onlyFontFiles)
+        for (std::size_t k = 0; k < found.size(); k++)
+            if (!found[k])
+                stop(convertDamaged, "no input has code page " + std::to_string(r.codepages[k]) +
+                                         " (they hold " + listOf(heldNumbers) + ")");
+    return c;
+}
+
+Bytes withGzip(const std::string& output, Bytes bytes) {
+    return endsWith(output, ".gz") ? gzipBytes(bytes) : bytes;
+}
+
+const char* formatName(OutputFormat f) {
+    switch (f) {
+    case OutputFormat::cpi:
+        return "FONT file";
+    case OutputFormat::psf:
+        return "PSF 2";
+    case OutputFormat::psf1:
+        return "PSF 1";
+    case OutputFormat::bdf:
+        return "BDF";
+    case OutputFormat::png:
+        return "PNG";
+    case OutputFormat::byName:
+        break;
+    }
+    return "?";
+}
+
+Bytes textLine(const ConvertRequest& r, const BitmapFont& font, uint16_t cp,
+               std::vector<std::string>& notes) {
+    std::u32string chars;
+    if (!decodeUtf8(r.text, chars)) stop(convertUsage, "the text is not UTF-8");
+    if (chars.empty()) stop(convertUsage, "the text is empty");
+    if (!codePageKnown(cp))
+        stop(convertDamaged, "there is no character table for code page " + std::to_string(cp) +
+                                 " to set the text by");
+    Bytes text;
+    int absent = 0;
+    for (char32_t ch : chars) {
+        const int b = codePageByte(cp, ch);
+        if (b < 0) absent++;
+        text.push_back(b < 0 ? uint8_t(' ') : uint8_t(b));
+    }
+    if (absent)
+        notes.push_back(std::to_string(absent) + " characters of the text are not in code page " +
+                        std::to_string(cp) + " and show as blanks");
+    return writePngLine(font, text, r.scale);
+}
+
+Bytes oneFontOutput(const ConvertRequest& r, OutputFormat format, const Collected& c,
+                    std::vector<std::string>& notes, std::string& what) {
+    std::size_t fonts = 0;
+    for (const CodePageFonts& page : c.pages)
+        fonts += page.fonts.size();
+    if (fonts != 1) {
+        std::string held;
+        for (const CodePageFonts& page : c.pages)
+            for (const BitmapFont& f : page.fonts)
+                held += (held.empty() ? "" : ", ") + std::to_string(page.codepage) + "/8x" +
+                        std::to_string(f.height);
+        stop(convertUsage, std::string("a ") + formatName(format) + " output holds one font, " +
+                               "and the inputs give " + std::to_string(fonts) + " (" + held +
+                               "): choose one with --codepage and --height");
+    }
+    const uint16_t cp = c.pages[0].codepage;
+    const BitmapFont& font = c.pages[0].fonts[0];
+    what = formatName(format) + std::string(", code page ") + std::to_string(cp) + ", 8x" +
+           std::to_string(font.height);
+    const bool table = codePageKnown(cp);
+    switch (format) {
+    case OutputFormat::psf:
+    case OutputFormat::psf1: {
+        if (!table)
+            notes.push_back("there is no character table for code page " + std::to_string(cp) +
+                            ": the PSF file gets no Unicode table");
+        const BitmapFont out = table ? withCodePageTable(font, cp) : font;
+        return format == OutputFormat::psf ? writePsf2(out) : writePsf1(out);
+    }
+    case OutputFormat::bdf:
+        if (!table && !r.byteValues)
+            notes.push_back("there is no character table for code page " + std::to_string(cp) +
+                            ": the BDF glyphs are encoded by byte value");
+        return writeBdf(table && !r.byteValues ? withCodePageTable(font, cp) : font, cp);
+    case OutputFormat::png:
+        return r.withText ? textLine(r, font, cp, notes) : writePngSheet(font, r.scale);
+    default:
+        return {};
+    }
+}
+
+Bytes fontFileOutput(const Collected& c, std::string& what) {
+    if (c.pages.size() > std::size_t(maxCodepages))
+        stop(convertDamaged, "the inputs give " + std::to_string(c.pages.size()) +
+                                 " code pages, more than the 16 of a font file");
+    if (holdCodePages(c.pages) != 0) stop(convertDamaged, loaderText());
+    Bytes bytes = fontFileBytes();
+    freeFontSet(6, 0, 0);
+    std::vector<uint16_t> numbers;
+    for (const CodePageFonts& page : c.pages)
+        numbers.push_back(page.codepage);
+    what =
+        std::string("FONT file, code page") + (numbers.size() > 1 ? "s " : " ") + listOf(numbers);
+    return bytes;
+}
+
+} // namespace
+
+OutputFormat formatOfName(const std::string& output) {
+    std::string name = output;
+    if (endsWith(name, ".gz")) name.resize(name.size() - 3);
+    if (endsWith(name, ".cpi")) return OutputFormat::cpi;
+    if (endsWith(name, ".psf") || endsWith(name, ".psfu")) return OutputFormat::psf;
+    if (endsWith(name, ".bdf")) return OutputFormat::bdf;
+    if (endsWith(name, ".png")) return OutputFormat::png;
+    return OutputFormat::byName;
+}
+
+ConvertReport convertFonts(const ConvertRequest& request) {
+    ConvertReport report;
+    try {
+        OutputFormat format = request.format;
+        if (format == OutputFormat::byName) format = formatOfName(request.output);
+        if (format == OutputFormat::byName)
+            stop(convertUsage, request.output +
+                                   ": no known extension (.cpi, .psf, .bdf, .png); name the "
+                                   "format with --format");
+        if (request.inputs.empty()) stop(convertUsage, "no input");
+        if (request.withText && format != OutputFormat::png)
+            stop(convertUsage, "a line of text is drawn into a PNG output only");
+        if (request.scale < 1 || request.scale > maxScale)
+            stop(convertUsage, "the scale must be 1 to " + std::to_string(maxScale));
+
+        Collected c = collect(request);
+        if (c.pages.empty()) stop(convertDamaged, "the inputs give no font");
+        std::string what;
+        const Bytes bytes = format == OutputFormat::cpi
+                                ? fontFileOutput(c, what)
+                                : oneFontOutput(request, format, c, c.notes, what);
+        std::string blank;
+        for (const auto& [cp, n] : c.missing)
+            if (n > 0)
+                blank += (blank.empty() ? std::to_string(n) + " characters of code page "
+                                        : ", " + std::to_string(n) + " of code page ") +
+                         std::to_string(cp);
+        if (!blank.empty()) c.notes.push_back("left blank for want of a glyph: " + blank);
+        if (bytes.empty()) stop(convertUnwritable, request.output + ": nothing to write");
+        std::string why;
+        if (!replaceFile(request.output, withGzip(request.output, bytes), why))
+            stop(convertUnwritable, request.output + ": cannot write: " + why);
+        report.notes = std::move(c.notes);
+        std::string inputs;
+        for (const std::string& in : request.inputs)
+            inputs += (inputs.empty() ? "" : " ") + in;
+        report.done = inputs + " -> " + request.output + " (" + what + ")";
+    } catch (const Stop& s) {
+        if (fontSet.fih) freeFontSet(6, 0, 0);
+        report.status = s.status;
+        report.error = s.line;
+    }
+    return report;
+}

@@ -1,0 +1,45 @@
+// The work of vorla-convert: fonts from any number of inputs into one output file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum ConvertStatus : int {
+    convertDone = 0,
+    convertUnreadable = 1, // an input cannot be read or is of no known kind
+    convertDamaged = 2,    // an input is damaged or cannot become what was asked for
+    convertUnwritable = 3,
+    convertUsage = 4,
+};
+
+enum class OutputFormat { byName, cpi, psf, psf1, bdf, png };
+
+struct ConvertRequest {
+    std::vector<std::string> inputs;
+    std::string output;
+    OutputFormat format = OutputFormat::byName; // byName: by the output's extension
+    // Taken from a FONT input (empty: all), and given to any other input (empty: the code page
+    // its Unicode table covers, else 437).
+    std::vector<uint16_t> codepages;
+    std::vector<int> heights; // taken from a FONT input; empty: all
+    bool byteValues = false;  // BDF encodings are the code page's byte values, not Unicode
+    int scale = 4;            // PNG: picture pixels per glyph pixel, each way
+    bool withText = false;    // PNG: a line of `text` (UTF-8) instead of the sheet
+    std::string text;
+};
+
+struct ConvertReport {
+    int status = convertDone;
+    std::string error;              // for any other status: one line, what and where
+    std::vector<std::string> notes; // warnings, one line each
+    std::string done;               // for status 0: what was written
+};
+
+// The format an output name asks for: .cpi, .psf (.psfu), .bdf or .png, each perhaps followed
+// by .gz; byName when it names none.
+OutputFormat formatOfName(const std::string& output);
+
+// Reads every input, builds what the request asks for and replaces the output with it. The
+// output is untouched unless the status is 0. The held font set must be empty, and is again.
+ConvertReport convertFonts(const ConvertRequest& request);

@@ -1,0 +1,175 @@
+// vorla-convert [options] INPUT... OUTPUT: fonts between FONT files, the Linux console's PSF,
+// BDF and PNG pictures. The work is in fileio; this reads the command line and reports.
+#include "fileio/convert.h"
+#include "fileio/replace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+#include <string>
+
+namespace {
+
+const char* const version = "1.3a";
+const char* const usage = "usage: vorla-convert [options] INPUT... OUTPUT";
+const char* const help =
+    "Converts fonts between FONT files (.cpi), PSF (.psf, .psf.gz), BDF (.bdf) and PNG (.png).\n"
+    "Input kinds are known by their content, the output's by its extension.\n"
+    "\n"
+    "  -c, --codepage LIST  code pages (numbers, comma-separated) to take from a FONT input,\n"
+    "                       or to give the glyphs of any other input\n"
+    "  -H, --height LIST    heights (8, 14, 16) to take from a FONT input\n"
+    "  -f, --format KIND    the output's kind: cpi, psf, psf1, bdf or png\n"
+    "      --psf1           write PSF version 1, for old tools\n"
+    "      --bytes          BDF encodings are the code page's byte values, not Unicode\n"
+    "  -s, --scale N        PNG: picture pixels per glyph pixel, each way (default 4)\n"
+    "  -t, --text TEXT      PNG: a line of TEXT (UTF-8) set in the font, not the sheet\n"
+    "  -q, --quiet          no warnings and no line when done\n"
+    "  -h, --help           this text\n"
+    "  -V, --version        the version\n"
+    "\n"
+    "Exit status: 0 done, 1 an input cannot be read or is of no known kind, 2 an input is\n"
+    "damaged or cannot be converted, 3 the output cannot be written, 4 wrong usage.\n";
+
+enum LongOnly { optPsf1 = 256, optBytes };
+
+int wrongUsage(const std::string& what) {
+    std::fprintf(stderr, "vorla-convert: %s\n%s\n", what.c_str(), usage);
+    return convertUsage;
+}
+
+// A whole decimal number from lo to hi.
+bool number(const std::string& word, long lo, long hi, long& value) {
+    if (word.empty() || word.size() > 9 ||
+        word.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::strtol(word.c_str(), nullptr, 10);
+    return value >= lo && value <= hi;
+}
+
+bool numberList(const char* text, long lo, long hi, std::vector<long>& out) {
+    std::string list = text;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        long v;
+        if (!number(list.substr(start, comma - start), lo, hi, v)) return false;
+        for (long seen : out)
+            if (seen == v) return false;
+        out.push_back(v);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ignoreFileSizeSignal();
+    static const option options[] = {{"codepage", required_argument, nullptr, 'c'},
+                                     {"height", required_argument, nullptr, 'H'},
+                                     {"format", required_argument, nullptr, 'f'},
+                                     {"psf1", no_argument, nullptr, optPsf1},
+                                     {"bytes", no_argument, nullptr, optBytes},
+                                     {"scale", required_argument, nullptr, 's'},
+                                     {"text", required_argument, nullptr, 't'},
+                                     {"quiet", no_argument, nullptr, 'q'},
+                                     {"help", no_argument, nullptr, 'h'},
+                                     {"version", no_argument, nullptr, 'V'},
+                                     {nullptr, 0, nullptr, 0}};
+    ConvertRequest request;
+    bool quiet = false, psf1 = false;
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, "c:H:f:s:t:qhV", options, nullptr)) != -1;) {
+        std::vector<long> values;
+        long value;
+        switch (c) {
+        case 'c':
+            if (!numberList(optarg, 0, 65535, values))
+                return wrongUsage(std::string("--codepage wants distinct numbers from 0 to "
+                                              "65535, separated by commas: ") +
+                                  optarg);
+            for (long v : values)
+                request.codepages.push_back(uint16_t(v));
+            break;
+        case 'H':
+            if (!numberList(optarg, 8, 16, values))
+                return wrongUsage(std::string("--height wants 8, 14 or 16, separated by commas: ") +
+                                  optarg);
+            for (long v : values) {
+                if (v != 8 && v != 14 && v != 16)
+                    return wrongUsage(
+                        std::string("--height wants 8, 14 or 16, separated by commas: ") + optarg);
+                request.heights.push_back(int(v));
+            }
+            break;
+        case 'f': {
+            const std::string kind = optarg;
+            if (kind == "cpi")
+                request.format = OutputFormat::cpi;
+            else if (kind == "psf")
+                request.format = OutputFormat::psf;
+            else if (kind == "psf1")
+                request.format = OutputFormat::psf1;
+            else if (kind == "bdf")
+                request.format = OutputFormat::bdf;
+            else if (kind == "png")
+                request.format = OutputFormat::png;
+            else
+                return wrongUsage("--format wants cpi, psf, psf1, bdf or png: " + kind);
+            break;
+        }
+        case optPsf1:
+            psf1 = true;
+            break;
+        case optBytes:
+            request.byteValues = true;
+            break;
+        case 's':
+            if (!number(optarg, 1, 64, value))
+                return wrongUsage(std::string("--scale wants a number from 1 to 64: ") + optarg);
+            request.scale = int(value);
+            break;
+        case 't':
+            request.withText = true;
+            request.text = optarg;
+            break;
+        case 'q':
+            quiet = true;
+            break;
+        case 'h':
+            std::printf("%s\n\n%s", usage, help);
+            return convertDone;
+        case 'V':
+            std::printf("vorla-convert %s\n", version);
+            return convertDone;
+        default:
+            return wrongUsage(
+                optopt ? std::string("unknown option or missing value: -") + char(optopt)
+                       : std::string("unknown option or missing value: ") + argv[optind - 1]);
+        }
+    }
+    if (argc - optind < 2) return wrongUsage("an INPUT and an OUTPUT are needed");
+    request.inputs.assign(argv + optind, argv + argc - 1);
+    request.output = argv[argc - 1];
+    if (psf1) {
+        const OutputFormat named =
+            request.format == OutputFormat::byName ? formatOfName(request.output) : request.format;
+        if (named != OutputFormat::psf && named != OutputFormat::psf1)
+            return wrongUsage("--psf1 is for a PSF output");
+        request.format = OutputFormat::psf1;
+    }
+
+    const ConvertReport report = convertFonts(request);
+    if (report.status == convertUsage) return wrongUsage(report.error);
+    if (!quiet)
+        for (const std::string& note : report.notes)
+            std::fprintf(stderr, "vorla-convert: warning: %s\n", note.c_str());
+    if (report.status != convertDone) {
+        std::fprintf(stderr, "vorla-convert: %s\n", report.error.c_str());
+        return report.status;
+    }
+    if (!quiet) std::printf("vorla-convert: %s\n", report.done.c_str());
+    return convertDone;
+}
