@@ -1,0 +1,94 @@
+// The Linux console's own fonts (Debian's console-setup-linux, which scripts/deps.sh installs
+// for the tests): each of 8, 14 or 16 rows becomes code pages 437 and 850, and loads.
+#include "format_test_util.h"
+
+#include <map>
+
+namespace {
+
+using namespace fonttest;
+
+const char* const consoleFonts = "/usr/share/consolefonts";
+
+struct ConsoleFont {
+    std::string path;
+    int height = 0; // 0: the folder is missing
+};
+void PrintTo(const ConsoleFont& f, std::ostream* os) { *os << f.path; }
+
+// The height from the file's own header, read here with zlib, not by the program's reader.
+int headerHeight(const std::string& path) {
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return -1;
+    unsigned char h[32] = {};
+    const int n = gzread(f, h, sizeof h);
+    gzclose(f);
+    if (n >= 4 && h[0] == 0x36 && h[1] == 0x04) return h[3];
+    if (n >= 32 && h[0] == 0x72 && h[1] == 0xB5 && h[2] == 0x4A && h[3] == 0x86)
+        return h[28] == 8 && !h[29] && !h[30] && !h[31] ? h[24] | h[25] << 8 : -1; // width 8 only
+    return -1;
+}
+
+std::vector<ConsoleFont> fontsOf8To16() {
+    std::vector<ConsoleFont> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(consoleFonts, ec)) {
+        const std::string p = e.path().string();
+        if (p.size() < 7 || p.compare(p.size() - 7, 7, ".psf.gz") != 0) continue;
+        const int h = headerHeight(p);
+        if (h == 8 || h == 14 || h == 16) out.push_back({p, h});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ConsoleFont& a, const ConsoleFont& b) { return a.path < b.path; });
+    if (out.empty()) out.push_back({consoleFonts, 0});
+    return out;
+}
+
+std::string testName(const ConsoleFont& f) {
+    std::string n = fs::path(f.path).filename().string();
+    n = n.substr(0, n.find('.'));
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
+class ConsoleFontTest : public ScratchTest, public ::testing::WithParamInterface<ConsoleFont> {};
+
+TEST_P(ConsoleFontTest, BecomesCodePages437And850AndLoads) {
+    const ConsoleFont& f = GetParam();
+    ASSERT_NE(f.height, 0) << "no console fonts of 8, 14 or 16 rows in " << consoleFonts
+                           << ": run scripts/deps.sh test (it installs console-setup-linux)";
+    const ConvertReport r = convert({f.path}, path("out.cpi"), {437, 850});
+    ASSERT_EQ(r.status, 0) << r.error;
+    const std::vector<ReadCodepage> cps = loaded(path("out.cpi"));
+    ASSERT_EQ(cps.size(), 2u);
+    for (const ReadCodepage& cp : cps) {
+        ASSERT_EQ(cp.fonts.size(), 1u);
+        EXPECT_EQ(cp.fonts[0].height, f.height);
+        // Letters are in every Latin console font: a blank "A" would mean a wrong placement.
+        EXPECT_NE(Bytes(f.height, 0), Bytes(cp.fonts[0].bitmap.begin() + 0x41 * f.height,
+                                            cp.fonts[0].bitmap.begin() + 0x42 * f.height));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, ConsoleFontTest, ::testing::ValuesIn(fontsOf8To16()),
+                         [](const auto& info) { return testName(info.param); });
+
+// The command that the README gives, as a user types it.
+TEST_F(ScratchTest, TerminusToThreeDosCodePages) {
+    const std::string in = std::string(consoleFonts) + "/Lat15-Terminus16.psf.gz";
+    ASSERT_TRUE(fs::exists(in)) << "run scripts/deps.sh test (it installs console-setup-linux)";
+    const Outcome r = run({in, "--codepage", "437,850,852", path("TERM.CPI")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "vorla-convert: " + in + " -> " + path("TERM.CPI") +
+                         " (FONT file, code pages 437, 850, 852)\n");
+    // One warning line counts the glyphs the font lacks, code page by code page.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(r.err.rfind("vorla-convert: warning: left blank for want of a glyph: ", 0), 0u)
+        << r.err;
+    const std::vector<ReadCodepage> cps = loaded(path("TERM.CPI"));
+    ASSERT_EQ(cps.size(), 3u);
+    EXPECT_EQ(cps[2].codepage, 852u);
+}
+
+} // namespace

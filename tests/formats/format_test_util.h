@@ -1,0 +1,163 @@
+// Scratch folders, the fixture fonts and running the converter, for the format tests.
+#pragma once
+
+#include "font_bytes.h"
+
+#include "../fileio/cpi_file.h"
+#include "test_support.h"
+
+#include "fileio/convert.h"
+#include "fileio/loader.h"
+#include "model/alloc.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fonttest {
+
+namespace fs = std::filesystem;
+
+// One font of a fixture file: its code page and height, and its glyphs as the file holds them.
+struct FixtureFont {
+    std::string file; // the name in the fixture folder
+    uint16_t codepage;
+    int height;
+    Bytes glyphs;
+};
+inline void PrintTo(const FixtureFont& f, std::ostream* os) {
+    *os << f.file << "/" << f.codepage << "/" << f.height;
+}
+inline std::string nameOf(const FixtureFont& f) {
+    std::string n = f.file.substr(0, f.file.find('.')) + "_" + std::to_string(f.codepage) + "_" +
+                    std::to_string(f.height);
+    return n;
+}
+
+// Every font of every plain fixture file, read by the tests' own reader. None when the folder
+// is absent: the tests that take them then fail.
+inline std::vector<FixtureFont> fixtureFonts() {
+    std::vector<FixtureFont> fonts;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(VORLA_FIXTURES, ec))
+        if (e.path().extension() == ".CPI") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& p : files)
+        for (const ReadCodepage& cp : readChain(readFile(p.string())))
+            for (const ReadFont& f : cp.fonts)
+                fonts.push_back({p.filename().string(), uint16_t(cp.codepage), f.height, f.bitmap});
+    return fonts;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string drain(int fd) {
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) s.append(buf, size_t(n));
+    close(fd);
+    return s;
+}
+
+// The built vorla-convert with these arguments.
+inline Outcome run(std::vector<std::string> args) {
+    args.insert(args.begin(), "vorla-convert");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&fa, outPipe[0]);
+    posix_spawn_file_actions_addclose(&fa, errPipe[0]);
+    pid_t pid;
+    const int rc = posix_spawn(&pid, VORLA_CONVERT, &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc != 0) throw std::runtime_error(std::string("cannot start ") + VORLA_CONVERT);
+    Outcome r;
+    // A few lines at most, so reading one pipe after the other cannot block.
+    r.out = drain(outPipe[0]);
+    r.err = drain(errPipe[0]);
+    int ws;
+    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    return r;
+}
+
+class ScratchTest : public ::testing::Test {
+  protected:
+    std::string dir;
+    void SetUp() override {
+        resetEverything();
+        std::string path = (fs::temp_directory_path() / "vorla-formats-XXXXXX").string();
+        ASSERT_NE(mkdtemp(path.data()), nullptr);
+        dir = path;
+    }
+    void TearDown() override {
+        freeFontSet(6, 0, 0);
+        EXPECT_EQ(liveAllocations(), 0);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string put(const std::string& name, const Bytes& bytes) const {
+        writeFile(path(name), bytes);
+        return path(name);
+    }
+
+    ConvertReport convert(std::vector<std::string> inputs, const std::string& output,
+                          std::vector<uint16_t> codepages = {}, std::vector<int> heights = {}) {
+        ConvertRequest r;
+        r.inputs = std::move(inputs);
+        r.output = output;
+        r.codepages = std::move(codepages);
+        r.heights = std::move(heights);
+        return convertFonts(r);
+    }
+
+    // The fonts of a FONT file written by the converter, through the editor's loader.
+    std::vector<ReadCodepage> loaded(const std::string& file) {
+        std::snprintf(fileName, nameSize, "%s", file.c_str());
+        EXPECT_EQ(loadFontFile(), 0) << message;
+        std::vector<ReadCodepage> out;
+        if (!fontSet.fih) return out;
+        for (int i = 0; i < fontSet.fih->numCodepages; i++) {
+            ReadCodepage cp{fontSet.cpeh[i]->codepage, 0, {}};
+            for (int s = 0; s < fontSet.cpih[i]->numFonts; s++) {
+                const int h = fontSet.sfh[i][s]->height;
+                cp.fonts.push_back({h, Bytes(bitmapOf(i, h), bitmapOf(i, h) + 256 * h)});
+            }
+            out.push_back(cp);
+        }
+        freeFontSet(6, 0, 0);
+        return out;
+    }
+};
+
+} // namespace fonttest
