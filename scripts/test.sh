@@ -7,7 +7,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" test
 jobs=$(nproc)
 fuzz_seconds=${VORLA_FUZZ_SECONDS:-60}
-fuzzers=(loader cpx2cpi)
+fuzzers=(loader cpx2cpi formats)
+# The format readers' fuzzer runs half as long.
+seconds_of() { if [ "$1" = formats ]; then echo $(( (fuzz_seconds + 1) / 2 )); else echo "$fuzz_seconds"; fi; }
 
 fuzz_all() {
   CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -16,7 +18,7 @@ fuzz_all() {
   local pids=()
   for fuzzer in "${fuzzers[@]}"; do
     (cd "$top/build-fuzz" && FUZZ_ARTIFACTS="$top/build-fuzz" \
-       "$top/fuzz/$fuzzer/run.sh" "$top/build-fuzz/bin/${fuzzer}_fuzz" "$fuzz_seconds") \
+       "$top/fuzz/$fuzzer/run.sh" "$top/build-fuzz/bin/${fuzzer}_fuzz" "$(seconds_of "$fuzzer")") \
       >"$top/build-fuzz/$fuzzer-fuzz.log" 2>&1 &
     pids+=($!)
   done
@@ -42,7 +44,7 @@ fuzz_status=0
 wait "$fuzz_pid" || fuzz_status=$?
 for fuzzer in "${fuzzers[@]}"; do
   log="$top/build-fuzz/$fuzzer-fuzz.log"
-  echo "== fuzz $fuzzer for ${fuzz_seconds}s"
+  echo "== fuzz $fuzzer for $(seconds_of "$fuzzer")s"
   if [ -e "$top/build-fuzz/$fuzzer-fuzz.failed" ] || [ ! -s "$log" ]; then
     tail -n 60 "$log" 2>/dev/null || true
     echo "fuzz $fuzzer: failed (inputs kept in build-fuzz/)"

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Runs the PSF and BDF readers' fuzzer for a bounded time, seeded from this folder's seeds and
+# a few of the Linux console's own fonts, unpacked.
+# usage: run.sh FUZZER_BINARY SECONDS [CORPUS_DIR...]
+# Crash inputs are written to $FUZZ_ARTIFACTS (default: the current directory). Exit status is
+# the fuzzer's: 0 when it ran the whole time without a finding.
+set -eu
+if [ $# -lt 2 ]; then
+  echo "usage: $0 FUZZER_BINARY SECONDS [CORPUS_DIR...]" >&2
+  exit 2
+fi
+fuzzer=$(realpath "$1")
+seconds=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+artifacts=${FUZZ_ARTIFACTS:-$PWD}
+
+# New inputs go to a scratch corpus; the seed folders are only read.
+corpus=$(mktemp -d)
+seeds=$(mktemp -d)
+trap 'rm -rf "$corpus" "$seeds"' EXIT
+cp "$here"/seeds/* "$seeds"/
+consolefonts=/usr/share/consolefonts
+for font in Lat15-Terminus16 Lat15-Fixed14 Uni2-VGA8 Arabic-VGA8; do
+  if [ -f "$consolefonts/$font.psf.gz" ]; then
+    gzip -dc "$consolefonts/$font.psf.gz" >"$seeds/$font.psf"
+  fi
+done
+# PSF version 2 of 8 pixels' width, and BDF, come from the converter built beside the fuzzer.
+convert=$(dirname "$fuzzer")/vorla-convert
+if [ -x "$convert" ] && [ -f "$consolefonts/Lat15-VGA8.psf.gz" ]; then
+  "$convert" -q "$consolefonts/Lat15-VGA8.psf.gz" "$seeds/v2.psf" || true
+  "$convert" -q "$consolefonts/Lat15-VGA8.psf.gz" "$seeds/v2.psf.gz" || true
+  "$convert" -q "$consolefonts/Lat15-VGA8.psf.gz" "$seeds/unicode.bdf" || true
+fi
+if [ $# -eq 0 ]; then set -- "$seeds"; fi
+status=0
+"$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$artifacts/" "$corpus" "$@" || status=$?
+exit $status
