@@ -56,13 +56,14 @@ bool numbers(const std::string& line, std::size_t n, long* out) {
     return !(in >> word);
 }
 
+// A property's value: between its double quotes, else the word after the name.
 std::string quoted(const std::string& line) {
     const std::size_t a = line.find('"'), b = line.rfind('"');
-    if (a == std::string::npos || b <= a) {
-        const std::size_t space = line.find_first_of(" \t");
-        return space == std::string::npos ? "" : line.substr(line.find_first_not_of(" \t", space));
-    }
-    return line.substr(a + 1, b - a - 1);
+    if (a != std::string::npos && b > a) return line.substr(a + 1, b - a - 1);
+    std::istringstream in(line);
+    std::string name, value;
+    in >> name >> value;
+    return value;
 }
 
 bool hexDigit(char c, int& v) {
@@ -179,6 +180,8 @@ bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& er
             inProperties = true;
         } else if (key == "FONTBOUNDINGBOX") {
             long v[4];
+            // The glyphs already read were drawn into the first cell.
+            if (haveCell) return p.fail("FONTBOUNDINGBOX twice");
             if (!numbers(p.line, 4, v)) return p.fail("bad FONTBOUNDINGBOX");
             if (v[0] != glyphWidth) return p.fail("width " + std::to_string(v[0]), "not 8");
             if (!usableHeight(v[1]))

@@ -51,6 +51,8 @@ std::vector<Loads> loads() {
         asciiOnly.table.push_back(b >= 0x20 && b < 0x7F ? Chars{char32_t(b)} : Chars{});
     std::vector<BdfGlyph> three = {
         {0x41, hexRows(0, 16)}, {0x42, hexRows(1, 16)}, {0xB0, hexRows(2, 16)}};
+    std::string noValue = bdf(16, three, "IBM");
+    noValue.replace(noValue.find("CHARSET_REGISTRY \"IBM\""), 22, "CHARSET_REGISTRY  ");
     return {
         {"psf2Table850", psf2(cp850), 850, 16, [](int b) { return b; }},
         {"psf2Table850Reversed", psf2(reversed(cp850)), 850, 16, [](int b) { return 255 - b; }},
@@ -60,6 +62,11 @@ std::vector<Loads> loads() {
         {"tableOfNoCodePage", psf2(asciiOnly), 437, 14,
          [](int b) { return b >= 0x20 && b < 0x7F ? b : -1; }},
         {"bdfByteValues", asBytes(bdf(16, three, "IBM")), 437, 16,
+         [](int b) {
+             return b == 0x41 ? 0 : b == 0x42 ? 1 : b == 0xB0 ? 2 : -1;
+         }},
+        // A property without a value is no registry at all: codes up to 255 are bytes.
+        {"bdfEmptyRegistry", asBytes(noValue), 437, 16,
          [](int b) {
              return b == 0x41 ? 0 : b == 0x42 ? 1 : b == 0xB0 ? 2 : -1;
          }},

@@ -64,6 +64,9 @@ std::vector<Bad> badRuns() {
     const std::string cutBdf = goodBdf.substr(0, goodBdf.find("ENDCHAR"));
     const std::string bdfW9 = bdf(16, {{0x41, hexRows(0, 16)}}, "ISO10646", true, 9);
     const std::string bdfH12 = bdf(12, {{0x41, hexRows(0, 12)}});
+    // A second cell would leave the glyphs already read in the first one.
+    std::string cellTwice = goodBdf;
+    cellTwice.insert(cellTwice.find("STARTCHAR g66"), "FONTBOUNDINGBOX 8 8 0 -1\n");
 
     const Bytes packed = gzip(psf);
     Bytes halfGzip(packed.begin(), packed.begin() + long(packed.size() / 2));
@@ -137,6 +140,13 @@ std::vector<Bad> badRuns() {
          "vorla-convert: $D/in.bdf: line " +
              std::to_string(std::count(cutBdf.begin(), cutBdf.end(), '\n')) +
              ": cut off in a glyph (glyph 0)\n"},
+        {"bdfCellTwice",
+         {{"in.bdf", bytes(cellTwice)}},
+         {"$D/in.bdf", "$D/out.cpi"},
+         2,
+         "vorla-convert: $D/in.bdf: line " +
+             std::to_string(lineOf(cellTwice, "FONTBOUNDINGBOX 8 8")) +
+             ": FONTBOUNDINGBOX twice\n"},
         {"bdfWidth9",
          {{"in.bdf", bytes(bdfW9)}},
          {"$D/in.bdf", "$D/out.cpi"},
