@@ -177,7 +177,11 @@ Bytes writePsf2(const BitmapFont& font) {
 
 Bytes writePsf1(const BitmapFont& font) {
     const bool table = font.codes == GlyphCodes::unicode;
-    Bytes out(psf1Magic, psf1Magic + 2);
+    Bytes out;
+    // Room for all of it at once, which also keeps GCC 12 from a false bounds warning.
+    out.reserve(psf1HeaderSize + font.glyphs.size() + (table ? 2 * 512 * 4 : 0));
+    out.push_back(psf1Magic[0]);
+    out.push_back(psf1Magic[1]);
     out.push_back(uint8_t((table ? psf1HasTable : 0) | (font.numGlyphs() > 256 ? psf1Has512 : 0)));
     out.push_back(uint8_t(font.height));
     out.insert(out.end(), font.glyphs.begin(), font.glyphs.end());
