@@ -80,16 +80,19 @@ const Table& tableOf(uint16_t codepage) {
     return it->second;
 }
 
-// Converts all of `in`; false on a malformed or incomplete sequence.
-bool convert(const char* to, const char* from, std::string_view in, std::string& out) {
-    iconv_t cd = iconv_open(to, from);
+// Converts all of `in`; false on a malformed or incomplete sequence. The two descriptors are
+// opened once: opening one costs far more than a glyph's few characters.
+bool convert(bool toUtf8, std::string_view in, std::string& out) {
+    static const iconv_t decoder = iconv_open("UTF-32LE", "UTF-8");
+    static const iconv_t encoder = iconv_open("UTF-8", "UTF-32LE");
+    const iconv_t cd = toUtf8 ? encoder : decoder;
     if (cd == iconv_t(-1)) return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     out.assign(in.size() * 4 + 8, '\0');
     char* inp = const_cast<char*>(in.data());
     char* outp = out.data();
     size_t inLeft = in.size(), outLeft = out.size();
     const bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1) && inLeft == 0;
-    iconv_close(cd);
     out.resize(out.size() - outLeft);
     return ok;
 }
@@ -124,7 +127,7 @@ bool buildUnicodeMap(uint16_t codepage, std::vector<UniPair>& map) {
 bool decodeUtf8(std::string_view text, std::u32string& out) {
     out.clear();
     std::string wide;
-    if (!convert("UTF-32LE", "UTF-8", text, wide)) return false;
+    if (!convert(false, text, wide)) return false;
     for (size_t i = 0; i + 4 <= wide.size(); i += 4) {
         const auto* p = reinterpret_cast<const unsigned char*>(wide.data() + i);
         out.push_back(char32_t(p[0]) | char32_t(p[1]) << 8 | char32_t(p[2]) << 16 |
@@ -139,6 +142,6 @@ std::string encodeUtf8(std::u32string_view text) {
         for (int k = 0; k < 4; k++)
             wide.push_back(char(c >> (8 * k)));
     std::string out;
-    if (!convert("UTF-8", "UTF-32LE", wide, out)) out.clear();
+    if (!convert(true, wide, out)) out.clear();
     return out;
 }
