@@ -81,7 +81,7 @@ std::string refusal(const std::string& input, const FontError& e) {
 struct Collected {
     std::vector<CodePageFonts> pages;
     std::vector<std::string> sources; // for each page, the input that gave it
-    std::map<uint16_t, int> missing;  // characters left blank, by code page
+    std::map<uint16_t, int> missing;  // glyphs left blank, by code page
     std::vector<std::string> notes;
 };
 
@@ -336,13 +336,16 @@ ConvertReport convertFonts(const ConvertRequest& request) {
         const Bytes bytes = format == OutputFormat::cpi
                                 ? fontFileOutput(c, what)
                                 : oneFontOutput(request, format, c, c.notes, what);
+        // One line for all: a font of each height counts on its own.
         std::string blank;
         for (const auto& [cp, n] : c.missing)
             if (n > 0)
-                blank += (blank.empty() ? std::to_string(n) + " characters of code page "
-                                        : ", " + std::to_string(n) + " of code page ") +
+                blank += (blank.empty() ? "" : ", ") + std::to_string(n) + " of code page " +
                          std::to_string(cp);
-        if (!blank.empty()) c.notes.push_back("left blank for want of a glyph: " + blank);
+        if (!blank.empty())
+            c.notes.push_back(std::string("glyphs left blank, the input") +
+                              (request.inputs.size() > 1 ? "s" : "") +
+                              " having none for their characters: " + blank);
         if (bytes.empty()) stop(convertUnwritable, request.output + ": nothing to write");
         std::string why;
         if (!replaceFile(request.output, withGzip(request.output, bytes), why))

@@ -84,7 +84,10 @@ TEST_F(ScratchTest, TerminusToThreeDosCodePages) {
                          " (FONT file, code pages 437, 850, 852)\n");
     // One warning line counts the glyphs the font lacks, code page by code page.
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
-    EXPECT_EQ(r.err.rfind("vorla-convert: warning: left blank for want of a glyph: ", 0), 0u)
+    EXPECT_EQ(r.err.rfind("vorla-convert: warning: glyphs left blank, the input having none for "
+                          "their characters: ",
+                          0),
+              0u)
         << r.err;
     const std::vector<ReadCodepage> cps = loaded(path("TERM.CPI"));
     ASSERT_EQ(cps.size(), 3u);

@@ -91,7 +91,8 @@ TEST_F(ScratchTest, MissingGlyphsAreBlankAndCounted) {
     const ConvertReport r = convert({put("gaps.psf", psf2(s))}, path("out.cpi"), {437});
     ASSERT_EQ(r.status, 0) << r.error;
     ASSERT_EQ(r.notes.size(), 1u);
-    EXPECT_EQ(r.notes[0], "left blank for want of a glyph: 17 characters of code page 437");
+    EXPECT_EQ(r.notes[0], "glyphs left blank, the input having none for their characters: 17 of "
+                          "code page 437");
     const std::vector<ReadCodepage> cps = loaded(path("out.cpi"));
     ASSERT_EQ(cps.size(), 1u);
     for (int b = 0; b < 256; b++) {
