@@ -346,9 +346,10 @@ ConvertReport convertFonts(const ConvertRequest& request) {
             c.notes.push_back(std::string("glyphs left blank, the input") +
                               (request.inputs.size() > 1 ? "s" : "") +
                               " having none for their characters: " + blank);
-        if (bytes.empty()) stop(convertUnwritable, request.output + ": nothing to write");
+        const Bytes out = withGzip(request.output, bytes);
+        if (out.empty()) stop(convertUnwritable, request.output + ": nothing could be made");
         std::string why;
-        if (!replaceFile(request.output, withGzip(request.output, bytes), why))
+        if (!replaceFile(request.output, out, why))
             stop(convertUnwritable, request.output + ": cannot write: " + why);
         report.notes = std::move(c.notes);
         std::string inputs;
