@@ -7,6 +7,7 @@
 struct KeyEvent {
     uint16_t code; // scan code in the high byte, character in the low byte
     char text[8];  // the UTF-8 text the key typed, "" for none
+    uint8_t mods;  // the KeyModifier bits held with it
 };
 
 bool backendOpen();  // the screen; false when there is no display
@@ -21,6 +22,11 @@ void backendWait(unsigned ms);
 // on the real standard output.
 void backendTextOut(const char* text, bool onScreen);
 [[noreturn]] void backendExit(int status);
+// Ends the program by the signal's default action.
+[[noreturn]] void backendEndBySignal(int signal);
+
+// The window's title bar, where there is one.
+void backendSetTitle(const char* title);
 
 // The window's close button was pressed (the backend calls this).
 void platformCloseRequested();

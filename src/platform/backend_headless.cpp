@@ -1,4 +1,5 @@
 // The headless backend: the shared in-memory picture, and input from a script.
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <png.h>
@@ -11,6 +12,7 @@
 namespace {
 
 struct Step {
+    int signal; // raised when the script gets here; the step holds nothing else
     bool isKey;
     bool typedAhead; // pressed while the key before it was being handled
     KeyEvent key;
@@ -28,6 +30,18 @@ uint16_t lastButtons;
 // later would be; so the editor's discarding of type-ahead keeps scripted keys apart.
 bool justRead = false;
 std::string consoleLog, stdoutLog;
+std::string title;
+
+// A signal step is taken wherever the script is read, as a wait of the window backend sees a
+// signal whatever it waits for.
+void takeSignals() {
+    while (!script.empty() && script.front().signal) {
+        const int signal = script.front().signal;
+        script.pop_front();
+        std::raise(signal);
+        checkEndSignal();
+    }
+}
 
 void applyMouse(const Step& s) {
     lastX = s.x;
@@ -41,6 +55,7 @@ bool backendOpen() { return displayAvailable; }
 void backendClose() {}
 
 bool backendKeyWaiting() {
+    takeSignals();
     if (!script.empty() && script.front().isKey) {
         if (justRead && !script.front().typedAhead) {
             justRead = false;
@@ -54,7 +69,7 @@ bool backendKeyWaiting() {
 }
 
 KeyEvent backendReadKey() {
-    while (!script.empty() && !script.front().isKey) {
+    for (takeSignals(); !script.empty() && !script.front().isKey; takeSignals()) {
         applyMouse(script.front());
         script.pop_front();
     }
@@ -68,6 +83,7 @@ KeyEvent backendReadKey() {
 bool backendMousePresent() { return mouseAvailable; }
 
 void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
+    takeSignals();
     if (!script.empty() && !script.front().isKey) {
         applyMouse(script.front());
         script.pop_front();
@@ -88,6 +104,9 @@ void backendTextOut(const char* text, bool onScreen) {
 }
 
 void backendExit(int status) { throw headless::Exit(status); }
+void backendEndBySignal(int signal) { throw headless::EndedBySignal(signal); }
+
+void backendSetTitle(const char* text) { title = text; }
 
 namespace headless {
 
@@ -103,17 +122,20 @@ void reset() {
     justRead = false;
     consoleLog.clear();
     stdoutLog.clear();
+    title.clear();
     setCloseHandler(nullptr);
+    setEndSignalHandler(nullptr);
     mouseCalls = 0;
 }
 
 void setDisplayAvailable(bool available) { displayAvailable = available; }
 void setMousePresent(bool present) { mouseAvailable = present; }
 
-void queueKey(uint16_t code) {
+void queueKey(uint16_t code, uint8_t mods) {
     Step s{};
     s.isKey = true;
     s.key.code = code;
+    s.key.mods = mods;
     const uint8_t c = code & 0xFF;
     if (c >= 0x20 && c < 0x7F) s.key.text[0] = static_cast<char>(c);
     script.push_back(s);
@@ -146,6 +168,12 @@ void queueText(const std::string& text) {
     }
 }
 
+void queueSignal(int signal) {
+    Step s{};
+    s.signal = signal;
+    script.push_back(s);
+}
+
 void queueMouse(int x, int y, uint16_t buttons) {
     Step s{};
     s.isKey = false;
@@ -162,12 +190,18 @@ int pendingKeys() {
     return n;
 }
 
-int pendingMouse() { return static_cast<int>(script.size()) - pendingKeys(); }
+int pendingMouse() {
+    int n = 0;
+    for (const Step& s : script)
+        n += !s.isKey && !s.signal;
+    return n;
+}
 
 bool isOpen() { return surface::open; }
 uint8_t pixel(int x, int y) { return surface::pixels[y][x]; }
 const uint8_t* pixels() { return &surface::pixels[0][0]; }
 bool mouseVisible() { return pointerShown; }
+std::string windowTitle() { return title; }
 long mouseCallCount() { return mouseCalls; }
 
 void savePng(const std::string& path) {

@@ -4,11 +4,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/backend.h"
@@ -39,9 +42,13 @@ namespace {
 // How long a poll with nothing pending may wait for the next event. Input ends the wait at
 // once, so this only sets how often an idle editor wakes up.
 constexpr int pollWaitMs = 20;
+// The X connection's wait does not return at a signal, so a wait with no end of its own
+// still wakes this often to look for a noted ending signal.
+constexpr int signalLookMs = 100;
 
 SDL_Window* window;
-bool exposed; // the window lost its contents (shown, resized) and needs a frame
+std::string title = "VORLA"; // kept for a window opened later
+bool exposed;                // the window lost its contents (shown, resized) and needs a frame
 uint32_t lastPresent;
 uint32_t frameMs = 17;
 uint32_t mapped[16]; // the palette in the window surface's format
@@ -190,6 +197,7 @@ void pump(int timeoutMs, Until until) {
     const uint32_t start = SDL_GetTicks();
     bool input = false;
     for (;;) {
+        checkEndSignal();
         const uint32_t now = SDL_GetTicks();
         presentIfDue(now);
         if (until == untilKey && sdlkeys::ready(now)) return;
@@ -203,6 +211,7 @@ void pump(int timeoutMs, Until until) {
         }
         const int settle = sdlkeys::settleIn(now);
         if (settle >= 0 && settle < left) left = settle, limited = true;
+        if (signalLookMs < left) left = signalLookMs, limited = true;
         // The wait asks the X server for news itself; what else came with the first event
         // is already queued, so it is taken without asking again.
         SDL_Event e;
@@ -245,7 +254,7 @@ bool backendOpen() {
         }
     }
     const int scale = initialScale(area.w, area.h);
-    window = SDL_CreateWindow("VORLA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!window) return false;
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
@@ -289,7 +298,11 @@ bool backendKeyWaiting() {
 KeyEvent backendReadKey() {
     if (!window) {
         // No window: the real standard input, one character per key.
-        const int c = std::getchar();
+        int c;
+        while ((c = std::getchar()) == EOF && std::ferror(stdin) && errno == EINTR) {
+            std::clearerr(stdin);
+            checkEndSignal();
+        }
         if (c == EOF) backendExit(0);
         KeyEvent k{};
         k.code = keyCodeForChar(static_cast<unsigned char>(c));
@@ -330,6 +343,25 @@ void backendTextOut(const char* text, bool onScreen) {
     if (onScreen) return; // the console has drawn it
     std::fwrite(text, 1, std::strlen(text), stdout);
     std::fflush(stdout);
+}
+
+// Asked after every pass of the editor's loop; the window manager hears only of changes.
+void backendSetTitle(const char* text) {
+    if (title == text) return;
+    title = text;
+    if (window) SDL_SetWindowTitle(window, text);
+}
+
+void backendEndBySignal(int signal) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal); // only if the default action did not end the program
 }
 
 void backendExit(int status) {

@@ -229,6 +229,14 @@ uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
     return code(scan, shift ? '|' : '\\'); // the extra key beside the left Shift
 }
 
+uint8_t pcModifiers(uint16_t mod) {
+    uint8_t m = 0;
+    if (mod & KMOD_SHIFT) m |= modShift;
+    if (mod & KMOD_CTRL) m |= modCtrl;
+    if (mod & KMOD_LALT) m |= modAlt;
+    return m;
+}
+
 namespace sdlkeys {
 
 namespace {
@@ -288,6 +296,7 @@ void feed(const SDL_Event& e, uint32_t now) {
         settle(); // a new keystroke means the earlier ones typed all they will
         Pending p{};
         p.key.code = c;
+        p.key.mods = pcModifiers(k.mod);
         const uint8_t ch = c & 0xFF;
         p.wantsText = ch >= 0x20 && ch < 0x7F && !(k.mod & (KMOD_CTRL | KMOD_LALT));
         p.since = now;

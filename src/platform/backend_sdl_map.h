@@ -11,6 +11,9 @@
 // modifiers, before the text it types is known; 0 for keys that never reach the PC keyboard
 // buffer (Shift, Ctrl, Alt, the locks, keys the PC keyboard lacks).
 uint16_t pcKeyCode(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod);
+// SDL's modifier state as KeyModifier bits. The right Alt is AltGr on many layouts, where
+// it types characters rather than making combinations, so only the left one is Alt.
+uint8_t pcModifiers(uint16_t mod);
 
 // Keystrokes in arrival order. A key that should type a character waits briefly for the
 // SDL_TEXTINPUT that follows its SDL_KEYDOWN, so the two become one KeyEvent.

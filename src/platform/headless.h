@@ -18,6 +18,11 @@ struct Exit : std::runtime_error {
     int status;
     explicit Exit(int s) : std::runtime_error("program exit"), status(s) {}
 };
+// Thrown by endBySignal.
+struct EndedBySignal : std::runtime_error {
+    int signal;
+    explicit EndedBySignal(int s) : std::runtime_error("ended by a signal"), signal(s) {}
+};
 
 // Back to a closed screen, empty queues, no mouse, nothing counted.
 void reset();
@@ -27,12 +32,14 @@ void setDisplayAvailable(bool available);
 void setMousePresent(bool present);
 
 // Input script, consumed in order.
-void queueKey(uint16_t code); // one 16-bit key code
+void queueKey(uint16_t code, uint8_t mods = 0); // one 16-bit key code, KeyModifier bits held
 // A key pressed while the one before it was being handled (type-ahead, auto-repeat): it is
 // already waiting when that key's pass looks for more keys.
 void queueTypeAhead(uint16_t code);
 void queueText(const std::string& s);            // typed characters, '\n' as Enter
 void queueMouse(int x, int y, uint16_t buttons); // the state that the next mouseRead returns
+// The process sends itself this signal when the script reaches it (at a test for keys).
+void queueSignal(int signal);
 int pendingKeys();
 int pendingMouse();
 
@@ -41,6 +48,8 @@ bool isOpen();
 uint8_t pixel(int x, int y); // colour index
 const uint8_t* pixels();     // 640 x 480 colour indices, row by row
 bool mouseVisible();
+// The last title the program gave its window ("" before any).
+std::string windowTitle();
 // Calls of mouseReset, mouseShow, mouseHide and mouseRead since reset().
 long mouseCallCount();
 void savePng(const std::string& path);

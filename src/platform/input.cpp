@@ -8,11 +8,26 @@ long mouseCalls = 0;
 namespace {
 void (*closeHandler)() = nullptr;
 bool pointerVisible = false;
+uint8_t lastMods = 0;
 } // namespace
 
-bool keyWaiting() { return backendKeyWaiting(); }
+// Every input call is a place where the loop or a dialog waits, so each looks for a noted
+// ending signal; the window backend's own waits look as well.
+bool keyWaiting() {
+    checkEndSignal();
+    return backendKeyWaiting();
+}
 
-uint16_t readKey() { return backendReadKey().code; }
+uint16_t readKey() {
+    checkEndSignal();
+    const KeyEvent k = backendReadKey();
+    lastMods = k.mods;
+    return k.code;
+}
+
+uint8_t keyModifiers() { return lastMods; }
+
+void setWindowTitle(const char* title) { backendSetTitle(title); }
 
 uint16_t mouseReset() {
     mouseCalls++;
@@ -38,11 +53,15 @@ void mouseHide() {
 }
 
 void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
+    checkEndSignal();
     mouseCalls++;
     backendMouseRead(x, y, buttons);
 }
 
-void waitMs(unsigned ms) { backendWait(ms); }
+void waitMs(unsigned ms) {
+    backendWait(ms);
+    checkEndSignal();
+}
 
 void programExit(int status) { backendExit(status); }
 

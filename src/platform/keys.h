@@ -109,6 +109,13 @@ enum Scan : uint8_t {
     scanAltTab = 0xA5,
 };
 
+// The modifier keys held with a key. The PC's key code drops Shift once Ctrl is down, so
+// the keys that tell Ctrl+Shift+letter from Ctrl+letter read these beside it.
+enum KeyModifier : uint8_t { modShift = 1, modCtrl = 2, modAlt = 4 };
+
+// The character that Ctrl with this letter types: Ctrl+Z is 0x1A.
+inline constexpr uint8_t ctrlChar(char letter) { return static_cast<uint8_t>(letter & 0x1F); }
+
 inline constexpr uint8_t scanOf(uint16_t keyCode) { return static_cast<uint8_t>(keyCode >> 8); }
 inline constexpr uint8_t charOf(uint16_t keyCode) { return static_cast<uint8_t>(keyCode & 0xFF); }
 inline constexpr uint16_t keyCode(uint8_t scan, uint8_t ch = 0) {

@@ -54,6 +54,14 @@ void drawText(const char* text);
 // Characters that drawText shows for this text (UTF-8 sequences count once).
 std::size_t textLength(const char* text);
 void setTextPosition(int row, int col); // console cell of the 80 x 30 grid, both from 1
+// A rectangle of the picture (corners inclusive), kept so that a box drawn over it can be
+// taken away again.
+struct SavedArea {
+    int x1, y1, x2, y2;
+    std::vector<uint8_t> pixels;
+};
+SavedArea saveArea(int x1, int y1, int x2, int y2);
+void restoreArea(const SavedArea& area);
 
 // ---- Console. Before graphics it is the real standard output; in graphics mode the text
 // appears on the screen at the text position in 8 x 16 cells.
@@ -69,6 +77,8 @@ void consoleReset();
 // ---- Keyboard: 16-bit codes, PC scan code in the high byte, character in the low byte.
 bool keyWaiting();
 uint16_t readKey(); // waits for a key
+// The KeyModifier bits that were held with the key readKey returned last.
+uint8_t keyModifiers();
 
 // ---- Mouse, with the meaning of the PC mouse driver's functions 0 to 3.
 uint16_t mouseReset(); // 0xFFFF when a pointing device is there, else 0; pointer hidden
@@ -90,6 +100,18 @@ void waitMs(unsigned ms);
 
 // Ends the program. Tests replace it, so that an ending can be observed.
 [[noreturn]] void programExit(int status);
+
+// ---- The signals that end a session: SIGTERM, SIGHUP, SIGINT. Their handler only notes the
+// signal; the main loop and every wait (keys, mouse, time, a child process) hand a noted one
+// to this handler, outside the signal handler. nullptr puts the default actions back.
+void setEndSignalHandler(void (*handler)(int signal));
+int endSignalNoted();  // the signal noted, or 0
+void checkEndSignal(); // calls the handler when a signal is noted; the handler does not return
+// Ends the program the way the signal does by its default action.
+[[noreturn]] void endBySignal(int signal);
+
+// The window's title, where the backend has a window.
+void setWindowTitle(const char* title);
 
 // The window's close button: the editor sets what it means.
 void setCloseHandler(void (*handler)());

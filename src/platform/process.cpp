@@ -1,10 +1,13 @@
 #include "platform/platform.h"
+#include "platform/signals.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,11 +123,38 @@ pid_t start(const std::vector<std::string>& args, const Streams& streams) {
     return -1;
 }
 
+// Until fd can be read, or false when an ending signal is noted first. The ending signals are
+// let in only inside the wait, so one that comes just before it is not missed.
+bool readableUnlessEnding(int fd) {
+    sigset_t ending, before;
+    endingSignals(&ending);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
+    bool readable = true;
+    for (;;) {
+        if (endSignalNoted()) {
+            readable = false;
+            break;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (ppoll(&p, 1, nullptr, &before) >= 0 || errno != EINTR) break;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return readable;
+}
+
+// A child of an editor that is ending by a signal ends with it.
 int waitFor(pid_t pid) {
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        if (!readableUnlessEnding(pidfd)) kill(pid, SIGKILL);
+        close(pidfd);
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
+        if (endSignalNoted()) kill(pid, SIGKILL); // without a pidfd the signal ends the wait
     }
+    checkEndSignal();
     // A program ended by a signal did start: report it the way shells do, not as -1.
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -146,6 +176,10 @@ int runProgramWithOutput(const std::vector<std::string>& args, void (*show)(cons
     if (pid >= 0) {
         char buf[512];
         for (;;) {
+            if (!readableUnlessEnding(fds[0])) {
+                kill(pid, SIGKILL);
+                break;
+            }
             ssize_t n = read(fds[0], buf, sizeof buf - 1);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;

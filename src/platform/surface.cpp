@@ -166,3 +166,22 @@ void setTextPosition(int r, int c) {
     row = r;
     col = c;
 }
+
+SavedArea saveArea(int x1, int y1, int x2, int y2) {
+    SavedArea a{std::max(x1, 0),
+                std::max(y1, 0),
+                std::min(x2, screenWidth - 1),
+                std::min(y2, screenHeight - 1),
+                {}};
+    for (int y = a.y1; y <= a.y2; y++)
+        a.pixels.insert(a.pixels.end(), &pixels[y][a.x1], &pixels[y][a.x2] + 1);
+    return a;
+}
+
+// Only what differs is written, so that taking a box away repaints nothing else.
+void restoreArea(const SavedArea& a) {
+    std::size_t i = 0;
+    for (int y = a.y1; y <= a.y2; y++)
+        for (int x = a.x1; x <= a.x2; x++, i++)
+            if (pixels[y][x] != a.pixels[i]) putPixel(x, y, a.pixels[i]);
+}
