@@ -1,5 +1,6 @@
 #include "edit/edit.h"
-#include "model/alloc.h"
+#include "edit/history.h"
+#include "edit/records.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -12,29 +13,20 @@
 
 namespace {
 
-// The three deleters differ only in the height; this is their common body.
-int16_t removeFont(int height, int slot) {
+// The three deleters differ only in the height, which the slot's header names; this is their
+// common body. The font goes to the history, which keeps it for an undo.
+int16_t removeFont(int slot) {
     const int cp = editorState.curCp;
-    uint8_t** bitmap = bitmapSlot(cp, height);
-    fontRelease(*bitmap);
-    *bitmap = nullptr;
-    fontRelease(fontSet.sfh[cp][slot]);
-    fontSet.sfh[cp][slot] = nullptr;
-    *heightFlag(cp, height) = 0;
-    CPIH* info = fontSet.cpih[cp];
-    info->numFonts--;
-    for (int j = slot; j < info->numFonts; j++)
-        fontSet.sfh[cp][j] = fontSet.sfh[cp][j + 1];
-    fontSet.sfh[cp][info->numFonts] = nullptr;
+    noteFontRemoved(cp, slot, takeFont(cp, slot));
     std::snprintf(message, messageSize, "0:OK\n");
     return 0;
 }
 
 } // namespace
 
-int16_t deleteFont8(int16_t slot) { return removeFont(8, slot); }
-int16_t deleteFont14(int16_t slot) { return removeFont(14, slot); }
-int16_t deleteFont16(int16_t slot) { return removeFont(16, slot); }
+int16_t deleteFont8(int16_t slot) { return removeFont(slot); }
+int16_t deleteFont14(int16_t slot) { return removeFont(slot); }
+int16_t deleteFont16(int16_t slot) { return removeFont(slot); }
 
 int16_t deleteFont() {
     const unsigned cp = editorState.curCp;

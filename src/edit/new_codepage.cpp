@@ -1,4 +1,5 @@
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "model/alloc.h"
 #include "model/editor_state.h"
 #include "model/font_format.h"
@@ -89,6 +90,7 @@ int16_t addCodePage(uint16_t codepage, int16_t height) {
         return result;
     }
     fontSet.fih->numCodepages = static_cast<uint16_t>(n + 1);
+    notePageAdded(n);
     std::snprintf(message, messageSize, "0:OK");
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "model/alloc.h"
 #include "model/editor_state.h"
 #include "model/font_format.h"
@@ -37,6 +38,7 @@ int16_t newFontSet(uint16_t firstCodepage, int16_t height) {
         return result;
     }
     layoutOffsets();
+    clearHistory(); // a new font set starts with nothing to undo and nothing unsaved
     std::snprintf(message, messageSize, "0:Ok");
     return 0;
 }
@@ -55,6 +57,7 @@ int16_t askNewFontSet() {
 }
 
 void cmdNew() {
+    if (!mayDropFontSet()) return;
     drawCommandLabel("new");
     dropFontSet();
     lastError = askNewFontSet();

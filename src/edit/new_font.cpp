@@ -1,4 +1,5 @@
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "model/alloc.h"
 #include "model/editor_state.h"
 #include "model/font_format.h"
@@ -55,6 +56,8 @@ int16_t createFont(int cp, int height) {
     header->numChars = glyphCount;
     fontSet.sfh[cp][k] = header;
     fontSet.cpih[cp]->numFonts = static_cast<uint16_t>(k + 1);
+    // The fonts of a code page being made belong to that code page's step.
+    if (cp < fontSet.fih->numCodepages) noteFontAdded(cp, k);
     std::snprintf(message, messageSize, "0:OK");
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 
@@ -7,6 +8,7 @@ void editPixel(PixelOp op) {
     const uint16_t h = st.curHeight;
     uint8_t* bitmap = bitmapOf(st.curCp, h);
     if (!bitmap) return;
+    glyphWillChange(st.curCp, h, st.curChar);
     uint8_t& row = bitmap[st.curChar * h + st.pixRow];
     const uint8_t mask = 0x80 >> st.pixCol;
     switch (op) {
@@ -20,4 +22,5 @@ void editPixel(PixelOp op) {
         row ^= mask;
         break;
     }
+    glyphChanged(st.curCp, h, st.curChar);
 }

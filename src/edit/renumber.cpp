@@ -1,4 +1,5 @@
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -20,7 +21,9 @@ int16_t renumberCodePage() {
             return 314;
         }
     }
+    const uint16_t old = fontSet.cpeh[cur]->codepage;
     fontSet.cpeh[cur]->codepage = number;
+    if (number != old) noteRenumbered(cur, old, number);
     return 0;
 }
 

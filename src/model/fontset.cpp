@@ -38,6 +38,18 @@ uint16_t firstHeight(int cp) {
     return 0;
 }
 
+uint16_t heightShown(int cp, uint16_t height) {
+    if (hasHeight(cp, height)) return height;
+    uint16_t order[3] = {8, 14, 16}; // for a height that is none of the three
+    if (height == 8) order[0] = 14, order[1] = 16;
+    if (height == 14) order[0] = 16, order[1] = 8;
+    if (height == 16) order[0] = 8, order[1] = 14;
+    const int tried = height == 8 || height == 14 || height == 16 ? 2 : 3;
+    for (int i = 0; i < tried; i++)
+        if (hasHeight(cp, order[i])) return order[i];
+    return height;
+}
+
 void clearFontSet() {
     fontFile = nullptr;
     fontSet.ffh = nullptr;

@@ -104,3 +104,6 @@ inline bool hasHeight(int cp, int height) {
 }
 // The height a freshly opened code page shows first: 8, then 16, then 14; 0 when it has none.
 uint16_t firstHeight(int cp);
+// The height code page cp shows when this one is asked for: it, when the code page has it;
+// otherwise from 8 to 14, else 16; from 14 to 16, else 8; from 16 to 8, else 14.
+uint16_t heightShown(int cp, uint16_t height);

@@ -286,22 +286,7 @@ void drawGrid16(uint16_t mode) { drawGrid(16, mode); }
 void selectCodePage() {
     editorState.prevCol = editorState.pixCol;
     editorState.prevRow = editorState.pixRow;
-    if (!cpHas(editorState.curHeight)) {
-        switch (editorState.curHeight) {
-        case 8:
-            switchHeight(14, 16);
-            break;
-        case 14:
-            switchHeight(16, 8);
-            break;
-        case 16:
-            switchHeight(8, 14);
-            break;
-        default:
-            switchHeight(8, 14) || switchHeight(16, 16);
-            break;
-        }
-    }
+    editorState.curHeight = heightShown(editorState.curCp, editorState.curHeight);
     editorState.pixRow &= 7;
     drawFrames8();
     drawFrames14();

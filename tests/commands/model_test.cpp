@@ -2,6 +2,7 @@
 #include "support.h"
 
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "model/alloc.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
@@ -285,6 +286,9 @@ TEST_F(ModelTest, DeleteCodePageCompactsEveryTable) {
         EXPECT_EQ(deleteCodePage(), 0);
         EXPECT_STREQ(message, "0:OK");
         EXPECT_EQ(codepageNumbers(), c.numbersAfter);
+        // The undo history holds the removed blocks until it lets the step go.
+        EXPECT_EQ(liveAllocations(), live);
+        clearHistory();
         EXPECT_EQ(liveAllocations(), live - c.released);
         // The entries after the removed one moved down, records and bitmaps themselves untouched.
         for (int i = 0; i < 2; i++) {
@@ -359,6 +363,9 @@ TEST_F(ModelTest, DeleteFontClosesTheGapOrRefuses) {
             EXPECT_FALSE(hasHeight(1, c.curHeight));
             EXPECT_EQ(bitmapOf(1, c.curHeight), nullptr);
             EXPECT_EQ(fontSet.sfh[1][c.slotsAfter.size()], nullptr);
+            // The undo history holds the removed blocks until it lets the step go.
+            EXPECT_EQ(liveAllocations(), snap.live);
+            clearHistory();
             EXPECT_EQ(liveAllocations(), snap.live - 2);
             // The remaining headers are the same blocks, in their old order.
             std::size_t j = 0;

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "model/alloc.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
@@ -26,6 +27,7 @@ void CommandTest::SetUp() {
 
 void CommandTest::TearDown() {
     failAllocationAt(0);
+    clearHistory(); // it holds what the commands took out of the font set
     freeFontSet(freeEverything, 0, 0);
     EXPECT_EQ(liveAllocations(), 0) << "a block of the font set was not released";
     resetEverything();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// Back to a fresh run: headless screen closed and no mouse, typed input forgotten, font set
-// released and emptied, no allocation set to fail, shared buffers and editor state initial,
+// Back to a fresh run: headless screen closed and no mouse, typed input forgotten, undo
+// history and font set released and emptied, no allocation set to fail, shared buffers and editor state initial,
 // the command table installed.
 void resetEverything();
 
