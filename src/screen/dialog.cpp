@@ -20,9 +20,27 @@ const char* const againRow =
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
     "again?(y/n)\xB1";
+const char* const dropRow =
+    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
+    "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
+    "drop?(y/n)\xB1";
 
 constexpr int boxColumns = 42;
 constexpr int maxTitle = boxColumns - 2;
+constexpr int boxLeft = 152, boxTop = 184, boxRight = 487, boxBottom = 215;
+
+const char* bottomRow(uint16_t style) {
+    switch (style) {
+    case dialogYesNo:
+        return againRow;
+    case dialogDrop:
+        return dropRow;
+    case dialogAnyKey:
+        return anykeyRow;
+    default:
+        return plainRow;
+    }
+}
 
 } // namespace
 
@@ -39,7 +57,7 @@ void drawDialog(uint16_t colour, uint16_t style, const char* title) {
 
     setFillMask(solid);
     setColor(colourBlack);
-    drawRect(rectFilled, 152, 184, 487, 215);
+    drawRect(rectFilled, boxLeft, boxTop, boxRight, boxBottom);
 
     setColor(colour);
     moveTo(152, 184);
@@ -49,12 +67,12 @@ void drawDialog(uint16_t colour, uint16_t style, const char* title) {
     moveTo(152, 200);
     drawText(innerRow);
     moveTo(152, 208);
-    drawText(style == dialogYesNo ? againRow : style == dialogAnyKey ? anykeyRow : plainRow);
+    drawText(bottomRow(style));
 }
 
 uint16_t messageBox(const char* title, const char* text, uint16_t style) {
-    if (style == dialogYesNo) {
-        drawDialog(colourBrown, dialogYesNo, title);
+    if (style == dialogYesNo || style == dialogDrop) {
+        drawDialog(colourBrown, style, title);
         consoleWrite(text);
         for (;;) {
             const uint8_t ch = readKey() & 0xFF;
@@ -66,6 +84,15 @@ uint16_t messageBox(const char* title, const char* text, uint16_t style) {
     consoleWrite(text);
     readKey();
     return answerYes;
+}
+
+bool askDropChanges() {
+    // The message is short enough for the box, so the box's rectangle is all it covers.
+    const SavedArea under = saveArea(boxLeft, boxTop, boxRight, boxBottom);
+    if (messageBox("Changes not saved", "Unsaved changes will be lost.", dialogDrop) == answerYes)
+        return true;
+    restoreArea(under);
+    return false;
 }
 
 bool prompt(const char* title, char* buffer) {

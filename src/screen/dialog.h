@@ -8,12 +8,16 @@ enum DialogStyle : uint16_t {
     dialogPlain = 0,  // a prompt's: shades only
     dialogAnyKey = 1, // "anykey": any key ends the box
     dialogYesNo = 2,  // "again?(y/n)": waits for y or n
+    dialogDrop = 3,   // "drop?(y/n)": the same, for dropping unsaved changes
 };
 enum DialogAnswer : uint16_t { answerYes = 0, answerNo = 1 };
 
 void drawDialog(uint16_t colour, uint16_t style, const char* title);
-// answerYes (always, unless the style is dialogYesNo) or answerNo.
+// answerYes (always, unless the style waits for y or n) or answerNo.
 uint16_t messageBox(const char* title, const char* text, uint16_t style);
+// Asks whether unsaved changes may be dropped: true for y. On n the box is taken away again
+// and the screen is as it was.
+bool askDropChanges();
 // One word into a 256-byte buffer; false when the word did not fit (the buffer then holds its
 // first 255 bytes).
 bool prompt(const char* title, char* buffer);

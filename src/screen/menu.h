@@ -17,7 +17,11 @@ struct Command {
     bool needsFontSet; // without a font set open, key and item do nothing
     void (*run)();
     const char* help;     // what it does, for the key list ("pixel cursor up")
-    int16_t ch = anyChar; // the character the key must type as well, for Ctrl+letter keys
+    // Ctrl+letter keys: the character the key types and the modifiers held, exactly. Such a
+    // row acts by the letter the layout puts on the key, wherever that key lies; scan names
+    // the key of the US layout.
+    int16_t ch = anyChar;
+    uint8_t mods = 0;
 };
 
 extern std::span<const Command> commandTable;

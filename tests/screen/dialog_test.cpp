@@ -23,6 +23,8 @@ const DialogCase dialogCases[] = {
     {"Filename", 2, 0, shade + "Filename" + shades(33, '\xB1'), shades(42, '\xB1')},
     {title40.c_str(), 6, 1, shade + title40 + shade, shades(35, '\xB1') + "anykey" + shade},
     {"", 6, 2, shades(42, '\xB1'), shades(30, '\xB1') + "again?(y/n)" + shade},
+    {"Changes not saved", 6, 3, shade + "Changes not saved" + shades(24, '\xB1'),
+     shades(31, '\xB1') + "drop?(y/n)" + shade},
     {"Font height(8,14,16)", 2, 7, shade + "Font height(8,14,16)" + shades(21, '\xB1'),
      shades(42, '\xB1')},
 };
@@ -73,6 +75,7 @@ const KeysCase keysCases[] = {
     {"a function key", 1, {0x3B00, 0x1C0D}, 0, 1},
     {"n is just a key there", 1, {0x316E}, 0, 0},
     {"style 0 waits for any key", 0, {0x316E, 0x1579}, 0, 1},
+    {"style 3 waits for y or n", 3, {0x011B, 0x314E, 0x1579}, 1, 1},
 };
 
 TEST_F(ScreenTest, MessageBoxKeys) {
@@ -86,8 +89,9 @@ TEST_F(ScreenTest, MessageBoxKeys) {
         EXPECT_EQ(headless::pendingKeys(), c.keysLeft);
         EXPECT_EQ(headless::consoleText(), "104:File not found\n");
         EXPECT_TRUE(textAt(152, 184, shade + "CPI file not loaded" + shades(22, '\xB1'), 6, 0));
-        const std::string bottom = c.style == 2 ? shades(30, '\xB1') + "again?(y/n)" + shade
-                                                : shades(35, '\xB1') + "anykey" + shade;
+        const std::string bottom = c.style == 2   ? shades(30, '\xB1') + "again?(y/n)" + shade
+                                   : c.style == 3 ? shades(31, '\xB1') + "drop?(y/n)" + shade
+                                                  : shades(35, '\xB1') + "anykey" + shade;
         EXPECT_TRUE(textAt(152, 208, bottom, 6, 0));
     }
 }
@@ -95,6 +99,18 @@ TEST_F(ScreenTest, MessageBoxKeys) {
 TEST_F(ScreenTest, MessageBoxWaitsForAnAnswer) {
     headless::queueKey(0x2D78);
     EXPECT_THROW(messageBox("CPI file not saved", "200:x\n", 2), headless::ScriptEnd);
+}
+
+TEST_F(ScreenTest, TheDropQuestionTakesItsBoxAwayOnNo) {
+    sentinel();
+    const std::vector<uint8_t> before(headless::pixels(), headless::pixels() + 640 * 480);
+    headless::queueKey(0x316E); // n
+    EXPECT_FALSE(askDropChanges());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), headless::pixels()));
+    EXPECT_LE(headless::distinctWrites(), 336 * 32) << "nothing outside the box was drawn";
+    headless::queueKey(0x1579); // y
+    EXPECT_TRUE(askDropChanges());
+    EXPECT_TRUE(textAt(152, 208, shades(31, '\xB1') + "drop?(y/n)" + shade, 6, 0));
 }
 
 TEST_F(ScreenTest, PromptReadsWords) {
