@@ -8,8 +8,12 @@
 enum PixelOp { pixelSet, pixelClear, pixelInvert };
 void editPixel(PixelOp op);
 
-// The whole font set goes, before a load or a new builds another one, and at the end.
+// The whole font set goes, before a load or a new builds another one, and at the end; its
+// history goes with it.
 void dropFontSet();
+// Whether the open font set may go: at once when no change of it is unsaved, else as the
+// user answers (the screen as it was when not).
+bool mayDropFontSet();
 
 // New font file
 void cmdNew();

@@ -1,6 +1,7 @@
 #include "fileio/commands.h"
 
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "fileio/loader.h"
 #include "fileio/writer.h"
 #include "model/editor_state.h"
@@ -20,9 +21,13 @@ int16_t loadPrompt() {
 }
 
 int16_t savePrompt() {
-    if (prompt("Filename", fileName)) return saveFontFile();
-    std::snprintf(message, messageSize, "200:Cannot create file at this path\n");
-    return 200;
+    if (!prompt("Filename", fileName)) {
+        std::snprintf(message, messageSize, "200:Cannot create file at this path\n");
+        return 200;
+    }
+    const int16_t result = saveFontFile();
+    if (result == 0) markFontSetSaved();
+    return result;
 }
 
 std::string missingBytesNotice() {
@@ -31,6 +36,7 @@ std::string missingBytesNotice() {
 }
 
 void cmdLoad() {
+    if (!mayDropFontSet()) return;
     drawCommandLabel("load");
     dropFontSet();
     lastError = loadPrompt();

@@ -67,11 +67,13 @@ std::vector<uint8_t> fontFileBytes() {
     return std::move(file.bytes);
 }
 
-int16_t saveFontFile() {
-    if (!fontSet.fih || fileName[0] == '\0') return cannotCreate();
+int16_t saveFontFile() { return saveFontFileTo(fileName); }
+
+int16_t saveFontFileTo(const char* path) {
+    if (!fontSet.fih || path[0] == '\0') return cannotCreate();
     const std::vector<uint8_t> bytes = fontFileBytes();
     std::string why;
-    if (bytes.empty() || !replaceFile(fileName, bytes, why)) return cannotCreate();
+    if (bytes.empty() || !replaceFile(path, bytes, why)) return cannotCreate();
     std::snprintf(message, messageSize, "OK");
     return 0;
 }
