@@ -2,13 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The whole program; returns its exit status where it ends before the main loop.
 int vorlaMain(int argc, char** argv);
 [[noreturn]] void runEditor();
 void handleKey();
 void handleMouse();
-[[noreturn]] void cmdEnd();
+// Ends the program with status 0, unless the user keeps unsaved changes when asked.
+void cmdEnd();
+
+// The window's title, from the file name and whether it has unsaved changes; shown after
+// every pass of the main loop.
+std::string windowTitle();
+void showWindowTitle();
 
 // Hands the editor's command table to the screen (start-up, and tests that draw the menu).
 void installCommands();

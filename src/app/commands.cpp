@@ -3,6 +3,7 @@
 #include "fileio/commands.h"
 #include "app/app.h"
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "platform/keys.h"
 #include "screen/menu.h"
 #include "screen/views.h"
@@ -36,6 +37,11 @@ const Command commands[] = {
     {scanHome, keyInBothModes, nullptr, 0, true, cycleHeightDown,
      "height down: 16, 14, 8, 16 ... (heights the code page has)"},
     {scanEnd, keyInBothModes, nullptr, 0, true, cycleHeightUp, "height up: 8, 14, 16, 8 ..."},
+
+    // scan, mode, no menu item, needs a font set, what it does, the character and modifiers
+    {scanZ, keyInBothModes, nullptr, 0, true, cmdUndo, ctrlChar('Z'), modCtrl},
+    {scanY, keyInBothModes, nullptr, 0, true, cmdRedo, ctrlChar('Y'), modCtrl},
+    {scanZ, keyInBothModes, nullptr, 0, true, cmdRedo, ctrlChar('Z'), modCtrl | modShift},
 
     // The menu bar's items, two shades apart.
     {scanF1, keyInBothModes, "1.new", 0, false, cmdNew, "\"new\": a new font set"},

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "platform/keys.h"
@@ -21,6 +22,7 @@ void movePixelCursor(int dCol, int dRow) {
 }
 
 void editAndShow(PixelOp op) {
+    endStroke(); // a key edit is a step of its own, even while a mouse button is held
     editPixel(op);
     drawGrid(st.curHeight, redrawCurrent);
     drawTable(st.curHeight, redrawPixel);
@@ -35,9 +37,12 @@ void moveCharacter(int step) {
     drawTable(st.curHeight, redrawMoved);
 }
 
-bool keyMatches(const Command& c, uint16_t code) {
-    if (c.scan != scanOf(code) || c.scan == scanNone) return false;
-    if (c.ch != anyChar && c.ch != charOf(code)) return false;
+bool keyMatches(const Command& c, uint16_t code, uint8_t mods) {
+    if (c.ch != anyChar) {
+        if (c.ch != charOf(code) || c.mods != mods) return false;
+    } else if (c.scan != scanOf(code) || c.scan == scanNone) {
+        return false;
+    }
     return c.mode == keyInBothModes || (c.mode == keyInTableMode) == (st.tableMode != 0);
 }
 
@@ -62,9 +67,10 @@ void switchMode() {
 
 void handleKey() {
     st.lastKey = readKey();
+    const uint8_t mods = keyModifiers();
     if (st.mousePresent) mouseHide();
     for (const Command& c : commandTable) {
-        if (!keyMatches(c, st.lastKey)) continue;
+        if (!keyMatches(c, st.lastKey, mods)) continue;
         if (!c.needsFontSet || st.fileOpen) c.run();
         break;
     }
@@ -78,9 +84,11 @@ void handleKey() {
 
 void runEditor() {
     for (;;) {
+        checkEndSignal();
         if (keyWaiting())
             handleKey();
         else if (st.mousePresent)
             handleMouse();
+        showWindowTitle();
     }
 }

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "platform/platform.h"
@@ -98,6 +99,7 @@ void onGrid(int h) {
     st.tableMode = 0;
     const bool down = st.mouseButtons != 0;
     if (down) {
+        beginStroke(); // until the buttons are released, every pixel passed is one step
         if (st.mouseButtons & 1)
             editPixel(pixelSet);
         else if (st.mouseButtons & 2)
@@ -226,6 +228,7 @@ void pointerPass() {
 void handleMouse() {
     st.prevButtons = st.mouseButtons;
     mouseRead(&st.mouseX, &st.mouseY, &st.mouseButtons);
+    if (st.mouseButtons == 0) endStroke();
     invertingThisPass = false;
     pointerPass();
     // Only a pass that goes on inverting keeps the place of the last inversion.

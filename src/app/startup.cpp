@@ -1,8 +1,10 @@
 #include "app/app.h"
 #include "app/help.h"
 #include "edit/edit.h"
+#include "edit/history.h"
 #include "fileio/commands.h"
 #include "fileio/loader.h"
+#include "fileio/recovery.h"
 #include "fileio/replace.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
@@ -20,12 +22,31 @@ namespace {
 void closeWindow() {
     if (editorState.mousePresent) mouseHide();
     cmdEnd();
+    // Kept open by the answer: the pointer as it was.
+    if (editorState.mousePresent && editorState.pointerShown) mouseShow();
+}
+
+// SIGTERM, SIGHUP or SIGINT, handed over by the main loop or a wait. A converter that was
+// running has been ended by its wait; its folder goes, then unsaved work is written where it
+// can be found again.
+void endBySignalKeepingWork(int signal) {
+    removeConverterFolder();
+    if (editorState.fileOpen && fontSetModified()) {
+        std::string path;
+        if (writeRecoveryCopy(path))
+            std::fprintf(stderr, "vorla: unsaved changes written to %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "vorla: unsaved changes could not be written to %s\n",
+                         path.c_str());
+    }
+    endBySignal(signal);
 }
 
 } // namespace
 
 int vorlaMain(int argc, char** argv) {
     ignoreFileSizeSignal();
+    setEndSignalHandler(endBySignalKeepingWork);
     installCommands();
     clearFontSet();
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
@@ -67,12 +88,14 @@ int vorlaMain(int argc, char** argv) {
     if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
 
     redrawScreen();
+    showWindowTitle();
     editorState.mousePresent = mouseReset();
     if (editorState.mousePresent) mouseShow();
     runEditor();
 }
 
 void cmdEnd() {
+    if (!mayDropFontSet()) return;
     drawCommandLabel("end");
     if (editorState.mousePresent) mouseReset();
     dropFontSet();

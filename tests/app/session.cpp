@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "app/app.h"
+#include "edit/history.h"
 #include "model/alloc.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
@@ -21,17 +22,18 @@ void openEditor(bool withMouse) {
     setPlotAction(plotReplace);
     if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
     redrawScreen();
+    showWindowTitle();
     editorState.mousePresent = mouseReset();
     if (editorState.mousePresent) mouseShow();
 }
 
-Input key(uint16_t code) { return {true, code, 0, 0, 0}; }
-Input mouse(int x, int y, uint16_t buttons) { return {false, 0, x, y, buttons}; }
+Input key(uint16_t code, uint8_t mods) { return {true, code, 0, 0, 0, mods}; }
+Input mouse(int x, int y, uint16_t buttons) { return {false, 0, x, y, buttons, 0}; }
 
 int runSession(const std::vector<Input>& inputs) {
     for (const Input& in : inputs) {
         if (in.isKey) {
-            headless::queueKey(in.key);
+            headless::queueKey(in.key, in.mods);
         } else if (!editorState.mousePresent) {
             // The loop would never read it, and never see the script end.
             ADD_FAILURE() << "mouse input queued for a session without a mouse";

@@ -18,8 +18,9 @@ struct Input {
     uint16_t key;
     int x, y;
     uint16_t buttons;
+    uint8_t mods; // KeyModifier bits held with the key
 };
-Input key(uint16_t code);
+Input key(uint16_t code, uint8_t mods = 0);
 Input mouse(int x, int y, uint16_t buttons = 0);
 
 // Queues the inputs and runs the main loop until the script is used up (-1), or until the

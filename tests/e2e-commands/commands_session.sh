@@ -49,11 +49,13 @@ rows=$(od -An -tx1 -j $((65 + 0x42 * 8)) -N 8 glyph.cpi | tr -d ' \n')
 [ "$rows" = 0000380808000000 ] || fail "the saved glyph is $rows"
 echo "ok: new, draw and save"
 
-# Clearing a pixel changes the screen; loading the file brings the drawn glyph back.
+# Clearing a pixel changes the screen; loading the file, once the unsaved change may go,
+# brings the drawn glyph back.
 key space
 shot changed
 same drawn changed $views && fail "the edit after saving changed nothing"
 key F3
+key y
 typeline "glyph.cpi"
 shot loaded
 same drawn loaded $views || fail "the loaded glyph differs from the one drawn"

@@ -116,7 +116,7 @@ press 3 200 3                   # the height on the status row, down
 press 2 150 3                   # the code page on the status row, back
 move 320 200                    # no region: the pointer shows again
 shot mouse
-finish
+finish F10 y                    # the pixels drawn are not saved: y lets them go
 
 # No file: the reduced menu.
 start

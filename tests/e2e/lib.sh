@@ -76,15 +76,17 @@ same() {
 key() { xdotool key --window "$wid" "$@"; sleep 0.15; }
 typeline() { xdotool type --window "$wid" --delay 40 "$1"; sleep 0.1; key Return; }
 
-# finish [F10 | close]: F10 (or the close button, by $closer), and the program must end with
-# status 0 and take its window along.
+# finish [F10 | close] [ANSWER]: F10 (or the close button, by $closer), ANSWER typed to the
+# question about unsaved changes when there is one, and the program must end with status 0
+# and take its window along.
 finish() {
-    local how=${1:-F10}
+    local how=${1:-F10} answer=${2:-}
     if [ "$how" = F10 ]; then
         xdotool key --window "$wid" F10
     else
         "$closer" "$wid" || fail "cannot close the window"
     fi
+    [ -z "$answer" ] || { sleep 0.3; xdotool key --window "$wid" "$answer"; }
     local p=$pid
     for _ in $(seq 200); do
         kill -0 "$pid" 2>/dev/null || break

@@ -4,7 +4,8 @@
 usage: check_key_guide.py README.md SRC_DIR
 
 The program's keys are the scan codes of the rows of its command table,
-SRC_DIR/app/commands.cpp, each named in SRC_DIR/platform/keys.h; the guide's are the first
+SRC_DIR/app/commands.cpp, each named in SRC_DIR/platform/keys.h, and its Ctrl+letter rows
+(ctrlChar('Z') with modCtrl, and modShift for Ctrl+Shift+Z); the guide's are the first
 column of the README table whose header starts with "Key". Every handled key must be in the
 guide, and the guide must name no key that is not handled. Exit status 0 when both agree, 1
 with one line per difference, 2 when a file cannot be read.
@@ -37,7 +38,13 @@ NAMES = {name.lower(): name for name in SCAN_NAMES.values()}
 NAMES.update(SYNONYMS)
 
 SCAN_CONSTANT = re.compile(r"\b(scan\w+)\s*=\s*(0x[0-9A-Fa-f]+)")
-TABLE_ROW = re.compile(r"\{\s*(scan\w+)\s*,")
+TABLE_ROW = re.compile(r"\{\s*(scan\w+)\s*,([^{}]*)\}")
+CTRL_CHAR = re.compile(r"ctrlChar\(\s*'([A-Za-z])'\s*\)")
+
+
+def ctrl_name(letter, shift, alt):
+    """The one spelling of a Ctrl+letter key: Ctrl+Z, Ctrl+Shift+Z."""
+    return "Ctrl+" + ("Shift+" if shift else "") + ("Alt+" if alt else "") + letter.upper()
 
 
 def without_comments(path):
@@ -45,7 +52,8 @@ def without_comments(path):
 
 
 def program_keys(src_dir):
-    """Scan code -> where the table handles it; unknown names map to None with their place."""
+    """Scan code, or the name of a Ctrl+letter key, -> where the table handles it; and the
+    rows whose scan name keys.h lacks."""
     src = pathlib.Path(src_dir)
     codes = {m.group(1): int(m.group(2), 16)
              for m in SCAN_CONSTANT.finditer(without_comments(src / "platform" / "keys.h"))}
@@ -54,7 +62,11 @@ def program_keys(src_dir):
     keys, unnamed = {}, []
     for match in TABLE_ROW.finditer(text):
         where = f"{table.name}:{text.count(chr(10), 0, match.start()) + 1}"
-        name = match.group(1)
+        name, rest = match.group(1), match.group(2)
+        ctrl = CTRL_CHAR.search(rest)
+        if ctrl:
+            keys.setdefault(ctrl_name(ctrl.group(1), "modShift" in rest, "modAlt" in rest), where)
+            continue
         if name == "scanNone":
             continue
         if name not in codes:
@@ -105,10 +117,14 @@ def key_names(cell):
         if span:
             found += [f"F{n}" for n in range(int(span.group(1)), int(span.group(2)) + 1)]
             continue
-        # A modifier gives the same scan code: Shift+Tab is Tab to the program.
-        base = re.split(r"\s*\+\s*", part)[-1]
+        # A modifier gives the same scan code: Shift+Tab is Tab to the program. Only Ctrl with
+        # a letter is a key of its own (Ctrl+Z), and Shift or Alt with it another.
+        words = re.split(r"\s*\+\s*", part)
+        base, modifiers = words[-1], {w.lower() for w in words[:-1]}
         base = re.sub(r"^(?:keypad|numpad)\s+", "", base, flags=re.I)
         name = NAMES.get(base.lower())
+        if name and modifiers & {"ctrl", "control"} and len(name) == 1 and name.isalpha():
+            name = ctrl_name(name, "shift" in modifiers, "alt" in modifiers)
         if name:
             found.append(name)
         else:
@@ -134,7 +150,7 @@ def main(argv):
         rows = []
     program = {}
     for code, where in handled.items():
-        name = SCAN_NAMES.get(code)
+        name = code if isinstance(code, str) else SCAN_NAMES.get(code)
         if name is None:
             problems.append(f"{where}: scan code 0x{code:02X} has no key name in this check")
         else:

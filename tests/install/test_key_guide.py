@@ -76,6 +76,26 @@ class KeyGuideCheck(unittest.TestCase):
                 for w in words:
                     self.assertIn(w, out)
 
+    def test_ctrl_letter_keys(self):
+        table = SOURCE.replace("};", """    {scanZ, keyInBothModes, nullptr, 0, true, undo, ctrlChar('Z'), modCtrl},
+    {scanZ, keyInBothModes, nullptr, 0, true, redo, ctrlChar('Z'), modCtrl | modShift},
+};""")
+        base = ["Up", "Enter", "Tab", "F1", "F2"]
+        cases = [
+            ("both listed", base + ["Ctrl+Z", "Ctrl+Shift+Z"], 0, ["agree on 7 keys"]),
+            ("other spellings", base + ["`Ctrl`+`z`", "Control+Shift+Z"], 0, []),
+            ("one missing", base + ["Ctrl+Z"], 1,
+             ["handles Ctrl+Shift+Z, the guide does not list it"]),
+            ("the letter alone is another key", base + ["Ctrl+Z", "Ctrl+Shift+Z", "Z"], 1,
+             ["the guide lists Z, the program does not handle it"]),
+        ]
+        for what, rows, status, words in cases:
+            with self.subTest(what):
+                got, out = self.run_check(guide(*rows), table)
+                self.assertEqual(got, status, out)
+                for w in words:
+                    self.assertIn(w, out)
+
     def test_unnamed_scan_code_is_reported(self):
         table = "{ {scanUp, keyInGridMode, nullptr, 0, true, up}, {scanHyper, a, b, 0, 1, c} }"
         got, out = self.run_check(guide("Up"), table)

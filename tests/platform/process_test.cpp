@@ -122,4 +122,41 @@ TEST_F(Process, ProgramEndsWhenTheEditorIsKilled) {
     }
 }
 
+// An ending signal that comes while a child runs: the wait ends the child and hands the
+// signal over. The child here sends it and would then run for ten minutes.
+struct Ended {
+    int signal;
+};
+void throwEnded(int signal) { throw Ended{signal}; }
+
+TEST_F(Process, AnEndingSignalEndsTheChildAndIsHandedOver) {
+    const std::vector<std::string> child = {"sh", "-c", "kill -HUP $PPID; exec sleep 600"};
+    for (int (*run)(const std::vector<std::string>&) : {runProgram, runProgramToConsole}) {
+        setEndSignalHandler(throwEnded);
+        int got = 0;
+        try {
+            run(child);
+        } catch (const Ended& e) {
+            got = e.signal;
+        }
+        EXPECT_EQ(got, SIGHUP);
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "the child is reaped";
+        EXPECT_EQ(errno, ECHILD);
+        setEndSignalHandler(nullptr);
+    }
+}
+
+TEST_F(Process, ASignalNotedBeforeTheChildStartsIsNotMissed) {
+    setEndSignalHandler(throwEnded);
+    std::raise(SIGTERM);
+    int got = 0;
+    try {
+        runProgram({"sleep", "600"});
+    } catch (const Ended& e) {
+        got = e.signal;
+    }
+    EXPECT_EQ(got, SIGTERM);
+    setEndSignalHandler(nullptr);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/backend_sdl_map.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -128,6 +129,41 @@ TEST_P(Keys, EventsGiveOneCode) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Keys, ::testing::ValuesIn(keyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl drops Shift from the PC key code, so the modifiers travel beside it: that is how
+// Ctrl+Shift+Z is told from Ctrl+Z.
+struct ModsCase {
+    const char* name;
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+    uint16_t mod;
+    uint16_t code;
+    uint8_t mods;
+};
+
+const ModsCase modsCases[] = {
+    {"Z", SDL_SCANCODE_Z, SDLK_z, 0, 0x2C7A, 0},
+    {"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL, 0x2C1A, modCtrl},
+    {"Ctrl+Shift+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL | KMOD_LSHIFT, 0x2C1A, modCtrl | modShift},
+    {"Ctrl+Z on a layout with Z on the Y key", SDL_SCANCODE_Y, SDLK_z, KMOD_LCTRL, 0x151A, modCtrl},
+    {"Ctrl+Y", SDL_SCANCODE_Y, SDLK_y, KMOD_RCTRL, 0x1519, modCtrl},
+    {"left Alt", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LALT, 0x2C00, modCtrl | modAlt},
+    {"right Alt is AltGr", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_RALT, 0x2C1A, modCtrl},
+    {"locks are no modifiers", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_CAPS | KMOD_NUM, 0x2C1A,
+     modCtrl},
+};
+
+TEST(KeyModifiers, TravelWithTheKey) {
+    for (const ModsCase& c : modsCases) {
+        SCOPED_TRACE(c.name);
+        sdlkeys::clear();
+        sdlkeys::feed(keyDown(c.scancode, c.sym, c.mod), 1000);
+        ASSERT_TRUE(sdlkeys::ready(1000 + sdlkeys::textWaitMs));
+        const KeyEvent k = sdlkeys::take();
+        EXPECT_EQ(k.code, c.code) << std::hex << k.code;
+        EXPECT_EQ(k.mods, c.mods);
+    }
+}
 
 struct KeyStream : ::testing::Test {
     void SetUp() override { sdlkeys::clear(); }
