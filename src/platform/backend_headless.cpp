@@ -13,6 +13,7 @@ namespace {
 
 struct Step {
     int signal; // raised when the script gets here; the step holds nothing else
+    bool close; // the close button, pressed when the script gets here
     bool isKey;
     bool typedAhead; // pressed while the key before it was being handled
     KeyEvent key;
@@ -32,14 +33,18 @@ bool justRead = false;
 std::string consoleLog, stdoutLog;
 std::string title;
 
-// A signal step is taken wherever the script is read, as a wait of the window backend sees a
-// signal whatever it waits for.
-void takeSignals() {
-    while (!script.empty() && script.front().signal) {
-        const int signal = script.front().signal;
+// Signals and the close button are taken wherever the script is read, as the window
+// backend's waits see them whatever they wait for.
+void takeInterruptions() {
+    while (!script.empty() && (script.front().signal || script.front().close)) {
+        const Step s = script.front();
         script.pop_front();
-        std::raise(signal);
-        checkEndSignal();
+        if (s.close) {
+            platformCloseRequested();
+        } else {
+            std::raise(s.signal);
+            checkEndSignal();
+        }
     }
 }
 
@@ -55,7 +60,7 @@ bool backendOpen() { return displayAvailable; }
 void backendClose() {}
 
 bool backendKeyWaiting() {
-    takeSignals();
+    takeInterruptions();
     if (!script.empty() && script.front().isKey) {
         if (justRead && !script.front().typedAhead) {
             justRead = false;
@@ -69,7 +74,7 @@ bool backendKeyWaiting() {
 }
 
 KeyEvent backendReadKey() {
-    for (takeSignals(); !script.empty() && !script.front().isKey; takeSignals()) {
+    for (takeInterruptions(); !script.empty() && !script.front().isKey; takeInterruptions()) {
         applyMouse(script.front());
         script.pop_front();
     }
@@ -83,7 +88,7 @@ KeyEvent backendReadKey() {
 bool backendMousePresent() { return mouseAvailable; }
 
 void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
-    takeSignals();
+    takeInterruptions();
     if (!script.empty() && !script.front().isKey) {
         applyMouse(script.front());
         script.pop_front();
@@ -174,6 +179,12 @@ void queueSignal(int signal) {
     script.push_back(s);
 }
 
+void queueClose() {
+    Step s{};
+    s.close = true;
+    script.push_back(s);
+}
+
 void queueMouse(int x, int y, uint16_t buttons) {
     Step s{};
     s.isKey = false;
@@ -193,7 +204,7 @@ int pendingKeys() {
 int pendingMouse() {
     int n = 0;
     for (const Step& s : script)
-        n += !s.isKey && !s.signal;
+        n += !s.isKey && !s.signal && !s.close;
     return n;
 }
 

@@ -38,8 +38,10 @@ void queueKey(uint16_t code, uint8_t mods = 0); // one 16-bit key code, KeyModif
 void queueTypeAhead(uint16_t code);
 void queueText(const std::string& s);            // typed characters, '\n' as Enter
 void queueMouse(int x, int y, uint16_t buttons); // the state that the next mouseRead returns
-// The process sends itself this signal when the script reaches it (at a test for keys).
+// The process sends itself this signal when the script reaches it.
 void queueSignal(int signal);
+// The window's close button is pressed when the script reaches this.
+void queueClose();
 int pendingKeys();
 int pendingMouse();
 

@@ -54,6 +54,7 @@ void drawText(const char* text);
 // Characters that drawText shows for this text (UTF-8 sequences count once).
 std::size_t textLength(const char* text);
 void setTextPosition(int row, int col); // console cell of the 80 x 30 grid, both from 1
+void getTextPosition(int* row, int* col);
 // A rectangle of the picture (corners inclusive), kept so that a box drawn over it can be
 // taken away again.
 struct SavedArea {

@@ -167,6 +167,11 @@ void setTextPosition(int r, int c) {
     col = c;
 }
 
+void getTextPosition(int* r, int* c) {
+    *r = row;
+    *c = col;
+}
+
 SavedArea saveArea(int x1, int y1, int x2, int y2) {
     SavedArea a{std::max(x1, 0),
                 std::max(y1, 0),

@@ -87,11 +87,16 @@ uint16_t messageBox(const char* title, const char* text, uint16_t style) {
 }
 
 bool askDropChanges() {
-    // The message is short enough for the box, so the box's rectangle is all it covers.
+    // The message is short enough for the box, so the box's rectangle is all it covers. The
+    // question may come in the middle of a prompt (the close button), whose typing goes on
+    // where it was.
     const SavedArea under = saveArea(boxLeft, boxTop, boxRight, boxBottom);
+    int row, col;
+    getTextPosition(&row, &col);
     if (messageBox("Changes not saved", "Unsaved changes will be lost.", dialogDrop) == answerYes)
         return true;
     restoreArea(under);
+    setTextPosition(row, col);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/backend.h"
+#include "platform/fonts.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -369,6 +370,48 @@ TEST_F(Undo, UnsavedChangesAreNotDroppedWithoutAQuestion) {
             EXPECT_GT(inTitleRow(colourGreen), 0);
             EXPECT_EQ(inTitleRow(colourBrown), 0);
             EXPECT_EQ(fontSet.fih, nullptr) << "the font set is gone";
+        }
+    }
+}
+
+// The console cell (row, col) shows ch, lit on black.
+bool cellShows(int row, int col, uint8_t ch) {
+    const int x0 = (col - 1) * 8, y0 = (row - 1) * 16;
+    for (int r = 0; r < 16; r++)
+        for (int c = 0; c < 8; c++)
+            if ((headless::pixel(x0 + c, y0 + r) != 0) != bool(font8x16[ch][r] & (0x80 >> c)))
+                return false;
+    return true;
+}
+
+TEST_F(Undo, TheCloseButtonInAPromptAsksAndThePromptGoesOnWhereItWas) {
+    buildFontSet({{437, {16, 14, 8}}});
+    std::string path = (dir / "t.cpi").string();
+    std::snprintf(fileName, sizeof fileName, "%s", path.c_str());
+    ASSERT_EQ(saveFontFile(), 0);
+    for (const bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "answered" : "while typing");
+        resetAll();
+        // An unsaved pixel; newCP's number half typed when the close button is pressed; n.
+        headless::queueKey(kSpace);
+        headless::queueKey(fKey(7));
+        headless::queueText("8");
+        headless::queueClose();
+        headless::queueText(finished ? "n66 8\n" : "n66");
+        char* argv[] = {const_cast<char*>("vorla"), path.data(), nullptr};
+        ASSERT_THROW(vorlaMain(2, argv), headless::ScriptEnd);
+        if (finished) {
+            // The word typed before and after the question is one number.
+            ASSERT_EQ(fontSet.fih->numCodepages, 2);
+            EXPECT_EQ(fontSet.cpeh[1]->codepage, 866);
+        } else {
+            // The prompt is back as it was, with what is typed in its place.
+            EXPECT_GT(inTitleRow(colourGreen), 0);
+            EXPECT_EQ(inTitleRow(colourBrown), 0);
+            EXPECT_TRUE(cellShows(13, 21, '8'));
+            EXPECT_TRUE(cellShows(13, 22, '6'));
+            EXPECT_TRUE(cellShows(13, 23, '6'));
+            EXPECT_TRUE(cellShows(13, 24, ' '));
         }
     }
 }
