@@ -9,7 +9,7 @@
 // (mallinfo2) per step, which is the history's alone for them.
 #include <benchmark/benchmark.h>
 
-#include "fontset_builder.h"
+#include "test_support.h"
 
 #include "edit/edit.h"
 #include "edit/history.h"
@@ -25,15 +25,12 @@
 
 namespace {
 
-const std::vector<std::vector<int>> largest(16, {16, 14, 8});
-
 void largestSet() {
     clearHistory();
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     clearFontSet();
-    buildFontSet(largest);
     resetEditorState();
-    editorState.fileOpen = 1;
+    buildFontSet(numberedPages(std::vector<std::vector<int>>(16, {16, 14, 8})));
 }
 
 void at(int cp, int height, int ch, int col = 3, int row = 5) {

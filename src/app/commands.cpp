@@ -38,10 +38,13 @@ const Command commands[] = {
      "height down: 16, 14, 8, 16 ... (heights the code page has)"},
     {scanEnd, keyInBothModes, nullptr, 0, true, cycleHeightUp, "height up: 8, 14, 16, 8 ..."},
 
-    // scan, mode, no menu item, needs a font set, what it does, the character and modifiers
-    {scanZ, keyInBothModes, nullptr, 0, true, cmdUndo, ctrlChar('Z'), modCtrl},
-    {scanY, keyInBothModes, nullptr, 0, true, cmdRedo, ctrlChar('Y'), modCtrl},
-    {scanZ, keyInBothModes, nullptr, 0, true, cmdRedo, ctrlChar('Z'), modCtrl | modShift},
+    // Ctrl+letter keys, with the character they type and the modifiers held.
+    {scanZ, keyInBothModes, nullptr, 0, true, cmdUndo, "undo the last change", ctrlChar('Z'),
+     modCtrl},
+    {scanY, keyInBothModes, nullptr, 0, true, cmdRedo, "redo the change undone last", ctrlChar('Y'),
+     modCtrl},
+    {scanZ, keyInBothModes, nullptr, 0, true, cmdRedo, "redo the change undone last", ctrlChar('Z'),
+     modCtrl | modShift},
 
     // The menu bar's items, two shades apart.
     {scanF1, keyInBothModes, "1.new", 0, false, cmdNew, "\"new\": a new font set"},

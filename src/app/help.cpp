@@ -67,7 +67,10 @@ const char* keyName(uint8_t scan) {
 }
 
 std::string keyLabel(const Command& c) {
-    std::string label = c.ch != anyChar && c.ch < 0x20 ? "Ctrl+" : "";
+    std::string label;
+    if (c.mods & modCtrl || (c.ch != anyChar && c.ch < 0x20)) label += "Ctrl+";
+    if (c.mods & modShift) label += "Shift+";
+    if (c.mods & modAlt) label += "Alt+";
     label += keyName(c.scan);
     if (c.item) label += " (" + std::string(c.item) + ")";
     return label;

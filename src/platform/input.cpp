@@ -65,6 +65,10 @@ void waitMs(unsigned ms) {
 
 void programExit(int status) { backendExit(status); }
 
+// Beside programExit, not with the signals: a program without a backend (vorla-mode) waits
+// for children, which looks for signals, and must link without one.
+void endBySignal(int signal) { backendEndBySignal(signal); }
+
 void setCloseHandler(void (*handler)()) { closeHandler = handler; }
 
 void platformCloseRequested() {

@@ -1,6 +1,5 @@
 #include "platform/signals.h"
 
-#include "platform/backend.h"
 #include "platform/platform.h"
 
 namespace {
@@ -62,5 +61,3 @@ void checkEndSignal() {
     handling = 1;
     endHandler(noted);
 }
-
-void endBySignal(int signal) { backendEndBySignal(signal); }

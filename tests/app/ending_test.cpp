@@ -54,7 +54,7 @@ class Ending : public ::testing::Test {
     fs::path dir, recovery;
     std::string file;
     void SetUp() override {
-        resetAll();
+        resetEverything();
         char pattern[] = "/tmp/vorla-end-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -63,10 +63,10 @@ class Ending : public ::testing::Test {
         file = (dir / "EGA.CPI").string();
         std::snprintf(fileName, sizeof fileName, "%s", file.c_str());
         ASSERT_EQ(saveFontFile(), 0);
-        resetAll();
+        resetEverything();
     }
     void TearDown() override {
-        resetAll();
+        resetEverything();
         fs::remove_all(dir);
     }
     // Runs the program on these arguments until it ends by a signal; that signal, or 0.
@@ -110,7 +110,7 @@ TEST_F(Ending, UnsavedWorkIsWrittenBeforeTheSignalEndsTheProgram) {
     const Env state("XDG_STATE_HOME", (dir / "state").string());
     for (const SignalCase& c : signalCases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         fs::remove_all(dir / "state");
         if (c.changed) headless::queueKey(kSpace);
         headless::queueSignal(c.signal);

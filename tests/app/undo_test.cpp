@@ -61,13 +61,13 @@ class Undo : public ::testing::Test {
   protected:
     fs::path dir;
     void SetUp() override {
-        resetAll();
+        resetEverything();
         char pattern[] = "/tmp/vorla-undo-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
     void TearDown() override {
-        resetAll();
+        resetEverything();
         fs::remove_all(dir);
     }
     // Two code pages, as loaded from dir/t.cpi, on the screen.
@@ -135,7 +135,7 @@ const UndoKeyCase undoKeyCases[] = {
 TEST_F(Undo, UndoAndRedoKeys) {
     for (const UndoKeyCase& c : undoKeyCases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         open();
         runSession({key(kSpace), key(kRight), key(kSpace), ctrlZ});
         ASSERT_EQ(undoableSteps(), 1u);
@@ -149,7 +149,7 @@ TEST_F(Undo, UndoAndRedoKeys) {
         EXPECT_EQ(diffFromFullRedraw(), "");
     }
     // With nothing to undo or redo the keys draw nothing.
-    resetAll();
+    resetEverything();
     open();
     headless::resetWriteCount();
     runSession({ctrlZ, ctrlY, ctrlShiftZ});
@@ -218,7 +218,7 @@ const MarkCase markCases[] = {
 TEST_F(Undo, TheModifiedStateAndTheTitleMark) {
     for (const MarkCase& c : markCases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         buildFontSet({{437, {8}}});
         const std::string path = (dir / "EGA.CPI").string();
         std::snprintf(fileName, sizeof fileName, "%s", path.c_str());
@@ -319,7 +319,7 @@ TEST_F(Undo, UnsavedChangesAreNotDroppedWithoutAQuestion) {
     ASSERT_EQ(saveFontFile(), 0);
     for (const QuestionCase& c : questionCases) {
         SCOPED_TRACE(c.name);
-        resetAll();
+        resetEverything();
         // Started as the program starts, so that the close button is connected.
         headless::setMousePresent(true);
         headless::queueMouse(320, 200, 0); // the pointer rests where no region is
@@ -391,7 +391,7 @@ TEST_F(Undo, TheCloseButtonInAPromptAsksAndThePromptGoesOnWhereItWas) {
     ASSERT_EQ(saveFontFile(), 0);
     for (const bool finished : {false, true}) {
         SCOPED_TRACE(finished ? "answered" : "while typing");
-        resetAll();
+        resetEverything();
         // An unsaved pixel; newCP's number half typed when the close button is pressed; n.
         headless::queueKey(kSpace);
         headless::queueKey(fKey(7));

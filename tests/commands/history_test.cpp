@@ -23,19 +23,9 @@ using HistoryTest = CommandTest;
 
 EditorState& st = editorState;
 
-// Every glyph row its own byte, so that a font put back in the wrong place shows.
-void fillPatterns() {
-    for (int cp = 0; cp < fontSet.fih->numCodepages; cp++)
-        for (int h : {8, 14, 16})
-            if (uint8_t* bits = bitmapOf(cp, h))
-                for (int i = 0; i < 256 * h; i++)
-                    bits[i] = uint8_t(i * 7 + h * 13 + cp * 31 + (i >> 8));
-}
-
-// A loaded file, as far as the history knows: patterned, laid out, nothing to undo.
-void loaded(std::initializer_list<PagePlan> pages) {
+// A loaded file, as far as the history knows: every glyph its own bytes, nothing to undo.
+void loaded(const std::vector<PageSpec>& pages) {
     buildFontSet(pages);
-    fillPatterns();
     clearHistory();
 }
 
@@ -58,14 +48,13 @@ void setNow(Where w, uint16_t col = 2, uint16_t row = 2) {
 // ---- every kind of step
 
 void threePages() { loaded({{437, {16, 14, 8}}, {850, {8}}, {852, {14, 16}}}); }
-void sixteenPages() {
-    loaded({{100, {16, 14, 8}}});
-    for (uint16_t n = 101; n < 116; n++) {
-        ASSERT_EQ(addCodePage(n, 0), 0);
-    }
-    layoutOffsets();
-    fillPatterns();
-    clearHistory();
+void sixteenPages() { loaded(numberedPages(std::vector<std::vector<int>>(16, {16, 14, 8}), 100)); }
+
+// The pixel cursor on a pixel of the current glyph's row that is (is not) set.
+void cursorOn(bool set) {
+    const uint8_t row = bitmapOf(st.curCp, st.curHeight)[st.curChar * st.curHeight + st.pixRow];
+    for (uint16_t col = 0; col < 8; col++)
+        if (bool(row & (0x80 >> col)) == set) st.pixCol = col;
 }
 
 struct StepCase {
@@ -88,7 +77,7 @@ const StepCase stepCases[] = {
      threePages,
      {0, 14, 0xFF},
      [] {
-         st.pixCol = 0; // clear in the pattern
+         cursorOn(false);
          editPixel(pixelSet);
      },
      {0, 14, 0xFF},
@@ -96,7 +85,10 @@ const StepCase stepCases[] = {
     {"clear a pixel",
      threePages,
      {0, 8, 0x00},
-     [] { editPixel(pixelClear); },
+     [] {
+         cursorOn(true);
+         editPixel(pixelClear);
+     },
      {0, 8, 0x00},
      {0, 8, 0x00}},
     {"new font",
