@@ -73,55 +73,60 @@ class UseTest : public CommandTest {
 };
 
 struct UseCase {
+    const char* what;
     uint16_t codepage;
     std::string name;
     std::string calls;
 };
 
-TEST_F(UseTest, SavesThenPreparesAndSelectsTheCurrentCodePage) {
+void PrintTo(const UseCase& c, std::ostream* os) { *os << c.what; }
+
+const std::string longName = std::string(240, 'n') + ".cpi";
+
+const UseCase useCases[] = {
+    {"plain_name", 850, "FONTS.CPI",
+     "call [con:cp] [prep=((850)] [FONTS.CPI)]\ncall [con:cp] [sel=850]\n"},
+    {"two_digit_code_page", 37, "f.cpi",
+     "call [con:cp] [prep=((37)] [f.cpi)]\ncall [con:cp] [sel=37]\n"},
+    {"hostile_name", 850, "a;b$(x)`y`>z",
+     "call [con:cp] [prep=((850)] [a;b$(x)`y`>z)]\ncall [con:cp] [sel=850]\n"},
+    {"long_name", 65535, longName,
+     "call [con:cp] [prep=((65535)] [" + longName + ")]\ncall [con:cp] [sel=65535]\n"},
+};
+
+class UseCommand : public UseTest, public ::testing::WithParamInterface<UseCase> {};
+
+TEST_P(UseCommand, SavesThenPreparesAndSelectsTheCurrentCodePage) {
+    const UseCase& c = GetParam();
     installMode();
     installTraps();
-    const std::string longName = std::string(240, 'n') + ".cpi";
-    const UseCase cases[] = {
-        {850, "FONTS.CPI", "call [con:cp] [prep=((850)] [FONTS.CPI)]\ncall [con:cp] [sel=850]\n"},
-        {37, "f.cpi", "call [con:cp] [prep=((37)] [f.cpi)]\ncall [con:cp] [sel=37]\n"},
-        {850, "a;b$(x)`y`>z",
-         "call [con:cp] [prep=((850)] [a;b$(x)`y`>z)]\ncall [con:cp] [sel=850]\n"},
-        {65535, longName,
-         "call [con:cp] [prep=((65535)] [" + longName + ")]\ncall [con:cp] [sel=65535]\n"},
-    };
-    for (const UseCase& c : cases) {
-        SCOPED_TRACE(c.name.substr(0, 20));
-        headless::reset();
-        setVideoMode(18);
-        fs::remove(log_);
-        buildFontSet({{437, {8}}, {c.codepage, {16}}});
-        editorState.curCp = 1;
-        editorState.curHeight = 16;
-        const EditorState state = editorState;
-        headless::queueText(c.name + "\n");
-        ASSERT_NO_THROW(cmdUse());
-        EXPECT_EQ(headless::pendingKeys(), 0);
-        EXPECT_EQ(calls(), c.calls);
-        const std::string cp = std::to_string(c.codepage);
-        const std::string prep = "mode con:cp prep=((" + cp + ") " + c.name + ")";
-        const std::string sel = "mode con:cp sel=" + cp;
-        // Both lines and what the program printed reached the screen's console, in order.
-        EXPECT_EQ(headless::consoleText(), prep + "\nstand-in mode: prep=((" + cp +
-                                               ")\nto stderr\n" + sel +
-                                               "\nstand-in mode: sel=" + cp + "\nto stderr\n");
-        EXPECT_STREQ(message, sel.c_str());
-        EXPECT_EQ(fileName, c.name);
-        EXPECT_EQ(lastError, 0);
-        EXPECT_TRUE(fs::exists(work_ / c.name)) << "the file was not saved first";
-        EXPECT_EQ(std::memcmp(&state, &editorState, sizeof state), 0);
-        EXPECT_TRUE(screenIsRedrawn(fullRedraw));
-        freeFontSet(6, 0, 0);
-    }
+    buildFontSet({{437, {8}}, {c.codepage, {16}}});
+    editorState.curCp = 1;
+    editorState.curHeight = 16;
+    const EditorState state = editorState;
+    headless::queueText(c.name + "\n");
+    ASSERT_NO_THROW(cmdUse());
+    EXPECT_EQ(headless::pendingKeys(), 0);
+    EXPECT_EQ(calls(), c.calls);
+    const std::string cp = std::to_string(c.codepage);
+    const std::string prep = "mode con:cp prep=((" + cp + ") " + c.name + ")";
+    const std::string sel = "mode con:cp sel=" + cp;
+    // Both lines and what the program printed reached the screen's console, in order.
+    EXPECT_EQ(headless::consoleText(), prep + "\nstand-in mode: prep=((" + cp + ")\nto stderr\n" +
+                                           sel + "\nstand-in mode: sel=" + cp + "\nto stderr\n");
+    EXPECT_STREQ(message, sel.c_str());
+    EXPECT_EQ(fileName, c.name);
+    EXPECT_EQ(lastError, 0);
+    EXPECT_TRUE(fs::exists(work_ / c.name)) << "the file was not saved first";
+    EXPECT_EQ(std::memcmp(&state, &editorState, sizeof state), 0);
+    EXPECT_TRUE(screenIsRedrawn(fullRedraw));
     for (const char* name : {"x", "y", "a", "b"})
         EXPECT_FALSE(fs::exists(tempDir() / (std::string("ran-") + name))) << name << " was run";
     EXPECT_FALSE(fs::exists(work_ / "z")) << "output was redirected";
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, UseCommand, ::testing::ValuesIn(useCases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(UseTest, AFailedSaveIsOfferedAgainAndGivingUpRunsNothing) {
     installMode();
