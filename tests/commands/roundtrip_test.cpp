@@ -156,37 +156,44 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EveryFixture,
                              return name.substr(0, name.find('.'));
                          });
 
-TEST_F(RoundTripTest, ANewFontSetSavesAtOnce) {
-    struct Case {
-        const char* typed;
-        std::vector<int> heights;
-    };
-    const Case cases[] = {{"437 8\n", {8}}, {"437 all\n", {16, 14, 8}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        type(c.typed, cmdNew);
-        const fs::path out = tempDir() / "new.cpi";
-        type(out.string() + "\n", cmdSave);
-        const std::vector<uint8_t> bytes = readBytes(out);
-        unsigned size = 0;
-        for (int h : c.heights)
-            size += 6 + 256 * h;
-        ASSERT_EQ(bytes.size(), 59 + size + trailer.size());
-        // fihOffset 23, cpihOffset 53, nextCpehOffset 0, fontsSize.
-        EXPECT_EQ(bytes[19] | bytes[20] << 8, 23);
-        EXPECT_EQ(bytes[25 + 24] | bytes[25 + 25] << 8, 53);
-        EXPECT_EQ(bytes[25 + 2] | bytes[25 + 3] << 8 | bytes[25 + 4] << 16 | bytes[25 + 5] << 24,
-                  0);
-        EXPECT_EQ(unsigned(bytes[53 + 4] | bytes[53 + 5] << 8), size);
-        FontFile expected;
-        FilePage page;
-        page.number = 437;
-        page.entryRest = newEntryRest(437);
-        for (int h : c.heights)
-            page.fonts.push_back(blankFont(h));
-        expected.pages.push_back(page);
-        expectSameFonts(readFontFile(out), expected);
-    }
+struct NewSetCase {
+    const char* name;
+    const char* typed;
+    std::vector<int> heights;
+};
+
+void PrintTo(const NewSetCase& c, std::ostream* os) { *os << c.name; }
+
+const NewSetCase newSetCases[] = {{"h8", "437 8\n", {8}}, {"all", "437 all\n", {16, 14, 8}}};
+
+class ANewFontSet : public RoundTripTest, public ::testing::WithParamInterface<NewSetCase> {};
+
+TEST_P(ANewFontSet, SavesAtOnce) {
+    const NewSetCase& c = GetParam();
+    type(c.typed, cmdNew);
+    const fs::path out = tempDir() / "new.cpi";
+    type(out.string() + "\n", cmdSave);
+    const std::vector<uint8_t> bytes = readBytes(out);
+    unsigned size = 0;
+    for (int h : c.heights)
+        size += 6 + 256 * h;
+    ASSERT_EQ(bytes.size(), 59 + size + trailer.size());
+    // fihOffset 23, cpihOffset 53, nextCpehOffset 0, fontsSize.
+    EXPECT_EQ(bytes[19] | bytes[20] << 8, 23);
+    EXPECT_EQ(bytes[25 + 24] | bytes[25 + 25] << 8, 53);
+    EXPECT_EQ(bytes[25 + 2] | bytes[25 + 3] << 8 | bytes[25 + 4] << 16 | bytes[25 + 5] << 24, 0);
+    EXPECT_EQ(unsigned(bytes[53 + 4] | bytes[53 + 5] << 8), size);
+    FontFile expected;
+    FilePage page;
+    page.number = 437;
+    page.entryRest = newEntryRest(437);
+    for (int h : c.heights)
+        page.fonts.push_back(blankFont(h));
+    expected.pages.push_back(page);
+    expectSameFonts(readFontFile(out), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Heights, ANewFontSet, ::testing::ValuesIn(newSetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
