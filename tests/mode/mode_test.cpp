@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -123,78 +124,124 @@ class ModeTest : public ::testing::Test {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
+// Each case of a table runs as a test of its own, named after the case: what is not a letter
+// or a digit becomes '_'.
+std::string testName(std::string name) {
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+const auto caseName = [](const auto& info) { return testName(info.param.name); };
+
 // ---- Command line
 
 struct ParseCase {
+    const char* name;
     std::vector<std::string> words;
     ModeVerb verb;
     uint16_t codepage;
     std::string file;
 };
 
-TEST(ModeParse, ReadsTheTwoCommandLinesAndNothingElse) {
-    const ParseCase cases[] = {
-        // As the editor splits its lines.
-        {{"con:cp", "prep=((850)", "FONTS.CPI)"}, ModeVerb::prepare, 850, "FONTS.CPI"},
-        {{"con:cp", "sel=850"}, ModeVerb::select, 850, ""},
-        {{"con:cp", "sel=37"}, ModeVerb::select, 37, ""},
-        // The closing parenthesis is the last one; any other character belongs to the name.
-        {{"con:cp", "prep=((437)", "a)b)"}, ModeVerb::prepare, 437, "a)b"},
-        {{"con:cp", "prep=((437)", "/x/(y)/f.cpi))"}, ModeVerb::prepare, 437, "/x/(y)/f.cpi)"},
-        {{"con:cp", "prep=((437)", "a;b$(x)`y`>z)"}, ModeVerb::prepare, 437, "a;b$(x)`y`>z"},
-        // A name with a blank arrives as two words.
-        {{"con:cp", "prep=((437)", "my", "font.cpi)"}, ModeVerb::prepare, 437, "my font.cpi"},
-        // Typed by hand, in one word or another case.
-        {{"CON:CP", "PREPARE=((852) EGA.CPI)"}, ModeVerb::prepare, 852, "EGA.CPI"},
-        {{"con:cp", "select=65535"}, ModeVerb::select, 65535, ""},
-        // Refusals.
-        {{}, ModeVerb::invalid, 0, ""},
-        {{"con:cp"}, ModeVerb::invalid, 0, ""},
-        {{"lpt1:cp", "sel=850"}, ModeVerb::invalid, 0, ""},
-        {{"con:cp", "sel="}, ModeVerb::invalid, 0, ""},
-        {{"con:cp", "sel=850x"}, ModeVerb::invalid, 0, ""},
-        {{"con:cp", "sel=65536"}, ModeVerb::invalid, 0, ""},
-        {{"con:cp", "sel=850", "extra"}, ModeVerb::invalid, 0, ""},
-        {{"con:cp", "prep=((850)"}, ModeVerb::invalid, 0, ""},
-        {{"con:cp", "prep=((850)", ")"}, ModeVerb::invalid, 0, ""},
-        {{"con:cp", "prep=((850)", "FONTS.CPI"}, ModeVerb::invalid, 0, ""},
-        {{"con:cp", "prep=(850)", "FONTS.CPI)"}, ModeVerb::invalid, 0, ""},
-        {{"con:cp", "prep=((x)", "FONTS.CPI)"}, ModeVerb::invalid, 0, ""},
-        {{"con:cp", "refresh"}, ModeVerb::invalid, 0, ""},
-    };
-    for (const ParseCase& c : cases) {
-        std::string shown;
-        for (const std::string& w : c.words)
-            shown += "[" + w + "]";
-        const ModeCommand cmd = parseModeCommand(c.words);
-        EXPECT_EQ(cmd.verb, c.verb) << shown;
-        if (c.verb == ModeVerb::invalid) continue;
-        EXPECT_EQ(cmd.codepage, c.codepage) << shown;
-        EXPECT_EQ(cmd.file, c.file) << shown;
-    }
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
+const ParseCase parseCases[] = {
+    // As the editor splits its lines.
+    {"prep", {"con:cp", "prep=((850)", "FONTS.CPI)"}, ModeVerb::prepare, 850, "FONTS.CPI"},
+    {"sel_850", {"con:cp", "sel=850"}, ModeVerb::select, 850, ""},
+    {"sel_37", {"con:cp", "sel=37"}, ModeVerb::select, 37, ""},
+    // The closing parenthesis is the last one; any other character belongs to the name.
+    {"parenthesis_in_the_name", {"con:cp", "prep=((437)", "a)b)"}, ModeVerb::prepare, 437, "a)b"},
+    {"parentheses_in_a_path",
+     {"con:cp", "prep=((437)", "/x/(y)/f.cpi))"},
+     ModeVerb::prepare,
+     437,
+     "/x/(y)/f.cpi)"},
+    {"shell_characters_in_the_name",
+     {"con:cp", "prep=((437)", "a;b$(x)`y`>z)"},
+     ModeVerb::prepare,
+     437,
+     "a;b$(x)`y`>z"},
+    // A name with a blank arrives as two words.
+    {"name_with_a_blank",
+     {"con:cp", "prep=((437)", "my", "font.cpi)"},
+     ModeVerb::prepare,
+     437,
+     "my font.cpi"},
+    // Typed by hand, in one word or another case.
+    {"prepare_in_one_word_upper_case",
+     {"CON:CP", "PREPARE=((852) EGA.CPI)"},
+     ModeVerb::prepare,
+     852,
+     "EGA.CPI"},
+    {"select_65535", {"con:cp", "select=65535"}, ModeVerb::select, 65535, ""},
+    // Refusals.
+    {"no_words", {}, ModeVerb::invalid, 0, ""},
+    {"device_only", {"con:cp"}, ModeVerb::invalid, 0, ""},
+    {"another_device", {"lpt1:cp", "sel=850"}, ModeVerb::invalid, 0, ""},
+    {"sel_without_a_number", {"con:cp", "sel="}, ModeVerb::invalid, 0, ""},
+    {"sel_number_with_a_tail", {"con:cp", "sel=850x"}, ModeVerb::invalid, 0, ""},
+    {"sel_past_65535", {"con:cp", "sel=65536"}, ModeVerb::invalid, 0, ""},
+    {"sel_with_another_word", {"con:cp", "sel=850", "extra"}, ModeVerb::invalid, 0, ""},
+    {"prep_without_a_file", {"con:cp", "prep=((850)"}, ModeVerb::invalid, 0, ""},
+    {"prep_with_an_empty_name", {"con:cp", "prep=((850)", ")"}, ModeVerb::invalid, 0, ""},
+    {"prep_name_not_closed", {"con:cp", "prep=((850)", "FONTS.CPI"}, ModeVerb::invalid, 0, ""},
+    {"prep_with_one_parenthesis", {"con:cp", "prep=(850)", "FONTS.CPI)"}, ModeVerb::invalid, 0, ""},
+    {"prep_without_a_number", {"con:cp", "prep=((x)", "FONTS.CPI)"}, ModeVerb::invalid, 0, ""},
+    {"unknown_command", {"con:cp", "refresh"}, ModeVerb::invalid, 0, ""},
+};
+
+class ModeParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ModeParse, ReadsTheTwoCommandLinesAndNothingElse) {
+    const ParseCase& c = GetParam();
+    std::string shown;
+    for (const std::string& w : c.words)
+        shown += "[" + w + "]";
+    const ModeCommand cmd = parseModeCommand(c.words);
+    EXPECT_EQ(cmd.verb, c.verb) << shown;
+    if (c.verb == ModeVerb::invalid) return;
+    EXPECT_EQ(cmd.codepage, c.codepage) << shown;
+    EXPECT_EQ(cmd.file, c.file) << shown;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ModeParse, ::testing::ValuesIn(parseCases), caseName);
 
 // ---- State folder
 
-TEST_F(ModeTest, StateFolderFollowsXdgElseHome) {
-    struct Case {
-        const char* xdg; // nullptr: unset
-        std::string expected;
-    } cases[] = {
-        {"/s/x", "/s/x/vorla/prepared"},
-        {nullptr, "/h/me/.local/state/vorla/prepared"},
-        {"", "/h/me/.local/state/vorla/prepared"},
-        {"relative/dir", "/h/me/.local/state/vorla/prepared"},
-    };
+struct StateCase {
+    const char* name;
+    const char* xdg; // nullptr: unset
+    std::string expected;
+};
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
+const StateCase stateCases[] = {
+    {"xdg", "/s/x", "/s/x/vorla/prepared"},
+    {"xdg_unset", nullptr, "/h/me/.local/state/vorla/prepared"},
+    {"xdg_empty", "", "/h/me/.local/state/vorla/prepared"},
+    {"xdg_relative", "relative/dir", "/h/me/.local/state/vorla/prepared"},
+};
+
+class StateFolder : public ModeTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(StateFolder, FollowsXdgElseHome) {
+    const StateCase& c = GetParam();
     setenv("HOME", "/h/me", 1);
-    for (const Case& c : cases) {
-        if (c.xdg) {
-            setenv("XDG_STATE_HOME", c.xdg, 1);
-        } else {
-            unsetenv("XDG_STATE_HOME");
-        }
-        EXPECT_EQ(preparedDir(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    if (c.xdg) {
+        setenv("XDG_STATE_HOME", c.xdg, 1);
+    } else {
+        unsetenv("XDG_STATE_HOME");
     }
+    EXPECT_EQ(preparedDir(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, StateFolder, ::testing::ValuesIn(stateCases), caseName);
+
+TEST_F(ModeTest, PreparedPathIsInTheStateFolder) {
+    setenv("HOME", "/h/me", 1);
+    setenv("XDG_STATE_HOME", "relative/dir", 1);
     EXPECT_EQ(preparedPath(850), "/h/me/.local/state/vorla/prepared/850.cpi");
 }
 
@@ -252,32 +299,49 @@ TEST_F(ModeTest, PrepareAgainReplacesTheEarlierFile) {
                 loaderGlyphs(fixtures + "/EGA.CPI", 437));
 }
 
-TEST_F(ModeTest, PrepareFailuresPrepareNothing) {
-    struct Case {
-        std::string file;
-        uint16_t codepage;
-        std::string line;
-    } cases[] = {
-        {root + "/missing.cpi", 850,
-         "vorla-mode: code page 850 not prepared: " + root +
-             "/missing.cpi: No valid file at this path"},
-        {fixtures + "/EGA.CPI", 866,
-         "vorla-mode: code page 866 not prepared: " + fixtures +
-             "/EGA.CPI holds only 437, 850, 852, 853, 857, 858"},
-        {fixtures + "/COPYING.TXT", 850,
-         "vorla-mode: code page 850 not prepared: " + fixtures +
-             "/COPYING.TXT: Unsupported format, id0=0x09"},
-        {std::string(300, 'x'), 850,
-         "vorla-mode: code page 850 not prepared: " + std::string(300, 'x') + ": name too long"},
-    };
-    for (const Case& c : cases) {
-        std::string line;
-        EXPECT_EQ(prepareCodePage(c.codepage, c.file, line), 1);
-        EXPECT_EQ(line, c.line);
-        EXPECT_FALSE(fs::exists(state)) << "the state folder appeared for " << c.file;
+// "{root}" in a case's file and line stands for the test's own folder.
+struct PrepareFailureCase {
+    const char* name;
+    std::string file;
+    uint16_t codepage;
+    std::string line;
+};
+
+void PrintTo(const PrepareFailureCase& c, std::ostream* os) { *os << c.name; }
+
+const PrepareFailureCase prepareFailureCases[] = {
+    {"missing_file", "{root}/missing.cpi", 850,
+     "vorla-mode: code page 850 not prepared: {root}/missing.cpi: No valid file at this path"},
+    {"code_page_not_in_the_file", fixtures + "/EGA.CPI", 866,
+     "vorla-mode: code page 866 not prepared: " + fixtures +
+         "/EGA.CPI holds only 437, 850, 852, 853, 857, 858"},
+    {"not_a_font_file", fixtures + "/COPYING.TXT", 850,
+     "vorla-mode: code page 850 not prepared: " + fixtures +
+         "/COPYING.TXT: Unsupported format, id0=0x09"},
+    {"name_too_long", std::string(300, 'x'), 850,
+     "vorla-mode: code page 850 not prepared: " + std::string(300, 'x') + ": name too long"},
+};
+
+class PrepareFailure : public ModeTest, public ::testing::WithParamInterface<PrepareFailureCase> {
+  protected:
+    std::string inRoot(std::string text) {
+        for (std::size_t at; (at = text.find("{root}")) != std::string::npos;)
+            text.replace(at, 6, root);
+        return text;
     }
+};
+
+TEST_P(PrepareFailure, PreparesNothing) {
+    const PrepareFailureCase& c = GetParam();
+    const std::string file = inRoot(c.file);
+    std::string line;
+    EXPECT_EQ(prepareCodePage(c.codepage, file, line), 1);
+    EXPECT_EQ(line, inRoot(c.line));
+    EXPECT_FALSE(fs::exists(state)) << "the state folder appeared for " << file;
     EXPECT_EQ(liveAllocations(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, PrepareFailure, ::testing::ValuesIn(prepareFailureCases), caseName);
 
 // ---- sel, through a console that records what would reach the kernel
 
@@ -330,52 +394,77 @@ class SelectTest : public ModeTest {
     Glyphs glyphs;
 };
 
-TEST_F(SelectTest, LoadsThePreparedFontOfTheConsolesHeight) {
-    struct Case {
-        unsigned consoleHeight;
-        unsigned chosen;
-    } cases[] = {{16, 16}, {14, 14}, {8, 8}, {15, 16}, {12, 14}, {10, 8}, {32, 16}, {6, 8}};
-    for (const Case& c : cases) {
-        rec.fonts.clear();
-        rec.height = c.consoleHeight;
-        std::string line, warning;
-        ASSERT_EQ(selectCodePage(850, line, warning), 0) << line;
-        EXPECT_EQ(line, "vorla-mode: code page 850 selected: font 8x" + std::to_string(c.chosen));
-        EXPECT_EQ(warning, "");
-        ASSERT_EQ(rec.fonts.size(), 1u) << c.consoleHeight;
-        const ConsoleFont& f = rec.fonts[0];
-        EXPECT_EQ(f.width, 8u);
-        EXPECT_EQ(f.height, c.chosen);
-        EXPECT_EQ(f.charcount, 256u);
-        ASSERT_EQ(f.data.size(), 256u * 32);
-        // Each glyph's rows, then zero rows up to the kernel's 32.
-        const std::vector<uint8_t>& want = glyphs.at(int(c.chosen));
-        for (unsigned ch = 0; ch < 256; ch++)
-            for (unsigned r = 0; r < 32; r++)
-                ASSERT_EQ(f.data[ch * 32 + r], r < c.chosen ? want[ch * c.chosen + r] : 0)
-                    << "char " << ch << " row " << r;
-    }
+struct HeightCase {
+    unsigned consoleHeight;
+    unsigned chosen;
+};
+
+void PrintTo(const HeightCase& c, std::ostream* os) { *os << "console height " << c.consoleHeight; }
+
+const HeightCase heightCases[] = {{16, 16}, {14, 14}, {8, 8},   {15, 16},
+                                  {12, 14}, {10, 8},  {32, 16}, {6, 8}};
+
+class SelectByHeight : public SelectTest, public ::testing::WithParamInterface<HeightCase> {};
+
+TEST_P(SelectByHeight, LoadsThePreparedFontOfTheConsolesHeight) {
+    const HeightCase& c = GetParam();
+    rec.height = c.consoleHeight;
+    std::string line, warning;
+    ASSERT_EQ(selectCodePage(850, line, warning), 0) << line;
+    EXPECT_EQ(line, "vorla-mode: code page 850 selected: font 8x" + std::to_string(c.chosen));
+    EXPECT_EQ(warning, "");
+    ASSERT_EQ(rec.fonts.size(), 1u) << c.consoleHeight;
+    const ConsoleFont& f = rec.fonts[0];
+    EXPECT_EQ(f.width, 8u);
+    EXPECT_EQ(f.height, c.chosen);
+    EXPECT_EQ(f.charcount, 256u);
+    ASSERT_EQ(f.data.size(), 256u * 32);
+    // Each glyph's rows, then zero rows up to the kernel's 32.
+    const std::vector<uint8_t>& want = glyphs.at(int(c.chosen));
+    for (unsigned ch = 0; ch < 256; ch++)
+        for (unsigned r = 0; r < 32; r++)
+            ASSERT_EQ(f.data[ch * 32 + r], r < c.chosen ? want[ch * c.chosen + r] : 0)
+                << "char " << ch << " row " << r;
     EXPECT_EQ(rec.opened, rec.closed);
 }
 
-TEST(ChooseFont, NearestHeightWhenTheSameIsMissing) {
-    auto fontsOf = [](std::initializer_list<int> heights) {
-        std::vector<PreparedFont> v;
-        for (int h : heights)
-            v.push_back({h, {}});
-        return v;
-    };
-    struct Case {
-        std::vector<PreparedFont> fonts;
-        int console, chosen;
-    } cases[] = {
-        {fontsOf({8, 16}), 14, 16}, {fontsOf({8, 16}), 12, 16},     {fontsOf({8, 16}), 11, 8},
-        {fontsOf({14}), 8, 14},     {fontsOf({16, 8, 14}), 14, 14},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(chooseFont(c.fonts, c.console)->height, c.chosen) << c.console;
-    EXPECT_EQ(chooseFont({}, 16), nullptr);
+INSTANTIATE_TEST_SUITE_P(Consoles, SelectByHeight, ::testing::ValuesIn(heightCases),
+                         [](const auto& info) {
+                             return "console_" + std::to_string(info.param.consoleHeight) +
+                                    "_gets_" + std::to_string(info.param.chosen);
+                         });
+
+std::vector<PreparedFont> fontsOf(std::initializer_list<int> heights) {
+    std::vector<PreparedFont> v;
+    for (int h : heights)
+        v.push_back({h, {}});
+    return v;
 }
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<PreparedFont> fonts;
+    int console, chosen;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+const ChoiceCase choiceCases[] = {
+    {"8_16_for_14", fontsOf({8, 16}), 14, 16},        {"8_16_for_12", fontsOf({8, 16}), 12, 16},
+    {"8_16_for_11", fontsOf({8, 16}), 11, 8},         {"14_for_8", fontsOf({14}), 8, 14},
+    {"16_8_14_for_14", fontsOf({16, 8, 14}), 14, 14},
+};
+
+class ChooseFont : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChooseFont, NearestHeightWhenTheSameIsMissing) {
+    const ChoiceCase& c = GetParam();
+    EXPECT_EQ(chooseFont(c.fonts, c.console)->height, c.chosen) << c.console;
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ChooseFont, ::testing::ValuesIn(choiceCases), caseName);
+
+TEST(ChooseFont, NoneFromNoFonts) { EXPECT_EQ(chooseFont({}, 16), nullptr); }
 
 TEST_F(SelectTest, UnicodeMapComesFromTheCodePagesTable) {
     std::string line, warning;
@@ -417,50 +506,57 @@ TEST_F(SelectTest, CodePageWithoutATableGetsTheGlyphsAndAWarning) {
     EXPECT_TRUE(rec.maps.empty());
 }
 
-TEST_F(SelectTest, FailuresChangeNothingAndSayWhy) {
-    struct Case {
-        const char* what;
-        uint16_t codepage;
-        int openResult, setFontError, mapError;
-        std::string line;
-        size_t fontsSet, mapsSet;
-        bool restored; // the last font handed over is the one that was there before
-    } cases[] = {
-        {"not prepared", 437, 3, 0, 0,
-         "vorla-mode: code page 437 not selected: code page 437 has not been prepared", 0, 0,
-         false},
-        {"no virtual console", 850, -ENOTTY, 0, 0,
-         "vorla-mode: code page 850 not selected: not on a virtual console", 0, 0, false},
-        {"console not opened", 850, -EACCES, 0, 0,
-         "vorla-mode: code page 850 not selected: cannot open the console: Permission denied", 0, 0,
-         false},
-        {"font refused", 850, 3, EPERM, 0,
-         "vorla-mode: code page 850 not selected: not allowed to change the console (Operation not "
-         "permitted)",
-         1, 0, false},
-        {"map refused", 850, 3, 0, EPERM,
-         "vorla-mode: code page 850 not selected: the console refused the Unicode map (Operation "
-         "not permitted)",
-         2, 1, true},
-    };
-    for (const Case& c : cases) {
-        rec = Recorder{};
-        rec.openResult = c.openResult;
-        rec.setFontError = c.setFontError;
-        rec.mapError = c.mapError;
-        std::string line, warning;
-        EXPECT_EQ(selectCodePage(c.codepage, line, warning), 1) << c.what;
-        EXPECT_EQ(line, c.line) << c.what;
-        EXPECT_EQ(rec.fonts.size(), c.fontsSet) << c.what;
-        EXPECT_EQ(rec.maps.size(), c.mapsSet) << c.what;
-        if (c.restored) {
-            EXPECT_EQ(rec.fonts.back().data, std::vector<uint8_t>(256 * 32, 0x5A)) << c.what;
-        }
-        // Whatever was opened is closed again.
-        EXPECT_EQ(rec.closed, rec.openResult >= 0 ? rec.opened : 0) << c.what;
+struct SelectFailureCase {
+    const char* what;
+    uint16_t codepage;
+    int openResult, setFontError, mapError;
+    std::string line;
+    size_t fontsSet, mapsSet;
+    bool restored; // the last font handed over is the one that was there before
+};
+
+void PrintTo(const SelectFailureCase& c, std::ostream* os) { *os << c.what; }
+
+const SelectFailureCase selectFailureCases[] = {
+    {"not prepared", 437, 3, 0, 0,
+     "vorla-mode: code page 437 not selected: code page 437 has not been prepared", 0, 0, false},
+    {"no virtual console", 850, -ENOTTY, 0, 0,
+     "vorla-mode: code page 850 not selected: not on a virtual console", 0, 0, false},
+    {"console not opened", 850, -EACCES, 0, 0,
+     "vorla-mode: code page 850 not selected: cannot open the console: Permission denied", 0, 0,
+     false},
+    {"font refused", 850, 3, EPERM, 0,
+     "vorla-mode: code page 850 not selected: not allowed to change the console (Operation not "
+     "permitted)",
+     1, 0, false},
+    {"map refused", 850, 3, 0, EPERM,
+     "vorla-mode: code page 850 not selected: the console refused the Unicode map (Operation "
+     "not permitted)",
+     2, 1, true},
+};
+
+class SelectFailure : public SelectTest, public ::testing::WithParamInterface<SelectFailureCase> {};
+
+TEST_P(SelectFailure, ChangesNothingAndSaysWhy) {
+    const SelectFailureCase& c = GetParam();
+    rec.openResult = c.openResult;
+    rec.setFontError = c.setFontError;
+    rec.mapError = c.mapError;
+    std::string line, warning;
+    EXPECT_EQ(selectCodePage(c.codepage, line, warning), 1) << c.what;
+    EXPECT_EQ(line, c.line) << c.what;
+    EXPECT_EQ(rec.fonts.size(), c.fontsSet) << c.what;
+    EXPECT_EQ(rec.maps.size(), c.mapsSet) << c.what;
+    if (c.restored) {
+        EXPECT_EQ(rec.fonts.back().data, std::vector<uint8_t>(256 * 32, 0x5A)) << c.what;
     }
+    // Whatever was opened is closed again.
+    EXPECT_EQ(rec.closed, rec.openResult >= 0 ? rec.opened : 0) << c.what;
     EXPECT_EQ(liveAllocations(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Consoles, SelectFailure, ::testing::ValuesIn(selectFailureCases),
+                         [](const auto& info) { return testName(info.param.what); });
 
 // ---- The program itself, run the way the editor runs it
 
