@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -127,74 +128,126 @@ TEST_F(Startup, TheCloseButtonEndsAsF10Does) {
     EXPECT_EQ(liveAllocations(), 0);
 }
 
-TEST_F(Startup, FirstHeightComesFromCodePageZeroIn8_16_14Order) {
-    struct {
-        std::vector<PageSpec> pages;
-        int want;
-    } cases[] = {
-        {{{437, {16, 14, 8}}}, 8},
-        {{{437, {14, 16}}}, 16},
-        {{{437, {14}}}, 14},
-        {{{437, {16}}, {850, {8}}}, 16},
-        {{{437, {14}}, {850, {8, 16}}}, 14},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.want);
+// Each case of a table runs as a test of its own, named after the case.
+const auto caseName = [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+};
+
+struct FirstHeightCase {
+    const char* name;
+    std::vector<PageSpec> pages;
+    int want;
+};
+
+void PrintTo(const FirstHeightCase& c, std::ostream* os) { *os << c.name; }
+
+const FirstHeightCase firstHeightCases[] = {
+    {"all_three", {{437, {16, 14, 8}}}, 8},
+    {"h14_h16", {{437, {14, 16}}}, 16},
+    {"h14", {{437, {14}}}, 14},
+    {"h16_and_h8_in_the_next", {{437, {16}}, {850, {8}}}, 16},
+    {"h14_and_h8_h16_in_the_next", {{437, {14}}, {850, {8, 16}}}, 14},
+};
+
+class FirstHeight : public Startup, public ::testing::WithParamInterface<FirstHeightCase> {};
+
+TEST_P(FirstHeight, ComesFromCodePageZeroIn8_16_14Order) {
+    const FirstHeightCase& c = GetParam();
+    const std::string path = writeFile("first.cpi", c.pages);
+    EXPECT_EQ(run({path}), -1);
+    EXPECT_EQ(st.fileOpen, 1);
+    EXPECT_EQ(st.curHeight, c.want);
+    EXPECT_EQ(lastError, 0);
+    EXPECT_EQ(diffFromFullRedraw(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FirstHeight, ::testing::ValuesIn(firstHeightCases), caseName);
+
+// Files made before each start: a name of 255 bytes that loads, and one whose id holds
+// control bytes. Then everything is as at a fresh start.
+class StartupFiles : public Startup {
+  protected:
+    void SetUp() override {
+        Startup::SetUp();
+        // A name one byte too long for fileName whose first 255 bytes name a loadable file:
+        // cutting it would open another file than the one asked for.
+        const std::string longDir = (dir / std::string(200, 'd')).string();
+        fs::create_directories(longDir);
+        prefix = longDir + "/";
+        prefix += std::string(255 - prefix.size(), 'f');
+        ASSERT_EQ(prefix.size(), 255u);
+        fs::rename(writeFile("x.cpi", {{437, {8}}}), prefix);
+        // A file whose id would clear the terminal, then cut the message, if printed as it is.
+        idFile = (dir / "id.cpi").string();
+        std::ofstream(idFile, std::ios::binary)
+            << std::string("\xff\x1b[2J\0AB", 8) << std::string(30, '\0');
         resetEverything();
-        const std::string path = writeFile("first.cpi", c.pages);
-        EXPECT_EQ(run({path}), -1);
-        EXPECT_EQ(st.fileOpen, 1);
-        EXPECT_EQ(st.curHeight, c.want);
-        EXPECT_EQ(lastError, 0);
-        EXPECT_EQ(diffFromFullRedraw(), "");
+    }
+    std::string prefix, idFile;
+};
+
+// What the program is given: no argument or one.
+enum class Arg { none, missing, name256, idFile, name255 };
+
+struct RefusalCase {
+    const char* name;
+    Arg arg;
+    bool display;
+    int status;
+    std::string out;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+const RefusalCase refusalCases[] = {
+    {"missing file", Arg::missing, true, 100, "100:No valid file at this path\n\n"},
+    {"256 bytes", Arg::name256, true, 100, "100:No valid file at this path\n\n"},
+    {"control bytes in the id", Arg::idFile, true, 102,
+     "102:Unsupported format, id=\"\\x1b[2J\\x00AB\"\n\n"},
+    {"no display", Arg::name255, false, 400, "400:Cannot enter graphic mode\n"},
+    {"no display and no file", Arg::none, false, 400, "400:Cannot enter graphic mode\n"},
+};
+
+class RefusalBeforeGraphics : public StartupFiles,
+                              public ::testing::WithParamInterface<RefusalCase> {
+  protected:
+    std::vector<std::string> args(Arg arg) const {
+        switch (arg) {
+        case Arg::none:
+            return {};
+        case Arg::missing:
+            return {"/nonexistent"};
+        case Arg::name256:
+            return {prefix + "x"};
+        case Arg::idFile:
+            return {idFile};
+        case Arg::name255:
+            return {prefix};
+        }
+        return {};
+    }
+};
+
+TEST_P(RefusalBeforeGraphics, EndsWithItsStatusAndLine) {
+    const RefusalCase& c = GetParam();
+    headless::setDisplayAvailable(c.display);
+    EXPECT_EQ(run(args(c.arg)), c.status);
+    EXPECT_EQ(headless::stdoutText(), c.out);
+    EXPECT_FALSE(headless::isOpen());
+    if (c.status == 100 || c.status == 102) {
+        EXPECT_EQ(lastError, c.status);
+        EXPECT_EQ(fontSet.fih, nullptr);
+        EXPECT_EQ(liveAllocations(), 0);
     }
 }
 
-TEST_F(Startup, RefusalsBeforeGraphics) {
-    // A name one byte too long for fileName whose first 255 bytes name a loadable file: cutting
-    // it would open another file than the one asked for.
-    const std::string longDir = (dir / std::string(200, 'd')).string();
-    fs::create_directories(longDir);
-    std::string prefix = longDir + "/";
-    prefix += std::string(255 - prefix.size(), 'f');
-    ASSERT_EQ(prefix.size(), 255u);
-    fs::rename(writeFile("x.cpi", {{437, {8}}}), prefix);
-    // A file whose id would clear the terminal, then cut the message, if printed as it is.
-    const std::string idFile = (dir / "id.cpi").string();
-    std::ofstream(idFile, std::ios::binary)
-        << std::string("\xff\x1b[2J\0AB", 8) << std::string(30, '\0');
+INSTANTIATE_TEST_SUITE_P(Arguments, RefusalBeforeGraphics, ::testing::ValuesIn(refusalCases),
+                         caseName);
 
-    struct {
-        const char* name;
-        std::string arg;
-        bool display;
-        int status;
-        std::string out;
-    } cases[] = {
-        {"missing file", "/nonexistent", true, 100, "100:No valid file at this path\n\n"},
-        {"256 bytes", prefix + "x", true, 100, "100:No valid file at this path\n\n"},
-        {"control bytes in the id", idFile, true, 102,
-         "102:Unsupported format, id=\"\\x1b[2J\\x00AB\"\n\n"},
-        {"no display", prefix, false, 400, "400:Cannot enter graphic mode\n"},
-        {"no display and no file", "", false, 400, "400:Cannot enter graphic mode\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        resetEverything();
-        headless::setDisplayAvailable(c.display);
-        EXPECT_EQ(run(c.arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.arg}),
-                  c.status);
-        EXPECT_EQ(headless::stdoutText(), c.out);
-        EXPECT_FALSE(headless::isOpen());
-        if (c.status == 100 || c.status == 102) {
-            EXPECT_EQ(lastError, c.status);
-            EXPECT_EQ(fontSet.fih, nullptr);
-            EXPECT_EQ(liveAllocations(), 0);
-        }
-    }
-
+TEST_F(StartupFiles, A255ByteNameIsANameLikeAnyOther) {
     // 255 bytes exactly is a name like any other.
-    resetEverything();
     EXPECT_EQ(run({prefix}), -1);
     EXPECT_EQ(st.fileOpen, 1);
     EXPECT_EQ(std::string(fileName), prefix);
