@@ -70,26 +70,36 @@ TEST(Fonts, BoxDrawingLinesMeetTheCellEdgesWhereTheyJoinAndNowhereElse) {
     }
 }
 
-TEST(Fonts, BlocksFillTheirPartOfTheCell) {
-    struct Case {
-        int code;
-        bool (*inside)(int x, int y, int h);
-    };
-    const Case cases[] = {
-        {0xDB, [](int, int, int) { return true; }},
-        {0xDC, [](int, int y, int h) { return y >= h / 2; }},
-        {0xDD, [](int x, int, int) { return x < 4; }},
-        {0xDE, [](int x, int, int) { return x >= 4; }},
-        {0xDF, [](int, int y, int h) { return y < h / 2; }},
-    };
+struct BlockCase {
+    const char* name;
+    int code;
+    bool (*inside)(int x, int y, int h);
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+const BlockCase blockCases[] = {
+    {"full_DB", 0xDB, [](int, int, int) { return true; }},
+    {"lower_half_DC", 0xDC, [](int, int y, int h) { return y >= h / 2; }},
+    {"left_half_DD", 0xDD, [](int x, int, int) { return x < 4; }},
+    {"right_half_DE", 0xDE, [](int x, int, int) { return x >= 4; }},
+    {"upper_half_DF", 0xDF, [](int, int y, int h) { return y < h / 2; }},
+};
+
+class Block : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(Block, FillsItsPartOfTheCell) {
+    const BlockCase& c = GetParam();
     for (int h : heights)
-        for (const Case& c : cases)
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < 8; ++x)
-                    EXPECT_EQ(ink(h, c.code, x, y), c.inside(x, y, h))
-                        << "8x" << h << " glyph 0x" << std::hex << c.code << " at " << std::dec << x
-                        << "," << y;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(ink(h, c.code, x, y), c.inside(x, y, h))
+                    << "8x" << h << " glyph 0x" << std::hex << c.code << " at " << std::dec << x
+                    << "," << y;
 }
+
+INSTANTIATE_TEST_SUITE_P(Glyphs, Block, ::testing::ValuesIn(blockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The title row and the menu are runs of shades, side by side and stacked, so each shade
 // must repeat within its cell: then no seam shows between cells.
