@@ -181,29 +181,38 @@ std::vector<uint8_t> withStream(const std::vector<uint8_t>& stream) {
     return f;
 }
 
-TEST_F(PageEnd, AShortStreamIsRefusedWithoutAReadPastIt) {
-    // The decoder fetches two bytes at a time: with 0 or 1 byte it reads past at once; three
-    // zero bytes keep it reading bits until its second fetch overruns.
-    const struct {
-        std::vector<uint8_t> stream;
-        const char* reason;
-    } cases[] = {
-        {{}, "too short"},
-        {{0x00}, "too short"},
-        {{0xFF}, "too short"},
-        {{0x00, 0x00, 0x00}, "unpack"},
-        {{0xFF, 0xFF, 0xFF}, "unpack"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.stream));
-        const std::vector<uint8_t> file = withStream(c.stream);
-        std::vector<uint8_t> plain;
-        std::string reason;
-        EXPECT_EQ(unpackCpx(place(file), file.size(), plain, reason), cpxDamaged);
-        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-        EXPECT_TRUE(plain.empty());
-    }
+struct ShortStreamCase {
+    const char* what;
+    std::vector<uint8_t> stream;
+    const char* reason;
+};
+
+void PrintTo(const ShortStreamCase& c, std::ostream* os) { *os << c.what; }
+
+// The decoder fetches two bytes at a time: with 0 or 1 byte it reads past at once; three
+// zero bytes keep it reading bits until its second fetch overruns.
+const ShortStreamCase shortStreamCases[] = {
+    {"empty", {}, "too short"},
+    {"one_00", {0x00}, "too short"},
+    {"one_ff", {0xFF}, "too short"},
+    {"three_00", {0x00, 0x00, 0x00}, "unpack"},
+    {"three_ff", {0xFF, 0xFF, 0xFF}, "unpack"},
+};
+
+class ShortStreamAtPageEnd : public PageEnd, public testing::WithParamInterface<ShortStreamCase> {};
+
+TEST_P(ShortStreamAtPageEnd, IsRefusedWithoutAReadPastIt) {
+    const ShortStreamCase& c = GetParam();
+    const std::vector<uint8_t> file = withStream(c.stream);
+    std::vector<uint8_t> plain;
+    std::string reason;
+    EXPECT_EQ(unpackCpx(place(file), file.size(), plain, reason), cpxDamaged);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_TRUE(plain.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cpx, ShortStreamAtPageEnd, testing::ValuesIn(shortStreamCases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // The same place holds a whole file that unpacks: the fence itself takes nothing away.
 TEST_F(PageEnd, AGoodFileThereStillUnpacks) {
