@@ -1,5 +1,6 @@
 // The console in graphics mode: output in 8 x 16 cells at the text position, and words read
 // from typed keys with echo.
+#include <algorithm>
 #include <string>
 
 #include "support.h"
@@ -160,36 +161,48 @@ TEST_F(Console, WordLongerThanTheBufferIsCut) {
 
 // A word that did not fit is reported, so that a name is never taken for its first bytes. A
 // typed line keeps 255 bytes: what runs past them cuts the word it falls in.
-TEST_F(Console, AWordThatDidNotFitIsReported) {
-    const std::string w255(255, 'w');
-    const struct {
-        const char* name;
-        std::string typed;
-        std::vector<std::pair<std::string, bool>> words; // each read: the word, whether whole
-    } cases[] = {
-        {"255 bytes fit", w255 + "\n", {{w255, true}}},
-        {"256 bytes", w255 + "x\n", {{w255, false}}},
-        {"300 bytes", w255 + std::string(45, 'x') + "\n", {{w255, false}}},
-        {"cut word after whole ones",
-         "12 ab " + std::string(249, 'c') + "d\n",
-         {{"12", true}, {"ab", true}, {std::string(249, 'c'), false}}},
-        {"a blank at the limit ends the word", w255 + " more\n", {{w255, true}}},
-        {"taken back after the limit", w255 + "xy\b\n", {{std::string(254, 'w'), true}}},
-        {"the next line starts afresh", w255 + "x\nok\n", {{w255, false}, {"ok", true}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        headless::reset(); // the console's typed text too
-        setVideoMode(18);
-        setTextPosition(13, 21);
-        headless::queueText(c.typed);
-        for (const auto& [word, whole] : c.words) {
-            char buf[256];
-            EXPECT_EQ(consoleReadWord(buf, sizeof buf), whole);
-            EXPECT_EQ(std::string(buf), word);
-        }
+struct LongWordCase {
+    const char* name;
+    std::string typed;
+    std::vector<std::pair<std::string, bool>> words; // each read: the word, whether whole
+};
+
+void PrintTo(const LongWordCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string w255(255, 'w');
+
+const LongWordCase longWordCases[] = {
+    {"255 bytes fit", w255 + "\n", {{w255, true}}},
+    {"256 bytes", w255 + "x\n", {{w255, false}}},
+    {"300 bytes", w255 + std::string(45, 'x') + "\n", {{w255, false}}},
+    {"cut word after whole ones",
+     "12 ab " + std::string(249, 'c') + "d\n",
+     {{"12", true}, {"ab", true}, {std::string(249, 'c'), false}}},
+    {"a blank at the limit ends the word", w255 + " more\n", {{w255, true}}},
+    {"taken back after the limit", w255 + "xy\b\n", {{std::string(254, 'w'), true}}},
+    {"the next line starts afresh", w255 + "x\nok\n", {{w255, false}, {"ok", true}}},
+};
+
+// Each starts on a fresh screen, the console's typed text forgotten too.
+struct AWordThatDidNotFit : Console, ::testing::WithParamInterface<LongWordCase> {};
+
+TEST_P(AWordThatDidNotFit, IsReported) {
+    const LongWordCase& c = GetParam();
+    setTextPosition(13, 21);
+    headless::queueText(c.typed);
+    for (const auto& [word, whole] : c.words) {
+        char buf[256];
+        EXPECT_EQ(consoleReadWord(buf, sizeof buf), whole);
+        EXPECT_EQ(std::string(buf), word);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, AWordThatDidNotFit, ::testing::ValuesIn(longWordCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST_F(Console, AWordCutToTheBufferIsReported) {
     setTextPosition(13, 21);
