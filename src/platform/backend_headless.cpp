@@ -48,6 +48,24 @@ void takeInterruptions() {
     }
 }
 
+// What the drawing calls wrote, counted here so that the editor's own surface only draws.
+// A generation number per pixel avoids clearing 1.2 MB for every new count.
+long writes, distinct;
+uint32_t touched[480][640];
+uint32_t generation = 1;
+
+void countWrite(int y, int x1, int x2, uint8_t pattern) {
+    uint32_t* seen = touched[y];
+    for (int x = x1; x <= x2; x++) {
+        if (!(pattern & (0x80 >> (x & 7)))) continue;
+        writes++;
+        if (seen[x] != generation) {
+            seen[x] = generation;
+            distinct++;
+        }
+    }
+}
+
 void applyMouse(const Step& s) {
     lastX = s.x;
     lastY = s.y;
@@ -117,6 +135,8 @@ namespace headless {
 
 void reset() {
     surface::reset();
+    surface::onWrite = countWrite;
+    resetWriteCount();
     consoleReset();
     script.clear();
     displayAvailable = true;
@@ -244,9 +264,18 @@ void savePng(const std::string& path) {
     std::fclose(f);
 }
 
-long writeCount() { return surface::writes; }
-void resetWriteCount() { surface::resetCounts(); }
-long distinctWrites() { return surface::distinct; }
+long writeCount() { return writes; }
+void resetWriteCount() {
+    writes = 0;
+    distinct = 0;
+    if (++generation == 0) {
+        std::memset(touched, 0, sizeof touched);
+        generation = 1;
+    }
+}
+long distinctWrites() { return distinct; }
+bool written(int x, int y) { return touched[y][x] == generation; }
+void countWrites(bool on) { surface::onWrite = on ? countWrite : nullptr; }
 
 std::string consoleText() { return consoleLog; }
 std::string stdoutText() { return stdoutLog; }

@@ -20,19 +20,10 @@ std::string pending;
 // longer than what was kept of it. npos when nothing was cut.
 std::size_t cutAt = std::string::npos;
 
-void scrollUp() {
-    for (int y = 0; y < screenHeight - cellHeight; y++)
-        for (int x = 0; x < screenWidth; x++)
-            surface::putPixel(x, y, surface::pixels[y + cellHeight][x]);
-    for (int y = screenHeight - cellHeight; y < screenHeight; y++)
-        for (int x = 0; x < screenWidth; x++)
-            surface::putPixel(x, y, 0);
-}
-
 void newLine(int& row, int& col) {
     col = 1;
     if (++row > rows) {
-        scrollUp();
+        surface::scrollUp(cellHeight);
         row = rows;
     }
 }

@@ -24,7 +24,7 @@ struct EndedBySignal : std::runtime_error {
     explicit EndedBySignal(int s) : std::runtime_error("ended by a signal"), signal(s) {}
 };
 
-// Back to a closed screen, empty queues, no mouse, nothing counted.
+// Back to a closed screen, empty queues, no mouse, nothing counted, counting on.
 void reset();
 // Whether setVideoMode(18) succeeds (it does unless told otherwise).
 void setDisplayAvailable(bool available);
@@ -60,8 +60,11 @@ void savePng(const std::string& path);
 // counted once per call that wrote it.
 long writeCount();
 void resetWriteCount();
-// Distinct pixels written since the last resetWriteCount.
+// Distinct pixels written since the last resetWriteCount, and whether this one was.
 long distinctWrites();
+bool written(int x, int y);
+// Counting is on after reset(); benchmarks turn it off to time the drawing alone.
+void countWrites(bool on);
 
 // What the console printed while the screen was open, and what went to the real standard
 // output before it (both kept as text for tests).

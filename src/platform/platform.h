@@ -46,6 +46,16 @@ void setFillMask(const uint8_t mask[8]);
 enum RectKind { rectBorder, rectFilled };
 void drawRect(RectKind kind, int x1, int y1, int x2, int y2); // both corners inclusive
 void setPixel(int x, int y);
+// An 8-pixel-wide bitmap of count rows, one byte per row with bit 7 leftmost, its top-left
+// pixel at (x, y): set bits take the current colour, clear bits the background colour, or
+// stay as they are when background is negative.
+void drawBitmap(int x, int y, const uint8_t* rows, int count, int background);
+// n such bitmaps side by side from x, each starting stride bytes after the one before: a row
+// of a font's glyphs.
+void drawBitmaps(int x, int y, const uint8_t* rows, int count, int n, int stride, int background);
+// The bitmap magnified: each bit a square of scale x scale pixels, in the current colour when
+// set and in the background colour when clear.
+void drawBitmapScaled(int x, int y, const uint8_t* rows, int count, int scale, int background);
 void moveTo(int x, int y);
 // 8 x 8 font, transparent, advances the position. Text is UTF-8 where it forms valid UTF-8
 // (typed text and file names), each character shown through its code page 437 glyph; any
