@@ -38,6 +38,33 @@ void drawLabel(int index, int x, int y) {
     drawText(label);
 }
 
+// The column labels 0 to count - 1 of a view, step pixels apart from x, the one at current in
+// its own colour: three texts rather than a text per label, the gaps between the digits
+// spaces, which draw nothing.
+void columnLabels(int x, int y, int step, int count, int current, int currentColour) {
+    const auto run = [&](int from, int to, int colour) {
+        if (from >= to) return;
+        char text[32];
+        int n = 0;
+        for (int i = from; i < to; i++) {
+            for (int gap = i > from ? 8 : step; gap < step; gap += 8)
+                text[n++] = ' ';
+            text[n++] = hexDigits[i];
+        }
+        text[n] = '\0';
+        setColor(colour);
+        moveTo(x + step * from, y);
+        drawText(text);
+    };
+    if (current >= count) {
+        run(0, count, colourRed);
+        return;
+    }
+    run(0, current, colourRed);
+    run(current, current + 1, currentColour);
+    run(current + 1, count, colourRed);
+}
+
 void emptyPattern(int x1, int y1, int x2, int y2) {
     setFillMask(solidMask);
     setColor(colourBlack);
@@ -54,20 +81,19 @@ void tableRowLabel(const ViewPlace& v, int r) {
     drawLabel(r, v.tx - 8, v.ty + v.height * r + (v.height - 8) / 2);
 }
 
-// The fill mask repeats on the screen's 8 x 8 grid, so the glyph is filled in one band per
-// screen row group it touches, each with the mask window that lines its rows up; the
-// window's bytes outside the band belong to the neighbouring glyphs and stay unpainted.
+// A glyph at its true size, painted over its own earlier image: only its set bits are
+// written.
 void paintGlyph(const ViewPlace& v, const uint8_t* bitmap, int n) {
     const int h = v.height;
-    const int x1 = v.tx + 8 * (n % 16);
-    const int y0 = v.ty + h * (n / 16);
-    const int yEnd = y0 + h - 1;
-    for (int band = y0 / 8; band <= yEnd / 8; band++) {
-        const int top = band * 8 > y0 ? band * 8 : y0;
-        const int bottom = band * 8 + 7 < yEnd ? band * 8 + 7 : yEnd;
-        setFillMask(bitmap + n * h + (band * 8 - y0));
-        drawRect(rectFilled, x1, top, x1 + 7, bottom);
-    }
+    drawBitmap(v.tx + 8 * (n % 16), v.ty + h * (n / 16), bitmap + n * h, h, -1);
+}
+
+// The glyphs first to first + count - 1 of one table row. A whole table paints them opaque,
+// which covers its area exactly and spares clearing it first.
+void paintGlyphRow(const ViewPlace& v, const uint8_t* bitmap, int first, int count) {
+    const int h = v.height;
+    drawBitmaps(v.tx + 8 * (first % 16), v.ty + h * (first / 16), bitmap + first * h, h, count, h,
+                colourBlack);
 }
 
 void drawTableOf(const ViewPlace& v, uint16_t mode) {
@@ -105,24 +131,26 @@ void drawTableOf(const ViewPlace& v, uint16_t mode) {
         tableRowLabel(v, cur / 16);
         setColor(charColour);
         paintGlyph(v, bitmap, cur);
-        setFillMask(solidMask);
         return;
     }
 
-    setFillMask(solidMask);
-    setColor(colourBlack);
-    drawRect(rectFilled, v.tx, v.ty, v.tx + 127, v.ty + 16 * v.height - 1);
+    columnLabels(v.tx, v.ty - 8, 8, 16, cur % 16, labelColour);
     for (int i = 0; i < 16; i++) {
-        setColor(i == cur % 16 ? labelColour : colourRed);
-        tableColumnLabel(v, i);
         setColor(i == cur / 16 ? labelColour : colourRed);
         tableRowLabel(v, i);
     }
-    for (int n = 0; n < 256; n++) {
-        setColor(n == cur ? charColour : colourBrown);
-        paintGlyph(v, bitmap, n);
+    for (int first = 0; first < 256; first += 16) {
+        setColor(colourBrown);
+        if (cur / 16 != first / 16) {
+            paintGlyphRow(v, bitmap, first, 16);
+            continue;
+        }
+        paintGlyphRow(v, bitmap, first, cur - first);
+        setColor(charColour);
+        paintGlyphRow(v, bitmap, cur, 1);
+        setColor(colourBrown);
+        paintGlyphRow(v, bitmap, cur + 1, first + 15 - cur);
     }
-    setFillMask(solidMask);
 }
 
 // ---- Glyph grid
@@ -180,17 +208,15 @@ void drawGridOf(const ViewPlace& v, uint16_t mode) {
         return;
     }
 
+    columnLabels(v.gx + 4, v.gy - 8, 16, 8, col, highlight);
     for (int i = 0; i < v.height; i++) {
-        if (i < 8) {
-            setColor(i == col ? highlight : colourRed);
-            gridColumnLabel(v, i);
-        }
         setColor(i == row ? highlight : colourRed);
         gridRowLabel(v, i);
     }
-    for (int r = 0; r < v.height; r++)
-        for (int c = 0; c < 8; c++)
-            gridCell(v, bitmap, c, r);
+    // Every cell: the glyph magnified, set pixels brown and clear ones black.
+    setColor(colourBrown);
+    drawBitmapScaled(v.gx, v.gy, bitmap + editorState.curChar * v.height, v.height, 16,
+                     colourBlack);
     gridCursor(v);
 }
 
