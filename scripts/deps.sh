@@ -3,9 +3,9 @@
 # the whole test suite as well (test).
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libucl-dev libpng-dev zlib1g-dev)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libucl-dev libpng-dev zlib1g-dev)
 if [ "${1:-run}" = test ]; then
-  packages+=(libgtest-dev libbenchmark-dev clang python3 libx11-dev xvfb xauth xdotool imagemagick
+  packages+=(libgtest-dev libbenchmark-dev clang python3 xvfb xauth xdotool imagemagick
              x11-utils man-db groff-base desktop-file-utils console-setup-linux)
 fi
 

@@ -15,7 +15,13 @@ void backendClose(); // the display back as it was
 bool backendKeyWaiting();
 KeyEvent backendReadKey(); // waits
 bool backendMousePresent();
-void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons);
+// How long a mouse reading may wait for something new when nothing is pending.
+enum MouseWait {
+    mouseNoWait,       // the pass before may have changed what this one does: read at once
+    mouseWaitBrief,    // a button is held, and a held button repeats its action on every pass
+    mouseWaitForEvent, // this pass would come out as the one before: sleep until an event
+};
+void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait);
 void backendPointerVisible(bool visible);
 void backendWait(unsigned ms);
 // Text written to the console: onScreen while the graphics screen is open, else it belongs
@@ -28,6 +34,9 @@ void backendTextOut(const char* text, bool onScreen);
 // The window's title bar, where there is one.
 void backendSetTitle(const char* title);
 
+// A key read by the platform layer (readKey and the console): the next mouse reading must
+// not wait, since the key may have changed what the pass after it does.
+KeyEvent takeKey();
 // The window's close button was pressed (the backend calls this).
 void platformCloseRequested();
 // The PC key code that typing this character gives on a US keyboard (Enter for '\n');

@@ -47,6 +47,7 @@ void takeInterruptions() {
         }
     }
 }
+std::vector<MouseWait> waits; // how long each mouse reading was allowed to wait
 
 // What the drawing calls wrote, counted here so that the editor's own surface only draws.
 // A generation number per pixel avoids clearing 1.2 MB for every new count.
@@ -105,7 +106,8 @@ KeyEvent backendReadKey() {
 
 bool backendMousePresent() { return mouseAvailable; }
 
-void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
+void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait) {
+    waits.push_back(wait);
     takeInterruptions();
     if (!script.empty() && !script.front().isKey) {
         applyMouse(script.front());
@@ -148,6 +150,7 @@ void reset() {
     consoleLog.clear();
     stdoutLog.clear();
     title.clear();
+    waits.clear();
     setCloseHandler(nullptr);
     setEndSignalHandler(nullptr);
     mouseCalls = 0;
@@ -234,6 +237,7 @@ const uint8_t* pixels() { return &surface::pixels[0][0]; }
 bool mouseVisible() { return pointerShown; }
 std::string windowTitle() { return title; }
 long mouseCallCount() { return mouseCalls; }
+std::vector<MouseWait> mouseWaits() { return waits; }
 
 void savePng(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,9 +1,14 @@
 // Window backend on SDL2: the shared picture in a resizable window, keys and mouse from its
-// events. The editor polls without pause, so every input call may sleep briefly in
-// SDL_WaitEventTimeout; an idle editor then costs next to nothing.
+// events. The editor polls without pause; the mouse reading sleeps in SDL_WaitEvent when the
+// platform layer says the pass would change nothing, so an idle editor is not woken at all.
+// A frame sends only the tiles of the picture changed since the last one.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -13,11 +18,13 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/backend_sdl.h"
 #include "platform/backend_sdl_map.h"
 #include "platform/platform.h"
+#include "platform/signals.h"
 #include "platform/surface.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,24 +42,28 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace sdlwindow {
 long presents;
 uint64_t firstPresentNs;
+long lastFramePixels;
 } // namespace sdlwindow
 
 namespace {
 
-// How long a poll with nothing pending may wait for the next event. Input ends the wait at
-// once, so this only sets how often an idle editor wakes up.
-constexpr int pollWaitMs = 20;
-// The X connection's wait does not return at a signal, so a wait with no end of its own
-// still wakes this often to look for a noted ending signal.
+// How long a mouse reading waits for news while a button is held: the held button's action
+// then repeats 25 times a second, as often as the editor's passes always came while idle.
+constexpr int heldRepeatMs = 40;
+// Where the wait cannot be the X connection's own (another video driver), it does not return
+// at a signal, so a wait with no end of its own still wakes this often to look for a noted
+// ending signal.
 constexpr int signalLookMs = 100;
 
 SDL_Window* window;
+Display* xDisplay;           // the window's X connection, when it has one
 std::string title = "VORLA"; // kept for a window opened later
-bool exposed;                // the window lost its contents (shown, resized) and needs a frame
+bool exposed; // the window lost its contents (shown, resized) and needs a whole frame
 uint32_t lastPresent;
 uint32_t frameMs = 17;
 uint32_t mapped[16]; // the palette in the window surface's format
 const SDL_PixelFormat* mappedFor;
+SDL_Surface* shownOn; // the window surface the last frame went to
 
 int16_t mouseX, mouseY;
 uint16_t held;    // buttons down now
@@ -62,6 +73,135 @@ bool mouseNews;   // the mouse moved or a button changed since the last read
 bool isSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
+}
+
+// Picture pixels to 32-bit window pixels, each repeated S times across.
+template <int S> void convertRow(uint32_t* out, const uint8_t* in, int n) {
+    for (int x = 0; x < n; x++) {
+        const uint32_t v = mapped[in[x] & 15];
+        for (int k = 0; k < S; k++)
+            out[S * x + k] = v;
+    }
+}
+
+void convertRowScaled(uint32_t* out, const uint8_t* in, int n, int scale) {
+    switch (scale) {
+    case 1:
+        return convertRow<1>(out, in, n);
+    case 2:
+        return convertRow<2>(out, in, n);
+    case 3:
+        return convertRow<3>(out, in, n);
+    case 4:
+        return convertRow<4>(out, in, n);
+    default:
+        for (int x = 0; x < n; x++)
+            out = std::fill_n(out, scale, mapped[in[x] & 15]);
+    }
+}
+
+// Picture columns x1 to x2 of rows y1 to y2 into a 32-bit window surface: each row converted
+// once, then copied for the window rows that repeat it.
+void sendArea(SDL_Surface* ws, const PictureFit& fit, int x1, int y1, int x2, int y2) {
+    const int s = fit.scale;
+    const std::size_t bytes = static_cast<std::size_t>(x2 - x1 + 1) * s * 4;
+    for (int y = y1; y <= y2; y++) {
+        auto* line = static_cast<uint8_t*>(ws->pixels) +
+                     static_cast<std::ptrdiff_t>(fit.y + y * s) * ws->pitch +
+                     static_cast<std::ptrdiff_t>(fit.x + x1 * s) * 4;
+        convertRowScaled(reinterpret_cast<uint32_t*>(line), &surface::pixels[y][x1], x2 - x1 + 1,
+                         s);
+        for (int k = 1; k < s; k++)
+            std::memcpy(line + static_cast<std::ptrdiff_t>(k) * ws->pitch, line, bytes);
+    }
+}
+
+// The whole window: borders and picture, in any pixel size of two bytes or more.
+void sendWhole(SDL_Surface* ws, const PictureFit& fit) {
+    const int bpp = ws->format->BytesPerPixel;
+    const uint32_t black = mapped[0];
+    auto* base = static_cast<uint8_t*>(ws->pixels);
+    const bool fast = bpp == 4 && fit.x >= 0 && fit.y >= 0;
+    for (int wy = 0; wy < ws->h; wy++) {
+        uint8_t* line = base + static_cast<std::ptrdiff_t>(wy) * ws->pitch;
+        const int py = wy - fit.y;
+        const bool inside = py >= 0 && py < screenHeight * fit.scale;
+        if (fast) {
+            auto* out = reinterpret_cast<uint32_t*>(line);
+            if (!inside) {
+                std::fill(out, out + ws->w, black);
+            } else {
+                std::fill(out, out + fit.x, black);
+                std::fill(out + fit.x + screenWidth * fit.scale, out + ws->w, black);
+            }
+            continue;
+        }
+        const uint8_t* row = inside ? surface::pixels[py / fit.scale] : nullptr;
+        for (int wx = 0; wx < ws->w; wx++) {
+            const int px = wx - fit.x;
+            uint32_t v = black;
+            if (row && px >= 0 && px < screenWidth * fit.scale)
+                v = mapped[row[px / fit.scale] & 15];
+            std::memcpy(line + static_cast<std::ptrdiff_t>(wx) * bpp, &v,
+                        static_cast<std::size_t>(bpp));
+        }
+    }
+    if (fast) sendArea(ws, fit, 0, 0, screenWidth - 1, screenHeight - 1);
+}
+
+// The changed tiles as window rectangles: runs of changed tiles in a band of eight rows,
+// a run that continues unchanged into the bands below taken along. Each is converted.
+void sendChanged(SDL_Surface* ws, const PictureFit& fit, std::vector<SDL_Rect>& rects) {
+    struct Run {
+        int first, last, band; // tile columns, and the band where the run began
+    };
+    static std::vector<Run> open, now, still;
+    open.clear();
+    const auto close = [&](const Run& r, int endBand) {
+        const int x1 = r.first * surface::tileSize, x2 = r.last * surface::tileSize + 7;
+        const int y1 = r.band * surface::tileSize, y2 = endBand * surface::tileSize - 1;
+        sendArea(ws, fit, x1, y1, x2, y2);
+        const int s = fit.scale;
+        rects.push_back({fit.x + x1 * s, fit.y + y1 * s, (x2 - x1 + 1) * s, (y2 - y1 + 1) * s});
+    };
+    for (int b = 0; b <= surface::tileBands; b++) {
+        now.clear();
+        if (b < surface::tileBands) {
+            // Runs of set bits across the band's two words, found a run at a time.
+            const uint64_t* w = surface::changedTiles[b];
+            const auto bit = [&](int c) {
+                return c < surface::tileColumns && (w[c >> 6] >> (c & 63) & 1);
+            };
+            for (int t = 0; t < surface::tileColumns;) {
+                const uint64_t rest = t < 64 ? w[0] >> t : w[1] >> (t - 64);
+                if (!rest) {
+                    if (t >= 64) break;
+                    t = 64;
+                    continue;
+                }
+                t += std::countr_zero(rest);
+                const int first = t;
+                while (bit(t))
+                    t++;
+                now.push_back({first, t - 1, b});
+            }
+        }
+        if (now.empty() && open.empty()) continue;
+        still.clear();
+        for (const Run& r : open) {
+            const auto same = std::find_if(now.begin(), now.end(), [&](const Run& n) {
+                return n.first == r.first && n.last == r.last;
+            });
+            if (same == now.end()) {
+                close(r, b);
+            } else {
+                still.push_back(r);
+                now.erase(same);
+            }
+        }
+        still.insert(still.end(), now.begin(), now.end());
+        open.swap(still);
+    }
 }
 
 void present() {
@@ -75,43 +215,30 @@ void present() {
             mapped[i] = SDL_MapRGB(ws->format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
         }
         mappedFor = ws->format;
+        exposed = true;
     }
     const PictureFit fit = fitPicture(ws->w, ws->h);
+    // A new window surface holds nothing yet; nor does one of another pixel size that the
+    // fast path cannot fill a part at a time.
+    const bool whole = exposed || ws != shownOn || bpp != 4 || fit.x < 0 || fit.y < 0;
     if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return;
-    const uint32_t black = mapped[0];
-    auto* base = static_cast<uint8_t*>(ws->pixels);
-    for (int wy = 0; wy < ws->h; wy++) {
-        uint8_t* line = base + static_cast<std::ptrdiff_t>(wy) * ws->pitch;
-        const int py = wy - fit.y;
-        const bool inside = py >= 0 && py < screenHeight * fit.scale;
-        if (inside && py % fit.scale != 0) {
-            // The same picture row again: copy the window row above.
-            std::memcpy(line, line - ws->pitch, static_cast<std::size_t>(ws->w) * bpp);
-            continue;
-        }
-        const uint8_t* row = inside ? surface::pixels[py / fit.scale] : nullptr;
-        if (bpp == 4 && row && fit.x >= 0) {
-            // The usual case, a whole 32-bit row: borders, then each pixel scale times.
-            auto* out = reinterpret_cast<uint32_t*>(line);
-            std::fill(out, out + fit.x, black);
-            uint32_t* p = out + fit.x;
-            for (int x = 0; x < screenWidth; x++)
-                p = std::fill_n(p, fit.scale, mapped[row[x] & 15]);
-            std::fill(p, out + ws->w, black);
-            continue;
-        }
-        for (int wx = 0; wx < ws->w; wx++) {
-            const int px = wx - fit.x;
-            uint32_t v = black;
-            if (row && px >= 0 && px < screenWidth * fit.scale)
-                v = mapped[row[px / fit.scale] & 15];
-            std::memcpy(line + static_cast<std::ptrdiff_t>(wx) * bpp, &v,
-                        static_cast<std::size_t>(bpp));
-        }
-    }
+    static std::vector<SDL_Rect> rects;
+    rects.clear();
+    if (whole)
+        sendWhole(ws, fit);
+    else
+        sendChanged(ws, fit, rects);
     if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
-    SDL_UpdateWindowSurface(window);
-    surface::changed = false;
+    sdlwindow::lastFramePixels = 0;
+    for (const SDL_Rect& r : rects)
+        sdlwindow::lastFramePixels += static_cast<long>(r.w) * r.h;
+    if (whole) sdlwindow::lastFramePixels = static_cast<long>(ws->w) * ws->h;
+    if (whole)
+        SDL_UpdateWindowSurface(window);
+    else if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    shownOn = ws;
+    surface::forgetChanges();
     exposed = false;
     lastPresent = SDL_GetTicks();
     if (sdlwindow::presents++ == 0)
@@ -191,42 +318,71 @@ bool handle(const SDL_Event& e) {
 
 enum Until { untilInput, untilKey, untilTime };
 
+// Waits up to ms (no end when negative) for the next event. On X11 the wait is the X
+// connection's own, with the ending signals let in only while it waits, so that a signal ends
+// it and an idle window needs no timer at all; elsewhere it is SDL's, and the caller bounds it.
+bool waitEvent(SDL_Event* e, int ms) {
+    if (!xDisplay) return SDL_WaitEventTimeout(e, ms) != 0;
+    sigset_t ending, outside;
+    endingSignals(&ending);
+    pthread_sigmask(SIG_BLOCK, &ending, &outside);
+    // Events already read from the connection wait in Xlib's queue, not on the socket.
+    if (!endSignalNoted() && XPending(xDisplay) == 0) {
+        pollfd fd{ConnectionNumber(xDisplay), POLLIN, 0};
+        const timespec t{ms / 1000, (ms % 1000) * 1000000L};
+        ppoll(&fd, 1, ms < 0 ? nullptr : &t, &outside);
+    }
+    pthread_sigmask(SIG_SETMASK, &outside, nullptr);
+    return SDL_PollEvent(e) != 0;
+}
+
 // Handles events and presents frames for up to timeoutMs (forever when negative), ending
-// early when what the caller waits for has come.
+// early when what the caller waits for has come. What is already queued is taken first.
 void pump(int timeoutMs, Until until) {
     const uint32_t start = SDL_GetTicks();
     bool input = false;
+    SDL_Event e;
+    while (window && SDL_PollEvent(&e))
+        input |= handle(e);
     for (;;) {
         checkEndSignal();
+        if (!window) return; // the close handler gave the display back
         const uint32_t now = SDL_GetTicks();
         presentIfDue(now);
         if (until == untilKey && sdlkeys::ready(now)) return;
         if (until == untilInput && (input || sdlkeys::ready(now))) return;
         int left = timeoutMs < 0 ? INT_MAX : timeoutMs - static_cast<int>(now - start);
         if (left <= 0) return;
-        bool limited = false; // the wait ends early for a frame or for a key's text
-        if (dirty()) {
-            const int due = static_cast<int>(frameMs) - static_cast<int>(now - lastPresent);
-            if (due < left) left = due, limited = true;
-        }
+        // The wait ends early for a frame that is due or for a key's text.
+        if (dirty())
+            left = std::min(left, static_cast<int>(frameMs) - static_cast<int>(now - lastPresent));
         const int settle = sdlkeys::settleIn(now);
-        if (settle >= 0 && settle < left) left = settle, limited = true;
-        if (signalLookMs < left) left = signalLookMs, limited = true;
-        // The wait asks the X server for news itself; what else came with the first event
-        // is already queued, so it is taken without asking again.
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, std::max(left, 1))) {
+        if (settle >= 0) left = std::min(left, settle);
+        if (!xDisplay) left = std::min(left, signalLookMs);
+        // Without a bound the wait has no timer at all: the process sleeps until an event.
+        // What else came with the first event is already queued, so it is taken without
+        // asking the X server again.
+        if (waitEvent(&e, left == INT_MAX ? -1 : std::max(left, 1))) {
             input |= handle(e);
             while (window && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
                 input |= handle(e);
-            if (!window) return; // the close handler gave the display back
-        } else if (!limited && timeoutMs >= 0) {
-            return; // the whole time passed with nothing
         }
     }
 }
 
 } // namespace
+
+bool sdlwindow::presentNow() {
+    if (!window || !dirty()) return false;
+    present();
+    return true;
+}
+
+int sdlwindow::windowScale(int* w, int* h) {
+    if (!window) return 0;
+    SDL_GetWindowSize(window, w, h);
+    return fitPicture(*w, *h).scale;
+}
 
 bool backendOpen() {
     if (window) return true;
@@ -257,6 +413,11 @@ bool backendOpen() {
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!window) return false;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    xDisplay = SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11
+                   ? wm.info.x11.display
+                   : nullptr;
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
     SDL_DisplayMode mode;
     frameMs = 17;
@@ -283,6 +444,7 @@ void backendClose() {
     if (!window) return;
     SDL_DestroyWindow(window);
     window = nullptr;
+    xDisplay = nullptr;
     SDL_PumpEvents();
     sdlkeys::clear();
     held = latched = 0;
@@ -291,7 +453,7 @@ void backendClose() {
 
 bool backendKeyWaiting() {
     if (!window) return false;
-    pump(pollWaitMs, untilInput);
+    pump(0, untilInput);
     return sdlkeys::ready(SDL_GetTicks());
 }
 
@@ -320,9 +482,10 @@ bool backendMousePresent() {
     return window != nullptr;
 }
 
-void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
-    // What the key test's wait brought is answered at once, not after another wait.
-    if (window && !mouseNews) pump(pollWaitMs, untilInput);
+void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait) {
+    // What the key test brought is answered at once, not after a wait.
+    if (window && !mouseNews)
+        pump(wait == mouseNoWait ? 0 : wait == mouseWaitBrief ? heldRepeatMs : -1, untilInput);
     mouseNews = false;
     *x = mouseX;
     *y = mouseY;

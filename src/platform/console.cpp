@@ -84,7 +84,7 @@ std::string readLine(bool& cut) {
     cut = false;
     bool ended = false; // a blank was typed past the limit: the word before it was whole
     for (;;) {
-        const KeyEvent k = backendReadKey();
+        const KeyEvent k = takeKey();
         const uint8_t scan = scanOf(k.code);
         if (scan == scanEnter) {
             echo("\n");

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "platform/backend.h"
 
 namespace headless {
 
@@ -54,6 +57,8 @@ bool mouseVisible();
 std::string windowTitle();
 // Calls of mouseReset, mouseShow, mouseHide and mouseRead since reset().
 long mouseCallCount();
+// How long each mouse reading since reset() was allowed to wait, in order.
+std::vector<MouseWait> mouseWaits();
 void savePng(const std::string& path);
 
 // Pixel writes since the last resetWriteCount: every pixel that a drawing call touched,

@@ -9,6 +9,16 @@ namespace {
 void (*closeHandler)() = nullptr;
 bool pointerVisible = false;
 uint8_t lastMods = 0;
+
+// The main loop polls without pause. A pass whose input and state are those of the pass
+// before does what that pass did, which is nothing new once it has run once (or, with a
+// button held, repeats its action), so the reading for it may wait for the next event. Its
+// state is the pass before's when no key was read since the last reading and that reading
+// was the same as the one before it.
+bool keyTaken = false;
+bool readingChanged = true;
+int16_t lastX, lastY;
+uint16_t lastButtons;
 } // namespace
 
 // Every input call is a place where the loop or a dialog waits, so each looks for a noted
@@ -18,9 +28,14 @@ bool keyWaiting() {
     return backendKeyWaiting();
 }
 
-uint16_t readKey() {
+KeyEvent takeKey() {
     checkEndSignal();
-    const KeyEvent k = backendReadKey();
+    keyTaken = true;
+    return backendReadKey();
+}
+
+uint16_t readKey() {
+    const KeyEvent k = takeKey();
     lastMods = k.mods;
     return k.code;
 }
@@ -31,6 +46,7 @@ void setWindowTitle(const char* title) { backendSetTitle(title); }
 
 uint16_t mouseReset() {
     mouseCalls++;
+    readingChanged = true;
     if (!backendMousePresent()) return 0;
     pointerVisible = false;
     backendPointerVisible(false);
@@ -55,7 +71,14 @@ void mouseHide() {
 void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
     checkEndSignal();
     mouseCalls++;
-    backendMouseRead(x, y, buttons);
+    MouseWait wait = mouseNoWait;
+    if (!keyTaken && !readingChanged) wait = lastButtons ? mouseWaitBrief : mouseWaitForEvent;
+    backendMouseRead(x, y, buttons, wait);
+    readingChanged = *x != lastX || *y != lastY || *buttons != lastButtons;
+    lastX = *x;
+    lastY = *y;
+    lastButtons = *buttons;
+    keyTaken = false;
 }
 
 void waitMs(unsigned ms) {
