@@ -2,6 +2,7 @@
 #include "cpx_test_util.h"
 
 #include <cstring>
+#include <random>
 
 #include <sys/mman.h>
 #include <ucl/ucl.h>
@@ -74,11 +75,48 @@ INSTANTIATE_TEST_SUITE_P(
                    {0xE8, 0x04, 0x01, 0xE9, 0x0C, 0x02, 0, 0}},
         // The operand is skipped: an opcode byte inside it is data.
         FilterCase{"operand_not_rescanned", 1, {0xE8, 0xE8, 0x05, 0, 0}, {0xE8, 0xE7, 0x04, 0, 0}},
+        FilterCase{"operand_holds_the_other_opcode",
+                   3,
+                   {0xE8, 0xE9, 0x05, 0xE9, 0x10, 0x03, 0, 0},
+                   {0xE8, 0xE8, 0x04, 0xE9, 0x0C, 0x02, 0, 0}},
         FilterCase{"wraps_mod_65536", 1, {0xE8, 0, 0, 0, 0}, {0xE8, 0xFF, 0xFE, 0, 0}},
         // Positions from len - 3 on are never opcodes.
         FilterCase{"last_opcode_position", 1, {0xE8, 0x05, 0x02, 0}, {0xE8, 0x04, 0x01, 0}},
         FilterCase{"too_close_to_end", 1, {0, 0xE8, 0x05, 0x02}, {0, 0xE8, 0x05, 0x02}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The scan as the packer's format describes it, a byte at a time.
+void undoCallFilterByteByByte(uint8_t* buf, size_t len, uint8_t id) {
+    const bool e8 = id != 2 && id != 5, e9 = id != 1 && id != 4, bigEndian = id >= 4;
+    for (size_t p = 0; p + 3 < len;) {
+        if ((e8 && buf[p] == 0xE8) || (e9 && buf[p] == 0xE9)) {
+            const size_t q = p + 1;
+            const uint16_t v =
+                bigEndian ? uint16_t(buf[q] << 8 | buf[q + 1]) : uint16_t(buf[q] | buf[q + 1] << 8);
+            const uint16_t r = uint16_t(v - q - 0x100);
+            buf[q] = uint8_t(r);
+            buf[q + 1] = uint8_t(r >> 8);
+            p = q + 2;
+        } else {
+            ++p;
+        }
+    }
+}
+
+TEST(CallFilter, SameAsAByteByByteScanOnInputDenseWithOpcodes) {
+    std::mt19937 rng(7);
+    const uint8_t alphabet[] = {0xE8, 0xE9, 0x00, 0x01, 0xFF};
+    for (uint8_t id = 1; id <= 6; id++)
+        for (size_t len : {0, 1, 3, 4, 5, 64, 4099}) {
+            std::vector<uint8_t> in(len);
+            for (uint8_t& b : in)
+                b = alphabet[rng() % sizeof alphabet];
+            auto want = in, got = in;
+            undoCallFilterByteByByte(want.data(), want.size(), id);
+            ASSERT_TRUE(undoCallFilter(got.data(), got.size(), id));
+            ASSERT_EQ(got, want) << "filter " << int(id) << ", " << len << " bytes";
+        }
+}
 
 TEST(CallFilter, RefusesUnknownIds) {
     uint8_t buf[4] = {0xE8, 1, 2, 3};

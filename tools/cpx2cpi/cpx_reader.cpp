@@ -1,5 +1,6 @@
 #include "cpx_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <ucl/ucl.h>
@@ -44,18 +45,21 @@ bool undoCallFilter(uint8_t* buf, size_t len, uint8_t filterId) {
     bool e9 = filterId != 1 && filterId != 4;
     bool bigEndian = filterId >= 4;
     // The packer saw the font as a .COM program loaded at 0x100; its relative call and jump
-    // targets were made absolute there.
-    for (size_t p = 0; p + 3 < len;) {
-        if ((e8 && buf[p] == 0xE8) || (e9 && buf[p] == 0xE9)) {
-            size_t q = p + 1;
-            uint16_t v = bigEndian ? uint16_t(buf[q] << 8 | buf[q + 1]) : le16(buf + q);
-            uint16_t r = uint16_t(v - q - 0x100);
-            buf[q] = uint8_t(r);
-            buf[q + 1] = uint8_t(r >> 8);
-            p = q + 2;
-        } else {
-            ++p;
-        }
+    // targets were made absolute there. The opcodes are found with memchr, not byte by byte.
+    const auto next = [&](uint8_t op, size_t from) {
+        const void* hit = from < len ? std::memchr(buf + from, op, len - from) : nullptr;
+        return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - buf) : len;
+    };
+    size_t nextE8 = e8 ? next(0xE8, 0) : len, nextE9 = e9 ? next(0xE9, 0) : len;
+    for (size_t p = std::min(nextE8, nextE9); p + 3 < len; p = std::min(nextE8, nextE9)) {
+        size_t q = p + 1;
+        uint16_t v = bigEndian ? uint16_t(buf[q] << 8 | buf[q + 1]) : le16(buf + q);
+        uint16_t r = uint16_t(v - q - 0x100);
+        buf[q] = uint8_t(r);
+        buf[q + 1] = uint8_t(r >> 8);
+        // The scan goes on after the target; an opcode found inside it is looked for again.
+        if (e8 && nextE8 < q + 2) nextE8 = next(0xE8, q + 2);
+        if (e9 && nextE9 < q + 2) nextE9 = next(0xE9, q + 2);
     }
     return true;
 }

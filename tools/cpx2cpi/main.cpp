@@ -5,12 +5,14 @@
 
 #include "fileio/replace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,7 +41,10 @@ int fail(int status, const std::string& text) {
 bool readInput(const char* path, std::vector<uint8_t>& data, std::string& why) {
     const int fd = openRegularFile(path, why);
     if (fd < 0) return false;
-    data.resize(maxInput);
+    // A buffer of the file's own size, not of the bound.
+    struct stat st;
+    const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : maxInput;
+    data.resize(std::min(size, maxInput));
     std::size_t got = 0;
     bool ok = true;
     while (got < data.size()) {
