@@ -237,7 +237,7 @@ std::vector<Operation> build() {
     add("command delF", allHeights, atHeight<16>, cmdDelF);
     add("command delF refused, the last font", oneFont, atHeight<14>, cmdDelF, " ");
     add("command delCP", allHeights, secondCodePage, cmdDelCP);
-    ops.push_back({"command use", allHeights, modeStandIn, cmdUse, "\x01use.cpi\n", true});
+    add("command use", allHeights, modeStandIn, cmdUse, "\x01use.cpi\n");
     return ops;
 }
 

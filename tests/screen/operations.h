@@ -21,7 +21,6 @@ struct Operation {
     void (*prepare)();       // the editor state before it, or nullptr
     void (*apply)();         // the operation
     std::string typed;       // what its dialogs read, '\n' for Enter, \x01 for fileDir()/
-    bool waits = false;      // it waits seconds on a real display (the use command)
 };
 
 const std::vector<Operation>& operations();
