@@ -17,6 +17,7 @@ uint8_t lastMods = 0;
 // was the same as the one before it.
 bool keyTaken = false;
 bool readingChanged = true;
+bool firstReading = true; // after a reset: whatever it reads counts as new
 int16_t lastX, lastY;
 uint16_t lastButtons;
 } // namespace
@@ -46,7 +47,8 @@ void setWindowTitle(const char* title) { backendSetTitle(title); }
 
 uint16_t mouseReset() {
     mouseCalls++;
-    readingChanged = true;
+    readingChanged = firstReading = true;
+    keyTaken = false;
     if (!backendMousePresent()) return 0;
     pointerVisible = false;
     backendPointerVisible(false);
@@ -74,7 +76,8 @@ void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
     MouseWait wait = mouseNoWait;
     if (!keyTaken && !readingChanged) wait = lastButtons ? mouseWaitBrief : mouseWaitForEvent;
     backendMouseRead(x, y, buttons, wait);
-    readingChanged = *x != lastX || *y != lastY || *buttons != lastButtons;
+    readingChanged = firstReading || *x != lastX || *y != lastY || *buttons != lastButtons;
+    firstReading = false;
     lastX = *x;
     lastY = *y;
     lastButtons = *buttons;
