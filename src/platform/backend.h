@@ -18,7 +18,6 @@ bool backendMousePresent();
 // How long a mouse reading may wait for something new when nothing is pending.
 enum MouseWait {
     mouseNoWait,       // the pass before may have changed what this one does: read at once
-    mouseWaitBrief,    // a button is held, and a held button repeats its action on every pass
     mouseWaitForEvent, // this pass would come out as the one before: sleep until an event
 };
 void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait);

@@ -47,9 +47,6 @@ long lastFramePixels;
 
 namespace {
 
-// How long a mouse reading waits for news while a button is held: the held button's action
-// then repeats 25 times a second, as often as the editor's passes always came while idle.
-constexpr int heldRepeatMs = 40;
 // Where the wait cannot be the X connection's own (another video driver), it does not return
 // at a signal, so a wait with no end of its own still wakes this often to look for a noted
 // ending signal.
@@ -484,8 +481,7 @@ bool backendMousePresent() {
 
 void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait) {
     // What the key test brought is answered at once, not after a wait.
-    if (window && !mouseNews)
-        pump(wait == mouseNoWait ? 0 : wait == mouseWaitBrief ? heldRepeatMs : -1, untilInput);
+    if (window && !mouseNews) pump(wait == mouseNoWait ? 0 : -1, untilInput);
     mouseNews = false;
     *x = mouseX;
     *y = mouseY;

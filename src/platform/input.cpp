@@ -11,10 +11,11 @@ bool pointerVisible = false;
 uint8_t lastMods = 0;
 
 // The main loop polls without pause. A pass whose input and state are those of the pass
-// before does what that pass did, which is nothing new once it has run once (or, with a
-// button held, repeats its action), so the reading for it may wait for the next event. Its
-// state is the pass before's when no key was read since the last reading and that reading
-// was the same as the one before it.
+// before does what that pass did, which changes nothing once it has run once: with no
+// button, and with one held too, as every held button's action (set, clear, invert once per
+// pixel entered, select the character) repeats to the same result. So the reading for it may
+// wait for the next event. Its state is the pass before's when no key was read since the
+// last reading and that reading was the same as the one before it.
 bool keyTaken = false;
 bool readingChanged = true;
 bool firstReading = true; // after a reset: whatever it reads counts as new
@@ -74,7 +75,7 @@ void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
     checkEndSignal();
     mouseCalls++;
     MouseWait wait = mouseNoWait;
-    if (!keyTaken && !readingChanged) wait = lastButtons ? mouseWaitBrief : mouseWaitForEvent;
+    if (!keyTaken && !readingChanged) wait = mouseWaitForEvent;
     backendMouseRead(x, y, buttons, wait);
     readingChanged = firstReading || *x != lastX || *y != lastY || *buttons != lastButtons;
     firstReading = false;

@@ -1,6 +1,6 @@
 // How long each mouse reading of the main loop may wait: at once after anything new (the pass
-// after a change may act differently), briefly while a button is held (a held button repeats
-// its action), and until the next event once a pass has come out as the one before it.
+// after a change may act differently), and until the next event once a pass has come out as
+// the one before it, with a button held as well.
 #include "session.h"
 
 #include "model/editor_state.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr MouseWait now = mouseNoWait, brief = mouseWaitBrief, sleep = mouseWaitForEvent;
+constexpr MouseWait now = mouseNoWait, sleep = mouseWaitForEvent;
 
 const Input overGrid8 = mouse(60, 80);          // cell (2, 3) of the height-8 grid
 const Input overTable8 = mouse(200, 60);        // a character of the height-8 table
@@ -48,18 +48,18 @@ const WaitCase waitCases[] = {
     {"a press ends a sleep, its release reads at once",
      {overGrid8, overGrid8, leftOverGrid8, overGrid8, overGrid8},
      {now, now, sleep, now, now}},
-    {"a held left button repeats briefly",
+    {"a held left button sleeps after one settling pass",
      {leftOverGrid8, leftOverGrid8, leftOverGrid8, leftOverGrid8},
-     {now, now, brief, brief}},
-    {"a held middle button repeats briefly",
+     {now, now, sleep, sleep}},
+    {"a held middle button",
      {middleOverGrid8, middleOverGrid8, middleOverGrid8},
-     {now, now, brief}},
+     {now, now, sleep}},
     {"a held button over a table",
      {leftOverTable8, leftOverTable8, leftOverTable8},
-     {now, now, brief}},
+     {now, now, sleep}},
     {"a key while a button is held",
      {leftOverGrid8, leftOverGrid8, leftOverGrid8, key(kSpace), leftOverGrid8, leftOverGrid8},
-     {now, now, brief, now, brief}},
+     {now, now, sleep, now, sleep}},
 };
 
 class Waits : public ::testing::TestWithParam<WaitCase> {
@@ -83,10 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Waits, ::testing::ValuesIn(waitCases), [](const 
     return name;
 });
 
-// What makes the sleeping reading safe: a pass over a grid with nothing new draws nothing
-// and changes nothing, and neither does one over a table or outside.
+// What makes the sleeping reading safe: a pass with nothing new changes nothing, over a grid,
+// a table or no region, with or without a held button.
 TEST(Waits, ASettledPassChangesNothing) {
-    for (const Input& at : {overGrid8, overTable8, nowhere, leftOverGrid8, leftOverTable8}) {
+    for (const Input& at :
+         {overGrid8, overTable8, nowhere, leftOverGrid8, middleOverGrid8, leftOverTable8}) {
         resetEverything();
         buildFontSet({{437, {8, 14, 16}}});
         openEditor(true);
@@ -95,8 +96,8 @@ TEST(Waits, ASettledPassChangesNothing) {
         const std::vector<uint8_t> picture(headless::pixels(), headless::pixels() + 640 * 480);
         headless::resetWriteCount();
         runSession({at});
-        // A held left button over the grid sets its pixel again and repaints its cell: it
-        // writes, but the same pixels.
+        // A held button over the grid edits its pixel (again: set or clear it, or leave it
+        // inverted) and repaints its cell: it writes, but the same pixels.
         if (at.buttons == 0) {
             EXPECT_EQ(headless::writeCount(), 0) << at.x << ", " << at.y;
         }
