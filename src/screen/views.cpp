@@ -2,6 +2,7 @@
 
 #include "model/editor_state.h"
 #include "model/fontset.h"
+#include "platform/fonts.h"
 #include "platform/platform.h"
 #include "screen/layout.h"
 
@@ -32,10 +33,9 @@ const ViewPlace* placeOf(int height) {
 
 bool active(const ViewPlace& v) { return editorState.curHeight == v.height; }
 
+// One digit of the text font, as drawing it as a text would.
 void drawLabel(int index, int x, int y) {
-    const char label[2] = {hexDigits[index & 15], '\0'};
-    moveTo(x, y);
-    drawText(label);
+    drawBitmap(x, y, font8x8[static_cast<uint8_t>(hexDigits[index & 15])], 8, -1);
 }
 
 // The column labels 0 to count - 1 of a view, step pixels apart from x, the one at current in
