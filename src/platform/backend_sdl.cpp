@@ -202,6 +202,8 @@ void sendChanged(SDL_Surface* ws, const PictureFit& fit, std::vector<SDL_Rect>& 
 }
 
 void present() {
+    // A frame that cannot be shown is tried again a frame time later, not at once.
+    lastPresent = SDL_GetTicks();
     SDL_Surface* ws = SDL_GetWindowSurface(window);
     if (!ws) return;
     const int bpp = ws->format->BytesPerPixel;
@@ -237,7 +239,6 @@ void present() {
     shownOn = ws;
     surface::forgetChanges();
     exposed = false;
-    lastPresent = SDL_GetTicks();
     if (sdlwindow::presents++ == 0)
         sdlwindow::firstPresentNs =
             static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
