@@ -24,7 +24,7 @@ const char* const cannotCreate = "200:Cannot create file at this path\n";
 // The folders every case starts from:
 //   home/            the user's own (root's); in.cpx is the converter's input
 //   home/real/f.cpi  a file of the user's, 0640
-//   shared/          sticky and world-writable, owned by root, like /tmp
+//   sticky/          sticky and world-writable, owned by root, like /tmp
 //   private/victim   root's, in a folder only root may write
 //   nobodys/         the unprivileged user's own folder
 //   nobodysShared/   sticky and world-writable, owned by the unprivileged user
@@ -62,7 +62,7 @@ void baseScene(const Scene& s) {
     makeFolder(s, "home", 0755);
     makeFolder(s, "home/real", 0755);
     makeFile(s, "home/real/f.cpi", 0640);
-    makeFolder(s, "shared", 01777);
+    makeFolder(s, "sticky", 01777);
     makeFolder(s, "private", 0755);
     makeFile(s, "private/victim", 0644);
     makeFolder(s, "nobodys", 0755, nobody);
@@ -86,18 +86,18 @@ const TargetCase cases[] = {
     {"own_link", [](const Scene& s) { own(s, "home/l.cpi", "real/f.cpi"); }, "home/l.cpi",
      "home/real/f.cpi", nullptr},
     {"own_link_in_shared_folder",
-     [](const Scene& s) { own(s, "shared/mine.cpi", s("home/real/f.cpi")); }, "shared/mine.cpi",
+     [](const Scene& s) { own(s, "sticky/mine.cpi", s("home/real/f.cpi")); }, "sticky/mine.cpi",
      "home/real/f.cpi", nullptr},
-    {"planted_link", [](const Scene& s) { plant(s, "shared/evil.cpi", s("private/victim")); },
-     "shared/evil.cpi", nullptr, "a link of another user in a shared folder"},
+    {"planted_link", [](const Scene& s) { plant(s, "sticky/evil.cpi", s("private/victim")); },
+     "sticky/evil.cpi", nullptr, "a link of another user in a shared folder"},
     {"own_link_to_planted_link",
      [](const Scene& s) {
-         plant(s, "shared/evil.cpi", s("private/victim"));
-         own(s, "home/a.cpi", "../shared/evil.cpi");
+         plant(s, "sticky/evil.cpi", s("private/victim"));
+         own(s, "home/a.cpi", "../sticky/evil.cpi");
      },
      "home/a.cpi", nullptr, "a link of another user in a shared folder"},
-    {"planted_link_as_folder", [](const Scene& s) { plant(s, "shared/evil", s("private")); },
-     "shared/evil/victim", nullptr, "a link of another user in a shared folder"},
+    {"planted_link_as_folder", [](const Scene& s) { plant(s, "sticky/evil", s("private")); },
+     "sticky/evil/victim", nullptr, "a link of another user in a shared folder"},
     // The folder's owner could replace anything in it anyway: the kernel's rule follows theirs.
     {"link_of_the_shared_folders_owner",
      [](const Scene& s) { plant(s, "nobodysShared/l.cpi", s("home/real/f.cpi")); },
