@@ -27,45 +27,6 @@ namespace {
 
 EditorState& st = editorState;
 
-// A font set in memory with random glyphs, so that no glyph repeats its neighbour, and the
-// headers a save needs. Its own, not the test support's: the window test that runs these
-// operations links the window backend, and the test support needs the headless one.
-template <typename T> T* block() { return static_cast<T*>(fontAlloc(sizeof(T))); }
-
-void buildFontSet(const std::vector<Page>& pages) {
-    std::mt19937 rng(19);
-    FFH* ffh = fontSet.ffh = block<FFH>();
-    ffh->id0 = fontId0;
-    std::memcpy(ffh->id, fontId, sizeof ffh->id);
-    ffh->pnum = pointerCount;
-    ffh->ptyp = pointerType;
-    fontSet.fih = block<FIH>();
-    fontSet.fih->numCodepages = static_cast<uint16_t>(pages.size());
-    for (std::size_t cp = 0; cp < pages.size(); cp++) {
-        CPEH* e = fontSet.cpeh[cp] = block<CPEH>();
-        e->cpehSize = sizeof(CPEH);
-        e->deviceType = screenDevice;
-        std::memcpy(e->deviceName, newDeviceName, sizeof e->deviceName);
-        e->codepage = pages[cp].codepage;
-        CPIH* info = fontSet.cpih[cp] = block<CPIH>();
-        info->version = cpihVersion;
-        info->numFonts = static_cast<uint16_t>(pages[cp].heights.size());
-        int slot = 0;
-        for (int h : pages[cp].heights) {
-            SFH* f = fontSet.sfh[cp][slot++] = block<SFH>();
-            f->height = static_cast<uint8_t>(h);
-            f->width = glyphWidth;
-            f->numChars = glyphCount;
-            auto* bits = static_cast<uint8_t*>(fontAlloc(256u * h));
-            for (int i = 0; i < 256 * h; i++)
-                bits[i] = static_cast<uint8_t>(rng());
-            *bitmapSlot(static_cast<int>(cp), h) = bits;
-            *heightFlag(static_cast<int>(cp), h) = 1;
-        }
-    }
-    layoutOffsets();
-}
-
 const std::vector<Page> allHeights = {{437, {8, 14, 16}}, {850, {16, 8}}, {860, {14}}};
 const std::vector<Page> without14 = {{437, {8, 16}}, {850, {8, 14, 16}}};
 const std::vector<Page> only14and16 = {{437, {14, 16}}};
@@ -271,7 +232,7 @@ void start(const Operation& op) {
     resetShared();
     resetEditorState();
     installCommands();
-    if (!op.pages.empty()) buildFontSet(op.pages);
+    if (!op.pages.empty()) buildFontSet(op.pages, 19);
     st.fileOpen = op.pages.empty() ? 0 : 1;
     if (const uint16_t h = firstHeight(0)) st.curHeight = h;
     st.curChar = 0x41;

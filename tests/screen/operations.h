@@ -4,16 +4,15 @@
 // picture after each, so that a frame that leaves out a changed part shows.
 #pragma once
 
+#include "test_support.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace screenops {
 
-struct Page {
-    uint16_t codepage;
-    std::vector<int> heights;
-};
+using Page = PageSpec;
 
 struct Operation {
     std::string name;
