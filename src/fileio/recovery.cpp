@@ -1,5 +1,6 @@
 #include "fileio/recovery.h"
 
+#include "fileio/state_folder.h"
 #include "fileio/writer.h"
 #include "model/shared.h"
 
@@ -8,28 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    const passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_dir ? pw->pw_dir : "";
-}
-
-// Every missing folder of the path, readable by the user alone: the copies are their work.
-bool makeFolders(const std::string& path) {
-    for (std::size_t at = 1; at <= path.size(); at++) {
-        if (at < path.size() && path[at] != '/') continue;
-        const std::string part = path.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 constexpr std::size_t longestBase = 200; // room for the date and a count in a 255-byte name
 
@@ -54,16 +37,8 @@ bool exists(const std::string& path) {
 } // namespace
 
 std::string recoveryFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    std::string base;
-    if (state && state[0] == '/') {
-        base = state; // a relative value is to be ignored
-    } else {
-        const std::string home = homeFolder();
-        if (home.empty()) return "";
-        base = home + "/.local/state";
-    }
-    return base + "/vorla/recovery";
+    const std::string state = stateFolder();
+    return state.empty() ? "" : state + "/recovery";
 }
 
 bool writeRecoveryCopy(std::string& path) {
@@ -75,7 +50,8 @@ bool writeRecoveryCopy(std::string& path) {
     std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &local);
     path = (folder.empty() ? std::string("~/.local/state/vorla/recovery") : folder) + "/" +
            baseName() + stamp;
-    if (folder.empty() || !makeFolders(folder)) return false;
+    std::string why;
+    if (folder.empty() || !makePrivateFolders(folder, why)) return false;
     // Two endings within a second keep both copies.
     const std::string first = path;
     for (int n = 2; exists(path); n++)

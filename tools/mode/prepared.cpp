@@ -2,42 +2,17 @@
 
 #include "fileio/loader.h"
 #include "fileio/replace.h"
+#include "fileio/state_folder.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::string homeDir() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    const passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_dir ? pw->pw_dir : "";
-}
-
-// mkdir -p, private to the user where it creates anything.
-bool makeDirs(const std::string& path, std::string& why) {
-    for (size_t pos = 1; pos <= path.size(); pos++) {
-        if (pos != path.size() && path[pos] != '/') continue;
-        std::string part = path.substr(0, pos);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            why = part + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        why = path + ": not a folder";
-        return false;
-    }
-    return true;
-}
 
 // A reader sees the old prepared file or the whole new one.
 bool writePrepared(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
@@ -121,16 +96,8 @@ std::string fontList(int cp) {
 } // namespace
 
 std::string preparedDir() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    std::string base;
-    if (state && state[0] == '/') {
-        base = state; // a relative value is to be ignored
-    } else {
-        std::string home = homeDir();
-        if (home.empty()) return "";
-        base = home + "/.local/state";
-    }
-    return base + "/vorla/prepared";
+    const std::string state = stateFolder();
+    return state.empty() ? "" : state + "/prepared";
 }
 
 std::string preparedPath(uint16_t codepage) {
@@ -155,7 +122,7 @@ int prepareCodePage(uint16_t codepage, const std::string& file, std::string& lin
         line = "vorla-mode: code page " + cp + " not prepared: " + file + " holds only " + held;
     } else if (dir.empty()) {
         line = "vorla-mode: code page " + cp + " not prepared: no home folder for the state";
-    } else if (!makeDirs(dir, why) ||
+    } else if (!makePrivateFolders(dir, why) ||
                !writePrepared(preparedPath(codepage), singleCodePageFile(index), why)) {
         line = "vorla-mode: code page " + cp + " not prepared: " + why;
     } else {
