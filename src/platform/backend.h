@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct KeyEvent {
     uint16_t code; // scan code in the high byte, character in the low byte
@@ -32,6 +33,9 @@ void backendTextOut(const char* text, bool onScreen);
 
 // The window's title bar, where there is one.
 void backendSetTitle(const char* title);
+// The desktop's clipboard text.
+void backendSetClipboard(const char* text);
+std::string backendClipboard();
 
 // A key read by the platform layer (readKey and the console): the next mouse reading must
 // not wait, since the key may have changed what the pass after it does.

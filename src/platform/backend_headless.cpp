@@ -32,6 +32,7 @@ uint16_t lastButtons;
 bool justRead = false;
 std::string consoleLog, stdoutLog;
 std::string title;
+std::string clipboard;
 
 // Signals and the close button are taken wherever the script is read, as the window
 // backend's waits see them whatever they wait for.
@@ -133,6 +134,9 @@ void backendEndBySignal(int signal) { throw headless::EndedBySignal(signal); }
 
 void backendSetTitle(const char* text) { title = text; }
 
+void backendSetClipboard(const char* text) { clipboard = text; }
+std::string backendClipboard() { return clipboard; }
+
 namespace headless {
 
 void reset() {
@@ -151,6 +155,7 @@ void reset() {
     stdoutLog.clear();
     title.clear();
     waits.clear();
+    clipboard.clear();
     setCloseHandler(nullptr);
     setEndSignalHandler(nullptr);
     mouseCalls = 0;
@@ -236,6 +241,8 @@ uint8_t pixel(int x, int y) { return surface::pixels[y][x]; }
 const uint8_t* pixels() { return &surface::pixels[0][0]; }
 bool mouseVisible() { return pointerShown; }
 std::string windowTitle() { return title; }
+std::string clipboardText() { return clipboard; }
+void setClipboardText(const std::string& text) { clipboard = text; }
 long mouseCallCount() { return mouseCalls; }
 std::vector<MouseWait> mouseWaits() { return waits; }
 

@@ -512,6 +512,19 @@ void backendSetTitle(const char* text) {
     if (window) SDL_SetWindowTitle(window, text);
 }
 
+// The clipboard is the display's, so there is none before the window opens.
+void backendSetClipboard(const char* text) {
+    if (window) SDL_SetClipboardText(text);
+}
+
+std::string backendClipboard() {
+    if (!window) return "";
+    char* text = SDL_GetClipboardText();
+    std::string s = text ? text : "";
+    SDL_free(text);
+    return s;
+}
+
 void backendEndBySignal(int signal) {
     std::fflush(stdout);
     std::fflush(stderr);

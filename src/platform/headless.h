@@ -55,6 +55,10 @@ const uint8_t* pixels();     // 640 x 480 colour indices, row by row
 bool mouseVisible();
 // The last title the program gave its window ("" before any).
 std::string windowTitle();
+// The desktop clipboard's text: what the program put there last, or what another program
+// put there by setClipboardText ("" after reset).
+std::string clipboardText();
+void setClipboardText(const std::string& text);
 // Calls of mouseReset, mouseShow, mouseHide and mouseRead since reset().
 long mouseCallCount();
 // How long each mouse reading since reset() was allowed to wait, in order.

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "platform/backend.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -9,6 +11,7 @@ namespace {
 void (*closeHandler)() = nullptr;
 bool pointerVisible = false;
 uint8_t lastMods = 0;
+char lastText[sizeof KeyEvent{}.text] = "";
 
 // The main loop polls without pause. A pass whose input and state are those of the pass
 // before does what that pass did, which changes nothing once it has run once: with no
@@ -39,12 +42,18 @@ KeyEvent takeKey() {
 uint16_t readKey() {
     const KeyEvent k = takeKey();
     lastMods = k.mods;
+    std::memcpy(lastText, k.text, sizeof lastText);
+    lastText[sizeof lastText - 1] = '\0';
     return k.code;
 }
 
 uint8_t keyModifiers() { return lastMods; }
+const char* keyText() { return lastText; }
 
 void setWindowTitle(const char* title) { backendSetTitle(title); }
+
+void setClipboardText(const std::string& text) { backendSetClipboard(text.c_str()); }
+std::string clipboardText() { return backendClipboard(); }
 
 uint16_t mouseReset() {
     mouseCalls++;

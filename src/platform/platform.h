@@ -90,6 +90,8 @@ bool keyWaiting();
 uint16_t readKey(); // waits for a key
 // The KeyModifier bits that were held with the key readKey returned last.
 uint8_t keyModifiers();
+// The UTF-8 text that key typed, as the keyboard layout made it; "" for none.
+const char* keyText();
 
 // ---- Mouse, with the meaning of the PC mouse driver's functions 0 to 3.
 uint16_t mouseReset(); // 0xFFFF when a pointing device is there, else 0; pointer hidden
@@ -123,6 +125,10 @@ void checkEndSignal(); // calls the handler when a signal is noted; the handler 
 
 // The window's title, where the backend has a window.
 void setWindowTitle(const char* title);
+
+// The desktop's clipboard, as UTF-8 text; "" when it holds none or there is no desktop.
+void setClipboardText(const std::string& text);
+std::string clipboardText();
 
 // The window's close button: the editor sets what it means.
 void setCloseHandler(void (*handler)());
