@@ -1,5 +1,6 @@
 #include "screen/dialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -84,6 +85,41 @@ uint16_t messageBox(const char* title, const char* text, uint16_t style) {
     consoleWrite(text);
     readKey();
     return answerYes;
+}
+
+void drawListBox(const char* title, const std::vector<std::string>& lines) {
+    constexpr int columns = screenWidth / 8, cell = 8;
+    const int rows = static_cast<int>(lines.size() < listBoxRows ? lines.size() : listBoxRows);
+    const int top = (screenHeight - (rows + 2) * cell) / 2 / cell * cell;
+    const int bottom = top + (rows + 2) * cell - 1;
+
+    setFillMask(solid);
+    setColor(colourBlack);
+    drawRect(rectFilled, 0, top, screenWidth - 1, bottom);
+
+    std::string edge(columns, '\xB1');
+    std::string titleRow = edge;
+    const std::size_t titleLength = std::min<std::size_t>(std::strlen(title), columns - 2);
+    titleRow.replace(1, titleLength, title, titleLength);
+    std::string endRow = edge;
+    endRow.replace(columns - 7, 6, "anykey");
+    setColor(colourBrown);
+    moveTo(0, top);
+    drawText(titleRow.c_str());
+    for (int r = 0; r < rows; r++) {
+        moveTo(0, top + cell * (r + 1));
+        drawText("\xB1");
+        moveTo(screenWidth - cell, top + cell * (r + 1));
+        drawText("\xB1");
+    }
+    moveTo(0, bottom - cell + 1);
+    drawText(endRow.c_str());
+
+    setColor(colourLightGrey);
+    for (int r = 0; r < rows; r++) {
+        moveTo(cell, top + cell * (r + 1));
+        drawText(lines[r].substr(0, columns - 2).c_str());
+    }
 }
 
 bool askDropChanges() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The bottom row of the box.
 enum DialogStyle : uint16_t {
@@ -15,6 +17,11 @@ enum DialogAnswer : uint16_t { answerYes = 0, answerNo = 1 };
 void drawDialog(uint16_t colour, uint16_t style, const char* title);
 // answerYes (always, unless the style waits for y or n) or answerNo.
 uint16_t messageBox(const char* title, const char* text, uint16_t style);
+// A message box as tall as its lines need and as wide as the screen, in the middle of it: the
+// title and "anykey" in the frame, a line of text per row. Lines beyond what the screen holds
+// (listBoxRows) are left out; each line is cut at 78 characters.
+void drawListBox(const char* title, const std::vector<std::string>& lines);
+constexpr int listBoxRows = 58;
 // Asks whether unsaved changes may be dropped: true for y. On n the box is taken away again
 // and the screen is as it was.
 bool askDropChanges();

@@ -153,6 +153,20 @@ void drawTableOf(const ViewPlace& v, uint16_t mode) {
     }
 }
 
+void drawTableGlyphOf(const ViewPlace& v) {
+    const int cp = editorState.curCp, cur = editorState.curChar;
+    const uint8_t* bitmap = bitmapOf(cp, v.height);
+    if (!editorState.fileOpen || !hasHeight(cp, v.height) || !bitmap) return;
+    // A glyph paints only its set pixels, so the cell is cleared first.
+    const int x = v.tx + 8 * (cur % 16), y = v.ty + v.height * (cur / 16);
+    setFillMask(solidMask);
+    setColor(colourBlack);
+    drawRect(rectFilled, x, y, x + 7, y + v.height - 1);
+    setColor(active(v) ? colourGreen : colourBrown);
+    paintGlyph(v, bitmap, cur);
+    setFillMask(solidMask);
+}
+
 // ---- Glyph grid
 
 void gridColumnLabel(const ViewPlace& v, int i) { drawLabel(i, v.gx + 4 + 16 * i, v.gy - 8); }
@@ -297,6 +311,10 @@ void drawTable(int height, uint16_t mode) {
 }
 void drawGrid(int height, uint16_t mode) {
     if (const ViewPlace* v = placeOf(height)) drawGridOf(*v, mode);
+}
+
+void drawTableGlyph(int height) {
+    if (const ViewPlace* v = placeOf(height)) drawTableGlyphOf(*v);
 }
 
 void drawFrames8() { drawFrames(8); }

@@ -25,6 +25,8 @@ void drawGrid16(uint16_t mode);
 void drawFrames(int height);
 void drawTable(int height, uint16_t mode);
 void drawGrid(int height, uint16_t mode);
+// The current character's cell of the table of that height anew, its glyph changed whole.
+void drawTableGlyph(int height);
 
 void selectCodePage();
 void nextCodePage();
