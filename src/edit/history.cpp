@@ -12,7 +12,15 @@
 
 namespace {
 
-enum StepKind : uint8_t { glyphStep, fontAdded, fontRemoved, pageAdded, pageRemoved, renumbered };
+enum StepKind : uint8_t {
+    glyphStep,
+    fontGlyphs,
+    fontAdded,
+    fontRemoved,
+    pageAdded,
+    pageRemoved,
+    renumbered
+};
 
 // What is current before and after a step: undo and redo make it current again.
 struct Where {
@@ -32,6 +40,10 @@ struct Step {
     int16_t cp, slot;  // the code page index, and the font slot, that the step is about
     uint16_t from, to; // code page numbers of a renumbering
     std::vector<GlyphChange> glyphs;
+    // A whole font's bitmap before and after, for a change of all its glyphs at once: one
+    // step of a few KiB rather than 256 glyph changes.
+    uint16_t height;
+    std::vector<uint8_t> bitsBefore, bitsAfter;
     // Blocks out of the font set, held while the step keeps them: a removed font or code page
     // while the removal is done, an added one while the adding is undone.
     FontEntry font{};
@@ -58,8 +70,8 @@ void show(const Where& w) {
 }
 
 std::size_t stepBytes(const Step& s) {
-    return sizeof(Step) + s.glyphs.capacity() * sizeof(GlyphChange) + fontBytes(s.font) +
-           pageBytes(s.page);
+    return sizeof(Step) + s.glyphs.capacity() * sizeof(GlyphChange) + s.bitsBefore.capacity() +
+           s.bitsAfter.capacity() + fontBytes(s.font) + pageBytes(s.page);
 }
 
 uint8_t* glyphBytes(int cp, int height, int ch) {
@@ -145,6 +157,11 @@ void apply(Step& s, bool forward) {
                 std::memcpy(glyphBytes(g->cp, g->height, g->ch), g->before, g->height);
         }
         return;
+    case fontGlyphs: {
+        const std::vector<uint8_t>& bits = forward ? s.bitsAfter : s.bitsBefore;
+        std::memcpy(bitmapOf(s.cp, s.height), bits.data(), bits.size());
+        return;
+    }
     case fontAdded:
     case fontRemoved:
         if (forward == (s.kind == fontAdded)) {
@@ -272,6 +289,17 @@ void beginStroke() { inStroke = true; }
 void endStroke() {
     inStroke = false;
     commitPending();
+}
+
+void noteFontGlyphsChanged(int cp, int height, std::vector<uint8_t>&& before) {
+    const uint8_t* now = bitmapOf(cp, height);
+    if (!now || before.size() != std::size_t{256} * height) return;
+    if (std::memcmp(before.data(), now, before.size()) == 0) return;
+    Step s = structural(fontGlyphs, cp);
+    s.height = static_cast<uint16_t>(height);
+    s.bitsBefore = std::move(before);
+    s.bitsAfter.assign(now, now + s.bitsBefore.size());
+    push(std::move(s));
 }
 
 void noteFontAdded(int cp, int slot) {

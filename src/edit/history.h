@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "edit/records.h"
 
@@ -44,6 +45,9 @@ void glyphChanged(int cp, int height, int ch);
 // A mouse stroke: every glyph change between these is one step.
 void beginStroke();
 void endStroke();
+// Every glyph of one font changed at once (a font pasted): its bitmap before, handed over,
+// and as it is now. No step when nothing changed.
+void noteFontGlyphsChanged(int cp, int height, std::vector<uint8_t>&& before);
 
 // Structural steps, noted once the change is made. The removals hand over what they took
 // out; the history releases it when the step is dropped.

@@ -1,0 +1,92 @@
+#include "edit/glyph.h"
+
+#include "model/editor_state.h"
+#include "platform/platform.h"
+#include "screen/views.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+GlyphCopy glyphCopy;
+FontCopy fontCopy;
+// The desktop's text as it was just after the editor's last glyph copy: text other than this
+// was put there later, by someone else.
+std::string desktopAfterCopy;
+
+bool sameGlyph(const GlyphCopy& a, const GlyphCopy& b) {
+    return a.rows == b.rows && std::memcmp(a.bits, b.bits, a.rows) == 0;
+}
+
+void showGlyph() {
+    drawGrid(editorState.curHeight, redrawWhole);
+    drawTableGlyph(editorState.curHeight);
+}
+
+// Runs a change of the current glyph and redraws it when it changed.
+template <typename Change> void changeAndShow(Change change) {
+    const GlyphCopy before = currentGlyph();
+    change();
+    if (!sameGlyph(before, currentGlyph())) showGlyph();
+}
+
+void transformAndShow(GlyphTransform t) {
+    changeAndShow([t] { transformGlyph(t); });
+}
+
+} // namespace
+
+void cmdCopyGlyph() {
+    const GlyphCopy g = currentGlyph();
+    if (g.rows == 0) return;
+    glyphCopy = g;
+    setClipboardText(glyphText(g));
+    // Read back rather than assumed: where the desktop would not take the text, its old text
+    // must not count as newer than this copy.
+    desktopAfterCopy = clipboardText();
+}
+
+void cmdCutGlyph() {
+    cmdCopyGlyph();
+    transformAndShow(clearGlyph);
+}
+
+void cmdPasteGlyph() {
+    const std::string desktop = clipboardText();
+    if (!desktop.empty() && desktop != desktopAfterCopy) {
+        GlyphCopy g;
+        if (!glyphFromText(desktop, g)) return;
+        glyphCopy = g;
+        desktopAfterCopy = desktop;
+    }
+    if (glyphCopy.rows == 0) return;
+    changeAndShow([] { pasteGlyph(glyphCopy); });
+}
+
+void cmdCopyFont() {
+    FontCopy f = currentFont();
+    if (f.rows) fontCopy = std::move(f);
+}
+
+void cmdPasteFont() {
+    const FontCopy before = currentFont();
+    if (!pasteFont(fontCopy) || currentFont().bits == before.bits) return;
+    drawTable(editorState.curHeight, redrawWhole);
+    drawGrid(editorState.curHeight, redrawWhole);
+}
+
+void cmdShiftGlyphUp() { transformAndShow(shiftUp); }
+void cmdShiftGlyphDown() { transformAndShow(shiftDown); }
+void cmdShiftGlyphLeft() { transformAndShow(shiftLeft); }
+void cmdShiftGlyphRight() { transformAndShow(shiftRight); }
+void cmdFlipLeftRight() { transformAndShow(flipLeftRight); }
+void cmdFlipTopBottom() { transformAndShow(flipTopBottom); }
+void cmdInvertGlyph() { transformAndShow(invertGlyph); }
+void cmdClearGlyph() { transformAndShow(clearGlyph); }
+
+void forgetCopies() {
+    glyphCopy = GlyphCopy{};
+    fontCopy = FontCopy{};
+    desktopAfterCopy.clear();
+}
