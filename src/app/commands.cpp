@@ -2,7 +2,9 @@
 // draws the menu bar, the marks of running commands and the menu's mouse regions from it.
 #include "fileio/commands.h"
 #include "app/app.h"
+#include "app/help.h"
 #include "edit/edit.h"
+#include "edit/glyph.h"
 #include "edit/history.h"
 #include "platform/keys.h"
 #include "screen/menu.h"
@@ -35,7 +37,7 @@ const Command commands[] = {
     {scanPgDn, keyInBothModes, nullptr, 0, true, nextCodePage, "next code page"},
     {scanPgUp, keyInBothModes, nullptr, 0, true, prevCodePage, "previous code page"},
     {scanHome, keyInBothModes, nullptr, 0, true, cycleHeightDown,
-     "height down: 16, 14, 8, 16 ... (heights the code page has)"},
+     "height down: 16, 14, 8, 16 ... (heights the page has)"},
     {scanEnd, keyInBothModes, nullptr, 0, true, cycleHeightUp, "height up: 8, 14, 16, 8 ..."},
 
     // Ctrl+letter keys, with the character they type and the modifiers held.
@@ -45,6 +47,34 @@ const Command commands[] = {
      modCtrl},
     {scanZ, keyInBothModes, nullptr, 0, true, cmdRedo, "redo the change undone last", ctrlChar('Z'),
      modCtrl | modShift},
+
+    // Glyph work on the current glyph at the current height.
+    {scanC, keyInBothModes, nullptr, 0, true, cmdCopyGlyph,
+     "copy the glyph, onto the desktop clipboard too", ctrlChar('C'), modCtrl},
+    {scanX, keyInBothModes, nullptr, 0, true, cmdCutGlyph, "copy the glyph, then clear it",
+     ctrlChar('X'), modCtrl},
+    {scanV, keyInBothModes, nullptr, 0, true, cmdPasteGlyph,
+     "paste the glyph copied, or a glyph text copied since", ctrlChar('V'), modCtrl},
+    {scanC, keyInBothModes, nullptr, 0, true, cmdCopyFont, "copy all 256 glyphs of this height",
+     ctrlChar('C'), modCtrl | modShift},
+    {scanV, keyInBothModes, nullptr, 0, true, cmdPasteFont,
+     "paste the 256 glyphs copied into this height", ctrlChar('V'), modCtrl | modShift},
+    {scanCtrlUp, keyInBothModes, nullptr, 0, true, cmdShiftGlyphUp,
+     "shift the glyph one pixel up (the top row is lost)"},
+    {scanCtrlDown, keyInBothModes, nullptr, 0, true, cmdShiftGlyphDown,
+     "shift the glyph one pixel down"},
+    {scanCtrlLeft, keyInBothModes, nullptr, 0, true, cmdShiftGlyphLeft,
+     "shift the glyph one pixel left"},
+    {scanCtrlRight, keyInBothModes, nullptr, 0, true, cmdShiftGlyphRight,
+     "shift the glyph one pixel right"},
+    {scanL, keyInBothModes, nullptr, 0, true, cmdFlipLeftRight, "flip the glyph left to right",
+     ctrlChar('L'), modCtrl},
+    {scanT, keyInBothModes, nullptr, 0, true, cmdFlipTopBottom, "flip the glyph top to bottom",
+     ctrlChar('T'), modCtrl},
+    {scanI, keyInBothModes, nullptr, 0, true, cmdInvertGlyph, "invert every pixel of the glyph",
+     ctrlChar('I'), modCtrl},
+    {scanDel, keyInBothModes, nullptr, 0, true, cmdClearGlyph, "clear the glyph"},
+    {scanF12, keyInBothModes, nullptr, 0, false, showKeyHelp, "this list, until any key"},
 
     // The menu bar's items, two shades apart.
     {scanF1, keyInBothModes, "1.new", 0, false, cmdNew, "\"new\": a new font set"},

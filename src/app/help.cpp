@@ -1,6 +1,8 @@
 #include "app/help.h"
 
 #include "platform/keys.h"
+#include "platform/platform.h"
+#include "screen/dialog.h"
 #include "screen/menu.h"
 
 #include <cstdio>
@@ -45,6 +47,14 @@ const char* keyName(uint8_t scan) {
         return "F11";
     case scanF12:
         return "F12";
+    case scanCtrlUp:
+        return "Ctrl+Up";
+    case scanCtrlDown:
+        return "Ctrl+Down";
+    case scanCtrlLeft:
+        return "Ctrl+Left";
+    case scanCtrlRight:
+        return "Ctrl+Right";
     default:
         break;
     }
@@ -93,6 +103,8 @@ std::vector<std::string> keyHelpLines() {
     section(lines, "Keys in grid mode:", keyInGridMode);
     section(lines, "Keys in table mode:", keyInTableMode);
     section(lines, "Keys in both modes:", keyInBothModes);
+    lines.push_back("  another character   typed in any layout (not Space): that character of the");
+    lines.push_back("                      code page becomes current");
     lines.push_back("Mouse:");
     lines.push_back("  over a glyph grid   pixel cursor follows; left sets, right clears pixels,");
     lines.push_back("                      middle inverts the pixel under the pointer");
@@ -113,4 +125,13 @@ std::string usageText() {
     for (const std::string& line : keyHelpLines())
         text += line + "\n";
     return text;
+}
+
+void showKeyHelp() {
+    // The box may cover the whole screen; what it covers comes back exactly, so the editor's
+    // state (the pixel row that a full redraw would fold) stays as it was.
+    const SavedArea under = saveArea(0, 0, screenWidth - 1, screenHeight - 1);
+    drawListBox("Keys and mouse", keyHelpLines());
+    readKey();
+    restoreArea(under);
 }

@@ -10,3 +10,5 @@ extern const char* const versionText; // "vorla 1.3a"
 std::vector<std::string> keyHelpLines();
 // The usage, a blank line, then the key and mouse list.
 std::string usageText();
+// The same list in a box over the screen until any key; then the screen as it was.
+void showKeyHelp();

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "edit/edit.h"
 #include "edit/history.h"
+#include "fileio/codepage_map.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "platform/keys.h"
@@ -28,13 +29,27 @@ void editAndShow(PixelOp op) {
     drawTable(st.curHeight, redrawPixel);
 }
 
-void moveCharacter(int step) {
+void selectCharacter(int n) {
     st.prevChar = st.curChar;
-    st.curChar = (st.curChar + step) & 0xFF;
+    st.curChar = static_cast<uint16_t>(n & 0xFF);
     drawGrid(8, redrawWhole);
     drawGrid(14, redrawWhole);
     drawGrid(16, redrawWhole);
     drawTable(st.curHeight, redrawMoved);
+}
+
+void moveCharacter(int step) { selectCharacter(st.curChar + step); }
+
+// A printable character typed by a key that no row takes: the code page's code for it
+// becomes current, by the code page's own table, whatever the layout that typed it.
+void findTypedCharacter() {
+    const char* text = keyText();
+    std::u32string typed;
+    if (!*text || !decodeUtf8(text, typed) || typed.size() != 1) return;
+    const char32_t ch = typed[0];
+    if (ch <= 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) return; // Space and controls
+    const int code = codePageByte(fontSet.cpeh[st.curCp]->codepage, ch);
+    if (code >= 0 && code != st.curChar) selectCharacter(code);
 }
 
 bool keyMatches(const Command& c, uint16_t code, uint8_t mods) {
@@ -69,11 +84,14 @@ void handleKey() {
     st.lastKey = readKey();
     const uint8_t mods = keyModifiers();
     if (st.mousePresent) mouseHide();
+    bool taken = false;
     for (const Command& c : commandTable) {
         if (!keyMatches(c, st.lastKey, mods)) continue;
+        taken = true;
         if (!c.needsFontSet || st.fileOpen) c.run();
         break;
     }
+    if (!taken && st.fileOpen) findTypedCharacter();
     // Type-ahead and auto-repeat would queue redraws behind a slow pass, and a word typed for
     // one command must never answer the next one's prompt.
     while (keyWaiting())

@@ -1,18 +1,52 @@
 #include "app/app.h"
 #include "edit/history.h"
+#include "fileio/codepage_map.h"
 #include "model/editor_state.h"
+#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/platform.h"
 
+#include <cstdio>
 #include <cstring>
 
-// As desktop editors do: "EGA.CPI* - VORLA" while changes are unsaved.
+namespace {
+
+// Characters that show nothing of their own are named by their code point instead.
+bool showsNothing(char32_t u) {
+    return u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x20 || u == 0xA0 || u == 0xAD;
+}
+
+// "0x82 é": the current character's code and what it stands for in the code page.
+std::string characterReadout(uint16_t codepage, uint8_t byte) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    std::string readout = text;
+    char32_t u = controlPicture(codepage, byte);
+    if (u == noCharacter) u = codePageCharacter(codepage, byte);
+    if (u == noCharacter) return readout;
+    if (showsNothing(u)) {
+        std::snprintf(text, sizeof text, " U+%04X", unsigned(u));
+        return readout + text;
+    }
+    return readout + " " + encodeUtf8(std::u32string(1, u));
+}
+
+} // namespace
+
+// As desktop editors do: the file's name, marked while changes are unsaved, then where the
+// editor stands: "EGA.CPI* - cp850 8x16 - 0x82 é - VORLA".
 std::string windowTitle() {
-    if (!editorState.fileOpen) return "VORLA";
+    const EditorState& st = editorState;
+    if (!st.fileOpen || !fontSet.cpeh[st.curCp]) return "VORLA";
     const char* slash = std::strrchr(fileName, '/');
     std::string title = slash ? slash + 1 : fileName;
     if (fontSetModified()) title += '*';
-    return title + " - VORLA";
+    const uint16_t codepage = fontSet.cpeh[st.curCp]->codepage;
+    char place[32];
+    std::snprintf(place, sizeof place, " - cp%03u 8x%02u - ", unsigned(codepage),
+                  unsigned(st.curHeight));
+    return title + place + characterReadout(codepage, static_cast<uint8_t>(st.curChar)) +
+           " - VORLA";
 }
 
 void showWindowTitle() { setWindowTitle(windowTitle().c_str()); }

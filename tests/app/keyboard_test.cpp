@@ -270,7 +270,8 @@ TEST_F(Keyboard, WithoutAFontSetOnlyNewLoadAndEndAct) {
 TEST_F(Keyboard, UnknownKeysDoNothing) {
     openAt(8);
     fontSet.sfb8[0][0x42 * 8 + 2] |= 0x20; // under the cursor, so a stray edit would show
-    expectNoEffect({0x5400 /* Shift+F1 */, 0x011B /* Esc */, 0x1E61 /* a */, 0x0000});
+    // A typed letter finds its character (glyph_keys_test); Alt+A types nothing.
+    expectNoEffect({0x5400 /* Shift+F1 */, 0x011B /* Esc */, 0x1E00 /* Alt+A */, 0x0000});
 }
 
 // F1 and F3 work without a font set: each marks its menu word and asks for its input,

@@ -119,6 +119,7 @@ struct UndoKeyCase {
     const char* name;
     Input in;
     int undoable, redoable; // after the key, from one of each
+    bool finds = false;     // the key types a character, which becomes current
 };
 
 const UndoKeyCase undoKeyCases[] = {
@@ -129,7 +130,7 @@ const UndoKeyCase undoKeyCases[] = {
     {"Ctrl+Shift+Z redoes", ctrlShiftZ, 2, 0},
     {"Ctrl+Alt+Z is another key", key(keyCode(scanZ, 0), modCtrl | modAlt), 1, 1},
     {"Ctrl+Shift+Y is another key", key(keyCode(scanY, ctrlChar('Y')), modCtrl | modShift), 1, 1},
-    {"Z alone types a letter", key(keyCode(scanZ, 'z')), 1, 1},
+    {"Z alone types a letter", key(keyCode(scanZ, 'z')), 1, 1, true},
 };
 
 TEST_F(Undo, UndoAndRedoKeys) {
@@ -143,7 +144,9 @@ TEST_F(Undo, UndoAndRedoKeys) {
         runSession({c.in});
         EXPECT_EQ(undoableSteps(), std::size_t(c.undoable));
         EXPECT_EQ(redoableSteps(), std::size_t(c.redoable));
-        if (c.undoable == 1) {
+        if (c.finds) {
+            EXPECT_EQ(st.curChar, 'z');
+        } else if (c.undoable == 1) {
             EXPECT_EQ(headless::writeCount(), 0) << "nothing to draw";
         }
         EXPECT_EQ(diffFromFullRedraw(), "");
@@ -225,7 +228,13 @@ TEST_F(Undo, TheModifiedStateAndTheTitleMark) {
         ASSERT_EQ(saveFontFile(), 0);
         openEditor(false);
         runSession({});
-        EXPECT_EQ(headless::windowTitle(), "EGA.CPI - VORLA");
+        // Character 0x42 of code page 437, where the editor starts, at the current height.
+        const auto place = [] {
+            char text[64];
+            std::snprintf(text, sizeof text, " - cp437 8x%02d - 0x42 B - VORLA", st.curHeight);
+            return std::string(text);
+        };
+        EXPECT_EQ(headless::windowTitle(), "EGA.CPI - cp437 8x08 - 0x42 B - VORLA");
         std::string name = "EGA.CPI";
         for (const auto& [action, modified] : c.steps) {
             SCOPED_TRACE(action);
@@ -272,7 +281,7 @@ TEST_F(Undo, TheModifiedStateAndTheTitleMark) {
             EXPECT_EQ(runSession({}), -1);
             EXPECT_EQ(headless::pendingKeys(), 0);
             EXPECT_EQ(fontSetModified(), modified);
-            EXPECT_EQ(headless::windowTitle(), name + (modified ? "*" : "") + " - VORLA");
+            EXPECT_EQ(headless::windowTitle(), name + (modified ? "*" : "") + place());
         }
     }
 }

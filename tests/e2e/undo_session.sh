@@ -30,6 +30,8 @@ wait_title() {
     fail "the title is \"$(title)\", not \"$1\""
 }
 running() { kill -0 "$pid" 2>/dev/null; }
+# Where the editor stands in the title: code page, height and the character it starts on.
+at="cp437 8x08 - 0x42 B - VORLA"
 # The byte of character 0x42, row 2, of the one height-8 font of a file made by "new 437 8":
 # its bitmap starts at 65, and the pixel cursor starts at column 2 of that row.
 glyph_row() { od -An -tx1 -j $((65 + 0x42 * 8 + 2)) -N 1 "$1" | tr -d ' \n'; }
@@ -47,10 +49,10 @@ finish
 echo "ok: a saved font set ends without a question"
 
 launch "$vorla" start.cpi || fail "no window appeared for start.cpi"
-wait_title "start.cpi - VORLA"
+wait_title "start.cpi - $at"
 shot start
 press space
-wait_title "start.cpi* - VORLA"
+wait_title "start.cpi* - $at"
 shot drawn
 same start drawn 16 32 288 128 && fail "the pixel drawn does not show"
 
@@ -62,24 +64,24 @@ press n
 shot kept
 running || fail "n ended the editor"
 same drawn kept 0 0 640 480 || fail "after n the window is not as it was"
-wait_title "start.cpi* - VORLA"
+wait_title "start.cpi* - $at"
 echo "ok: F10, n keeps the editor and the pixel"
 
 # Ctrl+Z takes the pixel back, and with it the mark.
 press ctrl+z
-wait_title "start.cpi - VORLA"
+wait_title "start.cpi - $at"
 shot undone
 same start undone 0 0 640 480 || fail "after Ctrl+Z the window differs from the start"
 press ctrl+y
-wait_title "start.cpi* - VORLA"
+wait_title "start.cpi* - $at"
 press ctrl+shift+z            # nothing left to redo
 press ctrl+z
-wait_title "start.cpi - VORLA"
+wait_title "start.cpi - $at"
 echo "ok: Ctrl+Z undoes, Ctrl+Y redoes, the mark follows"
 
 # Drawn again, the close button asks too; y ends with status 0.
 press space
-wait_title "start.cpi* - VORLA"
+wait_title "start.cpi* - $at"
 finish close y
 
 # Ended by a signal with unsaved changes, the editor leaves a copy that holds the pixel.
@@ -88,7 +90,7 @@ for sig in TERM HUP INT; do
     state=$XDG_STATE_HOME
     launch "$vorla" start.cpi || fail "no window appeared ($sig)"
     press space
-    wait_title "start.cpi* - VORLA"
+    wait_title "start.cpi* - $at"
     kill -"$sig" "$pid"
     wait "$pid"
     status=$?
@@ -109,7 +111,7 @@ for sig in TERM HUP INT; do
     # Without unsaved changes the same signal ends the editor at once, leaving nothing.
     rm -rf "$state"
     launch "$vorla" start.cpi || fail "no window appeared ($sig)"
-    wait_title "start.cpi - VORLA"
+    wait_title "start.cpi - $at"
     kill -"$sig" "$pid"
     wait "$pid"
     status=$?

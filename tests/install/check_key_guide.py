@@ -18,10 +18,18 @@ import sys
 SCAN_NAMES = {
     0x01: "Esc", 0x0E: "Backspace", 0x0F: "Tab", 0x1C: "Enter", 0x39: "Space",
     0x3B: "F1", 0x3C: "F2", 0x3D: "F3", 0x3E: "F4", 0x3F: "F5",
-    0x40: "F6", 0x41: "F7", 0x42: "F8", 0x43: "F9", 0x44: "F10", 0x57: "F11", 0x58: "F12",
+    0x40: "F6", 0x41: "F7", 0x42: "F8", 0x43: "F9", 0x44: "F10", 0x85: "F11", 0x86: "F12",
     0x47: "Home", 0x48: "Up", 0x49: "PgUp", 0x4B: "Left", 0x4D: "Right",
     0x4F: "End", 0x50: "Down", 0x51: "PgDn", 0x52: "Ins", 0x53: "Del",
 }
+# The keys whose Ctrl combination the PC keyboard gives a code of its own (Ctrl+Up is 0x8D),
+# so that to the program it is another key than the key alone.
+CTRL_CODES = {
+    "Home": 0x77, "Up": 0x8D, "PgUp": 0x84, "Left": 0x73, "Right": 0x74, "End": 0x75,
+    "Down": 0x91, "PgDn": 0x76, "Ins": 0x92, "Del": 0x93, "Tab": 0x94,
+}
+for base, code in CTRL_CODES.items():
+    SCAN_NAMES[code] = "Ctrl+" + base
 for code, letters in ((0x10, "QWERTYUIOP"), (0x1E, "ASDFGHJKL"), (0x2C, "ZXCVBNM")):
     for i, letter in enumerate(letters):
         SCAN_NAMES[code + i] = letter
@@ -106,7 +114,7 @@ def guide_rows(readme):
 
 
 def key_names(cell):
-    """The keys one cell names: "F1", "Up, Down", "F1 to F10", "Shift+Tab", "`Home`"."""
+    """The keys one cell names: "F1", "Up, Down", "F1 to F10", "Shift+Tab", "`Home`", "Ctrl+Up"."""
     text = re.sub(r"[`*]|<kbd>|</kbd>", "", cell).strip()
     found, unknown = [], []
     for part in re.split(r"\s*(?:,|/|;|\bor\b|\band\b)\s*", text):
@@ -118,13 +126,17 @@ def key_names(cell):
             found += [f"F{n}" for n in range(int(span.group(1)), int(span.group(2)) + 1)]
             continue
         # A modifier gives the same scan code: Shift+Tab is Tab to the program. Only Ctrl with
-        # a letter is a key of its own (Ctrl+Z), and Shift or Alt with it another.
+        # a letter is a key of its own (Ctrl+Z), and Shift or Alt with it another; and Ctrl
+        # with a grey key that the PC keyboard gives a code of its own (Ctrl+Up).
         words = re.split(r"\s*\+\s*", part)
         base, modifiers = words[-1], {w.lower() for w in words[:-1]}
         base = re.sub(r"^(?:keypad|numpad)\s+", "", base, flags=re.I)
         name = NAMES.get(base.lower())
-        if name and modifiers & {"ctrl", "control"} and len(name) == 1 and name.isalpha():
+        ctrl = bool(modifiers & {"ctrl", "control"})
+        if name and ctrl and len(name) == 1 and name.isalpha():
             name = ctrl_name(name, "shift" in modifiers, "alt" in modifiers)
+        elif name and ctrl and name in CTRL_CODES:
+            name = "Ctrl+" + name
         if name:
             found.append(name)
         else:

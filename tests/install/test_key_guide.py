@@ -42,13 +42,13 @@ def guide(*rows):
 
 
 class KeyGuideCheck(unittest.TestCase):
-    def run_check(self, readme, source=SOURCE):
+    def run_check(self, readme, source=SOURCE, keys=KEYS):
         with tempfile.TemporaryDirectory() as d:
             src = pathlib.Path(d, "src")
             (src / "app").mkdir(parents=True)
             (src / "platform").mkdir()
             (src / "app" / "commands.cpp").write_text(source)
-            (src / "platform" / "keys.h").write_text(KEYS)
+            (src / "platform" / "keys.h").write_text(keys)
             readme_path = pathlib.Path(d, "README.md")
             readme_path.write_text(readme)
             r = subprocess.run([sys.executable, str(SCRIPT), str(readme_path), str(src)],
@@ -92,6 +92,27 @@ class KeyGuideCheck(unittest.TestCase):
         for what, rows, status, words in cases:
             with self.subTest(what):
                 got, out = self.run_check(guide(*rows), table)
+                self.assertEqual(got, status, out)
+                for w in words:
+                    self.assertIn(w, out)
+
+    def test_ctrl_with_a_grey_key(self):
+        keys = KEYS.replace("};", "    scanCtrlUp = 0x8D,\n    scanDel = 0x53,\n};")
+        table = SOURCE.replace("};", """    {scanCtrlUp, keyInBothModes, nullptr, 0, true, shiftUp},
+    {scanDel, keyInBothModes, nullptr, 0, true, clear},
+};""")
+        base = ["Up", "Enter", "Tab", "F1", "F2"]
+        cases = [
+            ("both listed", base + ["Ctrl+Up", "Delete"], 0, ["agree on 7 keys"]),
+            ("Ctrl+Up is not Up", base[1:] + ["Ctrl+Up", "Delete"], 1,
+             ["handles Up, the guide does not list it"]),
+            ("Ctrl+Down is not handled", base + ["Ctrl+Up", "Ctrl+Down", "Del"], 1,
+             ["the guide lists Ctrl+Down, the program does not handle it"]),
+            ("Shift+Delete is Delete", base + ["Ctrl+Up", "Shift+Delete"], 0, []),
+        ]
+        for what, rows, status, words in cases:
+            with self.subTest(what):
+                got, out = self.run_check(guide(*rows), table, keys)
                 self.assertEqual(got, status, out)
                 for w in words:
                     self.assertIn(w, out)
