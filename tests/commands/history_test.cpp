@@ -3,6 +3,7 @@
 #include "support.h"
 
 #include "edit/edit.h"
+#include "edit/glyph.h"
 #include "edit/history.h"
 #include "fileio/commands.h"
 #include "fileio/writer.h"
@@ -55,6 +56,22 @@ void cursorOn(bool set) {
     const uint8_t row = bitmapOf(st.curCp, st.curHeight)[st.curChar * st.curHeight + st.pixRow];
     for (uint16_t col = 0; col < 8; col++)
         if (bool(row & (0x80 >> col)) == set) st.pixCol = col;
+}
+
+// A copy of a glyph (a font) elsewhere, leaving the current place as it was.
+GlyphCopy glyphAt(Where w) {
+    const Where here = now();
+    setNow(w);
+    const GlyphCopy g = currentGlyph();
+    setNow(here);
+    return g;
+}
+FontCopy fontAt(uint16_t cp, uint16_t height) {
+    const Where here = now();
+    setNow({cp, height, 0});
+    FontCopy f = currentFont();
+    setNow(here);
+    return f;
 }
 
 struct StepCase {
@@ -160,6 +177,53 @@ const StepCase stepCases[] = {
      [] { editPixel(pixelInvert); },
      {15, 16, 0xFE},
      {15, 16, 0xFE}},
+    {"paste a glyph of 16 rows into 8",
+     threePages,
+     {0, 8, 0x41},
+     [] {
+         pasteGlyph(glyphAt({0, 16, 0x30}));
+     },
+     {0, 8, 0x41},
+     {0, 8, 0x41}},
+    {"paste a glyph of 14 rows into 16 of another code page",
+     threePages,
+     {2, 16, 0x41},
+     [] {
+         pasteGlyph(glyphAt({0, 14, 0x80}));
+     },
+     {2, 16, 0x41},
+     {2, 16, 0x41}},
+    {"cut", threePages, {0, 14, 0x61}, cmdCutGlyph, {0, 14, 0x61}, {0, 14, 0x61}},
+    {"shift up", threePages, {0, 16, 0x61}, cmdShiftGlyphUp, {0, 16, 0x61}, {0, 16, 0x61}},
+    {"shift down", threePages, {0, 8, 0x61}, cmdShiftGlyphDown, {0, 8, 0x61}, {0, 8, 0x61}},
+    {"shift left", threePages, {0, 14, 0x61}, cmdShiftGlyphLeft, {0, 14, 0x61}, {0, 14, 0x61}},
+    {"shift right", threePages, {1, 8, 0x61}, cmdShiftGlyphRight, {1, 8, 0x61}, {1, 8, 0x61}},
+    {"flip left to right",
+     threePages,
+     {2, 16, 0x62},
+     cmdFlipLeftRight,
+     {2, 16, 0x62},
+     {2, 16, 0x62}},
+    {"flip top to bottom",
+     threePages,
+     {2, 14, 0x62},
+     cmdFlipTopBottom,
+     {2, 14, 0x62},
+     {2, 14, 0x62}},
+    {"invert a glyph", threePages, {0, 8, 0xFF}, cmdInvertGlyph, {0, 8, 0xFF}, {0, 8, 0xFF}},
+    {"clear a glyph", threePages, {0, 16, 0x00}, cmdClearGlyph, {0, 16, 0x00}, {0, 16, 0x00}},
+    {"paste a font of 16 rows into 8 of another code page",
+     threePages,
+     {1, 8, 0x41},
+     [] { pasteFont(fontAt(0, 16)); },
+     {1, 8, 0x41},
+     {1, 8, 0x41}},
+    {"paste a font into the last code page of the largest set",
+     sixteenPages,
+     {15, 14, 0x41},
+     [] { pasteFont(fontAt(3, 14)); },
+     {15, 14, 0x41},
+     {15, 14, 0x41}},
 };
 
 class Steps : public HistoryTest, public ::testing::WithParamInterface<StepCase> {

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "app/app.h"
+#include "edit/glyph.h"
 #include "edit/history.h"
 #include "fileio/loader.h"
 #include "model/alloc.h"
@@ -21,6 +22,7 @@ void resetEverything() {
     headless::reset();
     failAllocationAt(0);
     clearHistory(); // before the font set: it may hold blocks taken out of it
+    forgetCopies();
     freeFontSet(freeEverything, 0, 0);
     clearFontSet();
     resetShared();
