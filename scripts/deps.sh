@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libucl-dev libpng-dev zlib1g-dev)
 if [ "${1:-run}" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang python3 xvfb xauth xdotool imagemagick
-             x11-utils man-db groff-base desktop-file-utils console-setup-linux)
+             x11-utils x11-xkb-utils xclip man-db groff-base desktop-file-utils console-setup-linux)
 fi
 
 sudo=""
