@@ -12,6 +12,7 @@
 #include "test_support.h"
 
 #include "edit/edit.h"
+#include "edit/glyph.h"
 #include "edit/history.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
@@ -21,6 +22,7 @@
 
 #include <malloc.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -105,12 +107,39 @@ void renumber() {
     renumberCodePage();
 }
 
+// Each call another glyph of 16 rows pasted into the next character's 8 rows.
+void glyphPaste() {
+    static int n;
+    const int cp = n / 256 % 16; // never the same paste twice in a row of 4096
+    at(cp, 16, n % 256);
+    const GlyphCopy g = currentGlyph();
+    at(cp, 8, (n + 1) % 256);
+    pasteGlyph(g);
+    n++;
+}
+// Each call the 16-row font of another code page pasted into the 14 rows of code page 7.
+void fontPaste() {
+    static int n;
+    const int from = n % 15 < 7 ? n % 15 : n % 15 + 1;
+    at(from, 16, 0x41);
+    const FontCopy f = currentFont();
+    at(7, 14, 0x41);
+    pasteFont(f);
+    n++;
+}
+
 const Kind kinds[] = {
-    {"pixel", nothing, pixel, 1000},  {"stroke of 192 pixels", nothing, stroke, 100},
-    {"newF", fontGone, newFont, 1},   {"delF", nothing, delFont, 1},
-    {"newCP", pageGone, newPage, 1},  {"delCP", nothing, delPage, 1},
+    {"pixel", nothing, pixel, 1000},
+    {"stroke of 192 pixels", nothing, stroke, 100},
+    {"newF", fontGone, newFont, 1},
+    {"delF", nothing, delFont, 1},
+    {"newCP", pageGone, newPage, 1},
+    {"delCP", nothing, delPage, 1},
     {"number", nothing, renumber, 1},
+    {"glyph paste, 16 rows into 8", nothing, glyphPaste, 1000},
+    {"font paste, 16 rows into 14", nothing, fontPaste, 100},
 };
+constexpr int lastKind = int(std::size(kinds)) - 1;
 
 void BM_UndoRedo(benchmark::State& state) {
     const Kind& k = kinds[state.range(0)];
@@ -132,7 +161,9 @@ void BM_UndoRedo(benchmark::State& state) {
     }
     clearHistory();
 }
-BENCHMARK(BM_UndoRedo)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})->ArgNames({"kind", "full"});
+BENCHMARK(BM_UndoRedo)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, lastKind, 1), {0, 1}})
+    ->ArgNames({"kind", "full"});
 
 void BM_UndoRedoWithRedraw(benchmark::State& state) {
     const Kind& k = kinds[state.range(0)];
@@ -149,7 +180,7 @@ void BM_UndoRedoWithRedraw(benchmark::State& state) {
     }
     clearHistory();
 }
-BENCHMARK(BM_UndoRedoWithRedraw)->DenseRange(0, 6)->ArgName("kind");
+BENCHMARK(BM_UndoRedoWithRedraw)->DenseRange(0, lastKind)->ArgName("kind");
 
 void BM_StepMemory(benchmark::State& state) {
     const Kind& k = kinds[state.range(0)];
@@ -174,7 +205,7 @@ void BM_StepMemory(benchmark::State& state) {
     if (k.repeatable > 1) state.counters["heap per step"] = heap;
     clearHistory();
 }
-BENCHMARK(BM_StepMemory)->DenseRange(0, 6)->ArgName("kind")->Iterations(1);
+BENCHMARK(BM_StepMemory)->DenseRange(0, lastKind)->ArgName("kind")->Iterations(1);
 
 } // namespace
 

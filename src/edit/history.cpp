@@ -39,11 +39,11 @@ struct Step {
     Where before, after;
     int16_t cp, slot;  // the code page index, and the font slot, that the step is about
     uint16_t from, to; // code page numbers of a renumbering
+    uint16_t height;   // of a font whose glyphs all changed
     std::vector<GlyphChange> glyphs;
-    // A whole font's bitmap before and after, for a change of all its glyphs at once: one
-    // step of a few KiB rather than 256 glyph changes.
-    uint16_t height;
-    std::vector<uint8_t> bitsBefore, bitsAfter;
+    // That font's bitmap before, then after: one step of a few KiB rather than 256 glyph
+    // changes, and one vector so that every other step grows by no more than its header.
+    std::vector<uint8_t> fontBits;
     // Blocks out of the font set, held while the step keeps them: a removed font or code page
     // while the removal is done, an added one while the adding is undone.
     FontEntry font{};
@@ -70,8 +70,8 @@ void show(const Where& w) {
 }
 
 std::size_t stepBytes(const Step& s) {
-    return sizeof(Step) + s.glyphs.capacity() * sizeof(GlyphChange) + s.bitsBefore.capacity() +
-           s.bitsAfter.capacity() + fontBytes(s.font) + pageBytes(s.page);
+    return sizeof(Step) + s.glyphs.capacity() * sizeof(GlyphChange) + s.fontBits.capacity() +
+           fontBytes(s.font) + pageBytes(s.page);
 }
 
 uint8_t* glyphBytes(int cp, int height, int ch) {
@@ -158,8 +158,8 @@ void apply(Step& s, bool forward) {
         }
         return;
     case fontGlyphs: {
-        const std::vector<uint8_t>& bits = forward ? s.bitsAfter : s.bitsBefore;
-        std::memcpy(bitmapOf(s.cp, s.height), bits.data(), bits.size());
+        const std::size_t size = s.fontBits.size() / 2;
+        std::memcpy(bitmapOf(s.cp, s.height), s.fontBits.data() + (forward ? size : 0), size);
         return;
     }
     case fontAdded:
@@ -297,8 +297,9 @@ void noteFontGlyphsChanged(int cp, int height, std::vector<uint8_t>&& before) {
     if (std::memcmp(before.data(), now, before.size()) == 0) return;
     Step s = structural(fontGlyphs, cp);
     s.height = static_cast<uint16_t>(height);
-    s.bitsBefore = std::move(before);
-    s.bitsAfter.assign(now, now + s.bitsBefore.size());
+    s.fontBits = std::move(before);
+    s.fontBits.insert(s.fontBits.end(), now, now + s.fontBits.size());
+    s.fontBits.shrink_to_fit();
     push(std::move(s));
 }
 
