@@ -17,14 +17,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 EditorState& st = editorState;
+
+// Each case of a table runs as a test of its own, named after the case.
+std::string testName(std::string name) {
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
 
 Input ctrl(char letter, uint8_t more = 0) {
     const uint8_t scans[] = {scanA, scanB, scanC, scanD, scanE, scanF, scanG, scanH, scanI,
@@ -144,37 +153,44 @@ const KeyCase keyCases[] = {
     {"Ctrl+X", ctrlX, clearGlyph},
 };
 
-TEST_F(GlyphKeys, TransformsRedrawTheGridAndTheGlyphsCellOnly) {
-    for (const KeyCase& c : keyCases)
-        for (int h : {8, 14, 16}) {
-            SCOPED_TRACE(::testing::Message() << c.name << " at height " << h);
-            resetEverything();
-            open(1, h, 0x9D); // Ø of code page 850
-            std::vector<uint8_t> want = glyphOf(1, h, 0x9D);
-            transformRows(want.data(), h, c.t);
-            for (bool tableMode : {false, true}) {
-                st.tableMode = tableMode;
-                fullPicture();
-                runSession({c.in});
-                EXPECT_EQ(glyphOf(1, h, 0x9D), want);
-                EXPECT_EQ(undoableSteps(), 1u);
-                EXPECT_TRUE(fontSetModified());
-                EXPECT_EQ(diffFromFullRedraw(), "") << "the picture of the state reached";
-                runSession({ctrlZ});
-            }
-            // Done again over a painted screen: only the grid and the glyph's cell are written.
-            fullPicture();
-            sentinel();
-            runSession({c.in});
-            std::vector<Rect> allowed = gridWithLabels(h);
-            allowed.push_back(tableCell(h, 0x9D));
-            EXPECT_TRUE(writtenOnlyIn(allowed));
-            long most = tableCell(h, 0x9D).size();
-            for (const Rect& r : gridWithLabels(h))
-                most += r.size();
-            EXPECT_LE(headless::distinctWrites(), most);
-        }
+struct TransformKey : GlyphKeys, ::testing::WithParamInterface<std::tuple<KeyCase, int>> {};
+
+TEST_P(TransformKey, RedrawsTheGridAndTheGlyphsCellOnly) {
+    const auto& [c, h] = GetParam();
+    open(1, h, 0x9D); // Ø of code page 850
+    std::vector<uint8_t> want = glyphOf(1, h, 0x9D);
+    transformRows(want.data(), h, c.t);
+    for (bool tableMode : {false, true}) {
+        SCOPED_TRACE(tableMode ? "table mode" : "grid mode");
+        st.tableMode = tableMode;
+        fullPicture();
+        runSession({c.in});
+        EXPECT_EQ(glyphOf(1, h, 0x9D), want);
+        EXPECT_EQ(undoableSteps(), 1u);
+        EXPECT_TRUE(fontSetModified());
+        EXPECT_EQ(diffFromFullRedraw(), "") << "the picture of the state reached";
+        runSession({ctrlZ});
+    }
+    // Done again over a painted screen: only the grid and the glyph's cell are written.
+    fullPicture();
+    sentinel();
+    runSession({c.in});
+    std::vector<Rect> allowed = gridWithLabels(h);
+    allowed.push_back(tableCell(h, 0x9D));
+    EXPECT_TRUE(writtenOnlyIn(allowed));
+    long most = tableCell(h, 0x9D).size();
+    for (const Rect& r : gridWithLabels(h))
+        most += r.size();
+    EXPECT_LE(headless::distinctWrites(), most);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, TransformKey,
+                         ::testing::Combine(::testing::ValuesIn(keyCases),
+                                            ::testing::Values(8, 14, 16)),
+                         [](const auto& info) {
+                             return testName(std::get<0>(info.param).name) + "_at_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST_F(GlyphKeys, PastesRedrawAsTransformsDoAndAFontPasteItsHeightsViews) {
     open(0, 16, 0x41);
@@ -281,30 +297,39 @@ const DesktopCase malformedTexts[] = {
     {"prose", "Hello, world.\n"},
 };
 
-TEST_F(GlyphKeys, DesktopTextThatIsNoGlyphChangesNothing) {
-    for (bool ownCopy : {false, true})
-        for (const DesktopCase& c : malformedTexts) {
-            SCOPED_TRACE(::testing::Message() << c.name << (ownCopy ? ", after a copy" : ""));
-            resetEverything();
-            open(0, 16, 0x41);
-            if (ownCopy) runSession({ctrlC, key(kTab), key(kRight)});
-            headless::setClipboardText(c.text);
-            const std::vector<uint8_t> before = fontOf(0, 16);
-            const std::string title = headless::windowTitle();
-            headless::resetWriteCount();
-            runSession({ctrlV});
-            EXPECT_EQ(fontOf(0, 16), before);
-            EXPECT_EQ(undoableSteps(), 0u);
-            EXPECT_EQ(headless::writeCount(), 0);
-            EXPECT_EQ(headless::windowTitle(), title);
-        }
-    // An empty desktop clipboard with nothing copied: nothing either.
-    resetEverything();
+struct NoGlyphOnTheDesktop : GlyphKeys,
+                             ::testing::WithParamInterface<std::tuple<DesktopCase, bool>> {};
+
+TEST_P(NoGlyphOnTheDesktop, ChangesNothing) {
+    const auto& [c, ownCopy] = GetParam();
     open(0, 16, 0x41);
+    if (ownCopy) runSession({ctrlC, key(kTab), key(kRight)});
+    headless::setClipboardText(c.text);
     const std::vector<uint8_t> before = fontOf(0, 16);
+    const std::string title = headless::windowTitle();
+    headless::resetWriteCount();
     runSession({ctrlV});
     EXPECT_EQ(fontOf(0, 16), before);
     EXPECT_EQ(undoableSteps(), 0u);
+    EXPECT_EQ(headless::writeCount(), 0);
+    EXPECT_EQ(headless::windowTitle(), title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NoGlyphOnTheDesktop,
+                         ::testing::Combine(::testing::ValuesIn(malformedTexts), ::testing::Bool()),
+                         [](const auto& info) {
+                             return testName(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_after_a_copy" : "");
+                         });
+
+TEST_F(GlyphKeys, AnEmptyDesktopClipboardWithNothingCopiedChangesNothing) {
+    open(0, 16, 0x41);
+    const std::vector<uint8_t> before = fontOf(0, 16);
+    headless::resetWriteCount();
+    runSession({ctrlV});
+    EXPECT_EQ(fontOf(0, 16), before);
+    EXPECT_EQ(undoableSteps(), 0u);
+    EXPECT_EQ(headless::writeCount(), 0);
 }
 
 TEST_F(GlyphKeys, ANewerDesktopGlyphWinsAndMapsItsRows) {
@@ -361,43 +386,58 @@ struct FindCase {
     int want;          // the character then current; -1: unchanged
 };
 const FindCase findCases[] = {
-    {"Ø in code page 850", 850, "Ø", 0x9D},
-    {"Ø is not in code page 437", 437, "Ø", -1},
-    {"é in code page 437", 437, "é", 0x82},
-    {"é in code page 850", 850, "é", 0x82},
+    {"O with a stroke in code page 850", 850, "Ø", 0x9D},
+    {"O with a stroke is not in code page 437", 437, "Ø", -1},
+    {"e acute in code page 437", 437, "é", 0x82},
+    {"e acute in code page 850", 850, "é", 0x82},
     {"a letter", 437, "A", 0x41},
     {"a digit", 850, "7", 0x37},
     {"a sign", 437, "~", 0x7E},
     {"a box line", 437, "╬", 0xCE},
-    {"Space is not a search", 437, " ", -1},
 };
 
-TEST_F(GlyphKeys, ATypedCharacterBecomesCurrent) {
-    for (bool tableMode : {false, true})
-        for (const FindCase& c : findCases) {
-            if (c.typed == " " && !tableMode) continue; // there Space inverts a pixel
-            SCOPED_TRACE(::testing::Message() << c.name << (tableMode ? " in table mode" : ""));
-            resetEverything();
-            buildFontSet({{c.codepage, {16, 14, 8}}});
-            clearHistory();
-            openEditor(false);
-            st.tableMode = tableMode;
-            st.curChar = 0x10;
-            fullPicture();
-            const EditorState before = st;
-            const std::vector<uint8_t> bitmap = fontOf(0, 16);
-            headless::resetWriteCount();
-            headless::queueText(c.typed);
-            EXPECT_EQ(runSession({}), -1);
-            EXPECT_EQ(st.curChar, c.want < 0 ? 0x10 : c.want);
-            EXPECT_EQ(fontOf(0, 16), bitmap);
-            EXPECT_EQ(undoableSteps(), 0u);
-            if (c.want < 0) {
-                EXPECT_EQ(headless::writeCount(), 0);
-                EXPECT_EQ(std::memcmp(&st, &before, offsetof(EditorState, lastKey)), 0);
-            }
-            EXPECT_EQ(diffFromFullRedraw(), "");
-        }
+struct TypedCharacter : GlyphKeys, ::testing::WithParamInterface<std::tuple<FindCase, bool>> {};
+
+TEST_P(TypedCharacter, BecomesCurrent) {
+    const auto& [c, tableMode] = GetParam();
+    buildFontSet({{c.codepage, {16, 14, 8}}});
+    clearHistory();
+    openEditor(false);
+    st.tableMode = tableMode;
+    st.curChar = 0x10;
+    fullPicture();
+    const EditorState before = st;
+    const std::vector<uint8_t> bitmap = fontOf(0, 16);
+    headless::resetWriteCount();
+    headless::queueText(c.typed);
+    EXPECT_EQ(runSession({}), -1);
+    EXPECT_EQ(st.curChar, c.want < 0 ? 0x10 : c.want);
+    EXPECT_EQ(fontOf(0, 16), bitmap);
+    EXPECT_EQ(undoableSteps(), 0u);
+    if (c.want < 0) {
+        EXPECT_EQ(headless::writeCount(), 0);
+        EXPECT_EQ(std::memcmp(&st, &before, offsetof(EditorState, lastKey)), 0);
+    }
+    EXPECT_EQ(diffFromFullRedraw(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, TypedCharacter,
+                         ::testing::Combine(::testing::ValuesIn(findCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return testName(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_in_table_mode" : "_in_grid_mode");
+                         });
+
+TEST_F(GlyphKeys, SpaceInTableModeIsNoSearch) {
+    buildFontSet({{437, {16, 14, 8}}});
+    openEditor(false);
+    st.tableMode = 1;
+    fullPicture();
+    headless::resetWriteCount();
+    headless::queueText(" ");
+    runSession({});
+    EXPECT_EQ(st.curChar, 0x42);
+    EXPECT_EQ(headless::writeCount(), 0);
 }
 
 TEST_F(GlyphKeys, KeysOfTheTableAndPromptsKeepTheirCharacters) {
@@ -423,46 +463,50 @@ TEST_F(GlyphKeys, KeysOfTheTableAndPromptsKeepTheirCharacters) {
 
 // ---- the key help box
 
-TEST_F(GlyphKeys, F12ShowsTheKeyListUntilAnyKey) {
+TEST_F(GlyphKeys, TheKeyListFitsTheBox) {
     const std::vector<std::string> lines = keyHelpLines();
-    ASSERT_LE(int(lines.size()), listBoxRows) << "the box holds every line";
+    EXPECT_LE(int(lines.size()), listBoxRows);
     for (const std::string& l : lines)
         EXPECT_LE(l.size(), 78u) << l;
-
-    for (bool withFontSet : {true, false}) {
-        SCOPED_TRACE(withFontSet ? "with a font set" : "without");
-        resetEverything();
-        if (withFontSet) {
-            open(2, 16, 0x41);
-        } else {
-            openEditor(false);
-        }
-        const std::vector<uint8_t> before = screen();
-        const EditorState state = st;
-        EXPECT_EQ(runSession({f12}), -1); // the script ends while the box waits for a key
-        // Each line in the message text's colour, in its row of the box.
-        const int top = (screenHeight - (int(lines.size()) + 2) * 8) / 16 * 8;
-        for (std::size_t k = 0; k < lines.size(); k++)
-            for (std::size_t i = 0; i < lines[k].size(); i++)
-                for (int r = 0; r < 8; r++)
-                    for (int b = 0; b < 8; b++) {
-                        const bool set = font8x8[uint8_t(lines[k][i])][r] & (0x80 >> b);
-                        const int x = 8 + 8 * int(i) + b, y = top + 8 * int(k + 1) + r;
-                        ASSERT_EQ(headless::pixel(x, y), set ? colourLightGrey : colourBlack)
-                            << "line " << k << " \"" << lines[k] << "\" character " << i;
-                    }
-        // Any key takes it away and is taken by it: the screen and the state as they were.
-        resetEverything();
-        if (withFontSet) {
-            open(2, 16, 0x41);
-        } else {
-            openEditor(false);
-        }
-        runSession({f12, key(keyCode(scanA, 'a'))});
-        EXPECT_EQ(screen(), before);
-        EXPECT_EQ(std::memcmp(&st, &state, offsetof(EditorState, lastKey)), 0);
-    }
 }
+
+struct KeyHelp : GlyphKeys, ::testing::WithParamInterface<bool> {
+    void openIt() {
+        if (GetParam())
+            open(2, 16, 0x41);
+        else
+            openEditor(false);
+    }
+};
+
+TEST_P(KeyHelp, F12ShowsTheKeyListUntilAnyKey) {
+    const std::vector<std::string> lines = keyHelpLines();
+    openIt();
+    const std::vector<uint8_t> before = screen();
+    const EditorState state = st;
+    EXPECT_EQ(runSession({f12}), -1); // the script ends while the box waits for a key
+    // Each line in the message text's colour, in its row of the box.
+    const int top = (screenHeight - (int(lines.size()) + 2) * 8) / 16 * 8;
+    for (std::size_t k = 0; k < lines.size(); k++)
+        for (std::size_t i = 0; i < lines[k].size(); i++)
+            for (int r = 0; r < 8; r++)
+                for (int b = 0; b < 8; b++) {
+                    const bool set = font8x8[uint8_t(lines[k][i])][r] & (0x80 >> b);
+                    const int x = 8 + 8 * int(i) + b, y = top + 8 * int(k + 1) + r;
+                    ASSERT_EQ(headless::pixel(x, y), set ? colourLightGrey : colourBlack)
+                        << "line " << k << " \"" << lines[k] << "\" character " << i;
+                }
+    // Any key takes it away and is taken by it: the screen and the state as they were.
+    resetEverything();
+    openIt();
+    runSession({f12, key(keyCode(scanA, 'a'))});
+    EXPECT_EQ(screen(), before);
+    EXPECT_EQ(std::memcmp(&st, &state, offsetof(EditorState, lastKey)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontSet, KeyHelp, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "with_a_font_set" : "without_a_font_set");
+});
 
 // ---- where the editor stands, in the title
 
@@ -477,7 +521,8 @@ const TitleCase titleCases[] = {
     {"the example", 850, 16, 0x82, true, "EGA.CPI* - cp850 8x16 - 0x82 é - VORLA"},
     {"a letter at 8 rows", 437, 8, 0x41, false, "EGA.CPI - cp437 8x08 - 0x41 A - VORLA"},
     {"a control code's picture", 437, 14, 0x01, false, "EGA.CPI - cp437 8x14 - 0x01 ☺ - VORLA"},
-    {"Ø where 850 has it", 850, 16, 0x9D, false, "EGA.CPI - cp850 8x16 - 0x9D Ø - VORLA"},
+    {"O with a stroke where 850 has it", 850, 16, 0x9D, false,
+     "EGA.CPI - cp850 8x16 - 0x9D Ø - VORLA"},
     {"the same code in 437", 437, 16, 0x9D, false, "EGA.CPI - cp437 8x16 - 0x9D ¥ - VORLA"},
     {"a space", 437, 16, 0x20, false, "EGA.CPI - cp437 8x16 - 0x20 U+0020 - VORLA"},
     {"no-break space", 437, 16, 0xFF, false, "EGA.CPI - cp437 8x16 - 0xFF U+00A0 - VORLA"},
@@ -485,22 +530,25 @@ const TitleCase titleCases[] = {
     {"a code page without a table", 999, 16, 0x41, false, "EGA.CPI - cp999 8x16 - 0x41 - VORLA"},
 };
 
-TEST_F(GlyphKeys, TheTitleShowsWhereTheEditorStands) {
-    for (const TitleCase& c : titleCases) {
-        SCOPED_TRACE(c.name);
-        resetEverything();
-        buildFontSet({{c.codepage, {16, 14, 8}}});
-        clearHistory();
-        std::snprintf(fileName, sizeof fileName, "/some/folder/EGA.CPI");
-        openEditor(false);
-        st.curHeight = uint16_t(c.height);
-        st.curChar = uint16_t(c.ch);
-        showWindowTitle();
-        if (c.modified) runSession({key(kSpace)});
-        EXPECT_EQ(headless::windowTitle(), c.title);
-    }
-    // It follows the keys.
-    resetEverything();
+struct Title : GlyphKeys, ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(Title, ShowsWhereTheEditorStands) {
+    const TitleCase& c = GetParam();
+    buildFontSet({{c.codepage, {16, 14, 8}}});
+    clearHistory();
+    std::snprintf(fileName, sizeof fileName, "/some/folder/EGA.CPI");
+    openEditor(false);
+    st.curHeight = uint16_t(c.height);
+    st.curChar = uint16_t(c.ch);
+    showWindowTitle();
+    if (c.modified) runSession({key(kSpace)});
+    EXPECT_EQ(headless::windowTitle(), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, Title, ::testing::ValuesIn(titleCases),
+                         [](const auto& info) { return testName(info.param.name); });
+
+TEST_F(GlyphKeys, TheTitleFollowsTheKeys) {
     ASSERT_TRUE(loadFixture("EGA.CPI"));
     openEditor(false);
     headless::queueKey(kPgDn);

@@ -9,6 +9,7 @@
 #include "model/fontset.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@
 namespace {
 
 using GlyphTest = CommandTest;
+
+// Each case of a table runs as a test of its own, named after the case.
+std::string testName(std::string name) {
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
 
 EditorState& st = editorState;
 
@@ -50,47 +58,56 @@ const RowMap rowMaps[] = {
     {16, 16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
 };
 
-TEST_F(GlyphTest, PastingAcrossHeightsMapsRowsByTheOneRule) {
+struct RowRule : GlyphTest, ::testing::WithParamInterface<RowMap> {};
+
+TEST_P(RowRule, MapsTheRowsOfEveryGlyphOfARealFile) {
+    const RowMap& m = GetParam();
+    ASSERT_EQ(int(m.rows.size()), m.to);
+    for (int r = 0; r < m.to; r++)
+        EXPECT_EQ(sourceRow(r, m.to, m.from), m.rows[r]) << "row " << r;
     ASSERT_TRUE(loadFixture("EGA.CPI"));
-    clearHistory();
-    for (const RowMap& m : rowMaps) {
-        SCOPED_TRACE(::testing::Message() << m.from << " to " << m.to);
-        ASSERT_EQ(int(m.rows.size()), m.to);
+    // Every glyph of code page 437 pasted into the same character of code page 850.
+    for (int ch = 0; ch < 256; ch++) {
+        at(0, m.from, ch);
+        const GlyphCopy copy = currentGlyph();
+        const std::vector<uint8_t> source = glyphOf(0, m.from, ch);
+        at(1, m.to, ch);
+        ASSERT_TRUE(pasteGlyph(copy));
+        const std::vector<uint8_t> pasted = glyphOf(1, m.to, ch);
         for (int r = 0; r < m.to; r++)
-            EXPECT_EQ(sourceRow(r, m.to, m.from), m.rows[r]) << "row " << r;
-        // Every glyph of code page 437 pasted into the same character of code page 850.
-        for (int ch = 0; ch < 256; ch++) {
-            at(0, m.from, ch);
-            const GlyphCopy copy = currentGlyph();
-            const std::vector<uint8_t> source = glyphOf(0, m.from, ch);
-            at(1, m.to, ch);
-            ASSERT_TRUE(pasteGlyph(copy));
-            const std::vector<uint8_t> pasted = glyphOf(1, m.to, ch);
-            for (int r = 0; r < m.to; r++)
-                ASSERT_EQ(pasted[r], source[m.rows[r]]) << "character " << ch << " row " << r;
-        }
+            ASSERT_EQ(pasted[r], source[m.rows[r]]) << "character " << ch << " row " << r;
     }
 }
 
-TEST_F(GlyphTest, AGlyphTakenToMoreRowsAndBackIsUnchanged) {
+INSTANTIATE_TEST_SUITE_P(Heights, RowRule, ::testing::ValuesIn(rowMaps), [](const auto& info) {
+    return std::to_string(info.param.from) + "_to_" + std::to_string(info.param.to);
+});
+
+struct RowRoundTrip : GlyphTest, ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(RowRoundTrip, AGlyphTakenToMoreRowsAndBackIsUnchanged) {
+    const auto [low, high] = GetParam();
     ASSERT_TRUE(loadFixture("EGA.CPI"));
-    const int pages = fontSet.fih->numCodepages;
-    for (auto [low, high] : {std::pair{8, 14}, {8, 16}, {14, 16}}) {
-        SCOPED_TRACE(::testing::Message() << low << " to " << high << " and back");
-        for (int cp = 0; cp < pages; cp++)
-            for (int ch = 0; ch < 256; ch++) {
-                at(cp, low, ch);
-                const std::vector<uint8_t> original = glyphOf(cp, low, ch);
-                const GlyphCopy down = currentGlyph();
-                at(cp, high, ch);
-                pasteGlyph(down);
-                const GlyphCopy up = currentGlyph();
-                at(cp, low, ch);
-                pasteGlyph(up);
-                ASSERT_EQ(glyphOf(cp, low, ch), original) << "code page " << cp << " char " << ch;
-            }
-    }
+    for (int cp = 0; cp < fontSet.fih->numCodepages; cp++)
+        for (int ch = 0; ch < 256; ch++) {
+            at(cp, low, ch);
+            const std::vector<uint8_t> original = glyphOf(cp, low, ch);
+            const GlyphCopy down = currentGlyph();
+            at(cp, high, ch);
+            pasteGlyph(down);
+            const GlyphCopy up = currentGlyph();
+            at(cp, low, ch);
+            pasteGlyph(up);
+            ASSERT_EQ(glyphOf(cp, low, ch), original) << "code page " << cp << " char " << ch;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Heights, RowRoundTrip,
+                         ::testing::Values(std::pair{8, 14}, std::pair{8, 16}, std::pair{14, 16}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "_to_" +
+                                    std::to_string(info.param.second) + "_and_back";
+                         });
 
 TEST_F(GlyphTest, SixteenToEightToSixteenKeepsEveryOtherRowDoubled) {
     ASSERT_TRUE(loadFixture("EGA.CPI"));
@@ -174,23 +191,30 @@ const TransformCase transformCases[] = {
     {clearGlyph, "clear", {0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
-TEST_F(GlyphTest, TransformsAtTheEdges) {
+struct Transform : GlyphTest, ::testing::WithParamInterface<TransformCase> {};
+
+TEST_P(Transform, ChangesTheCurrentGlyphAtTheEdgesAsOneStep) {
+    const TransformCase& c = GetParam();
     buildFontSet({{437, {8, 14, 16}}});
-    for (const TransformCase& c : transformCases) {
-        SCOPED_TRACE(c.name);
-        clearHistory();
-        std::memcpy(bitmapOf(0, 8) + 0x41 * 8, edgy, 8);
-        const std::vector<uint8_t> neighbours = fontOf(0, 8);
-        at(0, 8, 0x41);
-        ASSERT_TRUE(transformGlyph(c.t));
-        EXPECT_EQ(glyphOf(0, 8, 0x41), std::vector<uint8_t>(c.rows, c.rows + 8));
-        std::vector<uint8_t> rest = fontOf(0, 8);
-        std::memcpy(rest.data() + 0x41 * 8, edgy, 8);
-        EXPECT_EQ(rest, neighbours) << "only the current glyph changes";
-        EXPECT_EQ(undoableSteps(), 1u);
-        EXPECT_TRUE(fontSetModified());
-    }
-    // The first and last rows of the taller heights: one row falls off, a clear one comes in.
+    clearHistory();
+    std::memcpy(bitmapOf(0, 8) + 0x41 * 8, edgy, 8);
+    const std::vector<uint8_t> neighbours = fontOf(0, 8);
+    at(0, 8, 0x41);
+    ASSERT_TRUE(transformGlyph(c.t));
+    EXPECT_EQ(glyphOf(0, 8, 0x41), std::vector<uint8_t>(c.rows, c.rows + 8));
+    std::vector<uint8_t> rest = fontOf(0, 8);
+    std::memcpy(rest.data() + 0x41 * 8, edgy, 8);
+    EXPECT_EQ(rest, neighbours) << "only the current glyph changes";
+    EXPECT_EQ(undoableSteps(), 1u);
+    EXPECT_TRUE(fontSetModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, Transform, ::testing::ValuesIn(transformCases),
+                         [](const auto& info) { return testName(info.param.name); });
+
+TEST_F(GlyphTest, TheFirstAndLastRowsOfTheTallerHeights) {
+    // One row falls off, a clear one comes in.
+    buildFontSet({{437, {8, 14, 16}}});
     for (int h : {14, 16}) {
         SCOPED_TRACE(h);
         uint8_t* g = bitmapOf(0, h) + 0x41 * h;
@@ -276,21 +300,24 @@ const TextCase textCases[] = {
     {"blanks only", " \n\t\n", 0, 0, 0},
 };
 
-TEST_F(GlyphTest, GlyphTextsThatAreAndAreNotGlyphs) {
-    for (const TextCase& c : textCases) {
-        SCOPED_TRACE(c.name);
-        GlyphCopy g{3, {1, 2, 3}};
-        const bool ok = glyphFromText(c.text, g);
-        EXPECT_EQ(ok, c.rows != 0);
-        if (ok) {
-            EXPECT_EQ(g.rows, c.rows);
-            EXPECT_EQ(g.bits[0], c.first);
-            EXPECT_EQ(g.bits[c.rows - 1], c.last);
-        } else {
-            EXPECT_EQ(g.rows, 3) << "a refused text leaves the glyph as it was";
-            EXPECT_EQ(g.bits[2], 3);
-        }
+struct GlyphTexts : GlyphTest, ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(GlyphTexts, AreGlyphsOrLeaveTheGlyphAsItWas) {
+    const TextCase& c = GetParam();
+    GlyphCopy g{3, {1, 2, 3}};
+    const bool ok = glyphFromText(c.text, g);
+    EXPECT_EQ(ok, c.rows != 0);
+    if (ok) {
+        EXPECT_EQ(g.rows, c.rows);
+        EXPECT_EQ(g.bits[0], c.first);
+        EXPECT_EQ(g.bits[c.rows - 1], c.last);
+    } else {
+        EXPECT_EQ(g.rows, 3) << "a refused text leaves the glyph as it was";
+        EXPECT_EQ(g.bits[2], 3);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, GlyphTexts, ::testing::ValuesIn(textCases),
+                         [](const auto& info) { return testName(info.param.name); });
 
 } // namespace
