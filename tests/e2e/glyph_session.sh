@@ -104,4 +104,18 @@ typeline b.cpi
 wait_title "b.cpi - cp775 8x16 - 0x81 ü - VORLA"
 glyphs others b-before.cpi b.cpi 775 16 0x84 || fail "undo did not take the second paste back"
 echo "ok: Ctrl+Z takes the paste back"
+
+# Ctrl+Right shifts the glyph one pixel right: each row's last column falls off.
+press ctrl+Right
+wait_title "b.cpi* - cp775 8x16 - 0x81 ü - VORLA"
+press F2
+typeline b.cpi
+wait_title "b.cpi - cp775 8x16 - 0x81 ü - VORLA"
+want=
+for byte in $(glyphs glyph b-before.cpi 775 16 0x81 | fold -w2); do
+    want+=$(printf '%02x' $((0x$byte >> 1)))
+done
+[ "$(glyphs glyph b.cpi 775 16 0x81)" = "$want" ] ||
+    fail "Ctrl+Right gave $(glyphs glyph b.cpi 775 16 0x81), not $want"
+echo "ok: Ctrl+Right shifts the glyph"
 finish
