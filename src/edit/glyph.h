@@ -64,7 +64,7 @@ bool glyphFromText(std::string_view text, GlyphCopy& glyph);
 // code pages, heights, load and new. A glyph copy also goes to the desktop clipboard as
 // glyphText; a paste takes the desktop's text instead when it has changed since the editor
 // last put its own there, if it is a glyph, and changes nothing when it is not. A changed
-// glyph redraws as a pixel edit does: its grid and its cell of the table.
+// glyph redraws as pixel edits do: the grid cells that changed, and its cell of the table.
 void cmdCopyGlyph();
 void cmdCutGlyph();
 void cmdPasteGlyph();

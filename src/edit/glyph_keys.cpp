@@ -19,16 +19,14 @@ bool sameGlyph(const GlyphCopy& a, const GlyphCopy& b) {
     return a.rows == b.rows && std::memcmp(a.bits, b.bits, a.rows) == 0;
 }
 
-void showGlyph() {
-    drawGrid(editorState.curHeight, redrawWhole);
-    drawTableGlyph(editorState.curHeight);
-}
-
-// Runs a change of the current glyph and redraws it when it changed.
+// Runs a change of the current glyph and redraws what it changed: the grid's cells whose
+// pixel turned, as a pixel edit does, and the glyph's cell of the table.
 template <typename Change> void changeAndShow(Change change) {
     const GlyphCopy before = currentGlyph();
     change();
-    if (!sameGlyph(before, currentGlyph())) showGlyph();
+    if (sameGlyph(before, currentGlyph())) return;
+    drawGridChanges(editorState.curHeight, before.bits);
+    drawTableGlyph(editorState.curHeight);
 }
 
 void transformAndShow(GlyphTransform t) {

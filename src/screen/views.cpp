@@ -157,14 +157,9 @@ void drawTableGlyphOf(const ViewPlace& v) {
     const int cp = editorState.curCp, cur = editorState.curChar;
     const uint8_t* bitmap = bitmapOf(cp, v.height);
     if (!editorState.fileOpen || !hasHeight(cp, v.height) || !bitmap) return;
-    // A glyph paints only its set pixels, so the cell is cleared first.
-    const int x = v.tx + 8 * (cur % 16), y = v.ty + v.height * (cur / 16);
-    setFillMask(solidMask);
-    setColor(colourBlack);
-    drawRect(rectFilled, x, y, x + 7, y + v.height - 1);
+    // Opaque: the glyph's clear bits must cover what its old image had set there.
     setColor(active(v) ? colourGreen : colourBrown);
-    paintGlyph(v, bitmap, cur);
-    setFillMask(solidMask);
+    paintGlyphRow(v, bitmap, cur, 1);
 }
 
 // ---- Glyph grid
@@ -232,6 +227,26 @@ void drawGridOf(const ViewPlace& v, uint16_t mode) {
     drawBitmapScaled(v.gx, v.gy, bitmap + editorState.curChar * v.height, v.height, 16,
                      colourBlack);
     gridCursor(v);
+}
+
+// The cells whose pixel the change turned, each as a pixel edit repaints its cell; the
+// labels stay as they are.
+void drawGridChangesOf(const ViewPlace& v, const uint8_t* before) {
+    const int cp = editorState.curCp;
+    const uint8_t* bitmap = bitmapOf(cp, v.height);
+    if (!editorState.fileOpen || !hasHeight(cp, v.height) || !bitmap) return;
+    const uint8_t* now = bitmap + editorState.curChar * v.height;
+    setFillMask(solidMask);
+    bool cursorCovered = false;
+    for (int r = 0; r < v.height; r++) {
+        const uint8_t turned = before[r] ^ now[r];
+        for (int c = 0; c < 8; c++) {
+            if (!(turned & (0x80 >> c))) continue;
+            gridCell(v, bitmap, c, r);
+            cursorCovered |= c == editorState.pixCol && r == editorState.pixRow;
+        }
+    }
+    if (cursorCovered) gridCursor(v);
 }
 
 void drawFramesOf(const ViewPlace& v) {
@@ -313,6 +328,9 @@ void drawGrid(int height, uint16_t mode) {
     if (const ViewPlace* v = placeOf(height)) drawGridOf(*v, mode);
 }
 
+void drawGridChanges(int height, const uint8_t* before) {
+    if (const ViewPlace* v = placeOf(height)) drawGridChangesOf(*v, before);
+}
 void drawTableGlyph(int height) {
     if (const ViewPlace* v = placeOf(height)) drawTableGlyphOf(*v);
 }

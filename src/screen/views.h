@@ -25,7 +25,9 @@ void drawGrid16(uint16_t mode);
 void drawFrames(int height);
 void drawTable(int height, uint16_t mode);
 void drawGrid(int height, uint16_t mode);
-// The current character's cell of the table of that height anew, its glyph changed whole.
+// After a change of the current glyph at that height, whose rows were `before`: the grid's
+// cells that changed, and the glyph's cell of the table anew.
+void drawGridChanges(int height, const uint8_t* before);
 void drawTableGlyph(int height);
 
 void selectCodePage();

@@ -84,6 +84,11 @@ std::vector<Rect> tableWithLabels(int h) {
             {p.tx, p.ty - 8, p.tx + 127, p.ty - 1},
             {p.tx - 8, p.ty, p.tx - 1, p.ty + 16 * h - 1}};
 }
+Rect gridCell(int h, int col, int row) {
+    const Place p = place(h);
+    const int x = p.gx + 16 * col, y = p.gy + 16 * row;
+    return {x, y, x + 15, y + 15};
+}
 Rect tableCell(int h, int n) {
     const Place p = place(h);
     const int x = p.tx + 8 * (n % 16), y = p.ty + h * (n / 16);
@@ -171,17 +176,19 @@ TEST_P(TransformKey, RedrawsTheGridAndTheGlyphsCellOnly) {
         EXPECT_EQ(diffFromFullRedraw(), "") << "the picture of the state reached";
         runSession({ctrlZ});
     }
-    // Done again over a painted screen: only the grid and the glyph's cell are written.
+    // Done again over a painted screen: only the grid cells whose pixel turned, as a pixel
+    // edit repaints its cell, and the glyph's cell of the table are written.
+    const std::vector<uint8_t> before = glyphOf(1, h, 0x9D);
     fullPicture();
     sentinel();
     runSession({c.in});
-    std::vector<Rect> allowed = gridWithLabels(h);
-    allowed.push_back(tableCell(h, 0x9D));
+    std::vector<Rect> allowed = {tableCell(h, 0x9D)};
+    for (int r = 0; r < h; r++)
+        for (int col = 0; col < 8; col++)
+            if ((before[r] ^ want[r]) & (0x80 >> col)) allowed.push_back(gridCell(h, col, r));
+    ASSERT_GT(allowed.size(), 1u);
     EXPECT_TRUE(writtenOnlyIn(allowed));
-    long most = tableCell(h, 0x9D).size();
-    for (const Rect& r : gridWithLabels(h))
-        most += r.size();
-    EXPECT_LE(headless::distinctWrites(), most);
+    EXPECT_EQ(headless::distinctWrites(), 256 * long(allowed.size() - 1) + 8 * h);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TransformKey,
@@ -202,6 +209,7 @@ TEST_F(GlyphKeys, PastesRedrawAsTransformsDoAndAFontPasteItsHeightsViews) {
     std::vector<Rect> allowed = gridWithLabels(16);
     allowed.push_back(tableCell(16, 0x42));
     EXPECT_TRUE(writtenOnlyIn(allowed));
+    EXPECT_LT(headless::distinctWrites(), 128 * 256 + 8 * 16) << "only the cells that turned";
     runSession({ctrlZ});
     runSession({ctrlV});
     EXPECT_EQ(diffFromFullRedraw(), "");
