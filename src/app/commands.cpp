@@ -54,7 +54,7 @@ const Command commands[] = {
     {scanX, keyInBothModes, nullptr, 0, true, cmdCutGlyph, "copy the glyph, then clear it",
      ctrlChar('X'), modCtrl},
     {scanV, keyInBothModes, nullptr, 0, true, cmdPasteGlyph,
-     "paste the glyph copied, or a glyph text copied since", ctrlChar('V'), modCtrl},
+     "paste the glyph copied, or a newer glyph text", ctrlChar('V'), modCtrl},
     {scanC, keyInBothModes, nullptr, 0, true, cmdCopyFont, "copy all 256 glyphs of this height",
      ctrlChar('C'), modCtrl | modShift},
     {scanV, keyInBothModes, nullptr, 0, true, cmdPasteFont,
