@@ -2,70 +2,26 @@
 // exit status.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
+#include "run_program.h"
+
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = ProgramOutcome;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs a built program with its standard output and error in files, no display, in dir.
+// Runs a built program in dir with no display and nothing on PATH but the system's.
 Outcome run(const std::vector<std::string>& args, const fs::path& dir) {
-    const fs::path out = dir / "out.txt", err = dir / "err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv;
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.string()};
     const std::string program = std::string(VORLA_BIN_DIR) + "/" + args[0];
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (std::size_t i = 1; i < args.size(); i++)
-        argv.push_back(const_cast<char*>(args[i].c_str()));
-    argv.push_back(nullptr);
-    // No display: the editor must answer its options without opening a window.
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.string()};
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string cwd = fs::current_path();
-    fs::current_path(dir);
-    pid_t pid;
-    Outcome r;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    fs::current_path(cwd);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+    return runProgramCapturing(program, program, {args.begin() + 1, args.end()},
+                               {dir.string(), &env, true});
 }
 
 enum Stream { toOut, toErr };
@@ -75,7 +31,7 @@ struct OptionCase {
     std::vector<std::string> args;
     int status;
     Stream stream;        // where the text goes; the other stream stays empty
-    const char* mustHave; // a piece of that text
+    const char* mustHave; // a piece of that text; "" when both streams stay empty
 };
 
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }

@@ -2,17 +2,14 @@
 // file and what it prints.
 #include "cpx_reader.h"
 #include "cpx_test_util.h"
+#include "run_program.h"
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using cpxtest::readFile;
 using cpxtest::TempDir;
@@ -21,55 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1; // exit status, or -1 when the program did not exit normally
-    std::string out, err;
-};
+using Outcome = ProgramOutcome;
 
-std::string drain(int fd) {
-    std::string s;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) s.append(buf, size_t(n));
-    close(fd);
-    return s;
-}
-
-Outcome run(std::vector<std::string> args) {
-    args.insert(args.begin(), "cpx2cpi");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&fa, outPipe[0]);
-    posix_spawn_file_actions_addclose(&fa, errPipe[0]);
-    pid_t pid;
-    int rc = posix_spawn(&pid, CPX2CPI_PATH, &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    Outcome r;
-    if (rc != 0) {
-        close(outPipe[0]);
-        close(errPipe[0]);
-        throw std::runtime_error(std::string("cannot start " CPX2CPI_PATH ": ") +
-                                 std::strerror(rc));
-    }
-    // The program prints one line at most, so reading one pipe after the other cannot block.
-    r.out = drain(outPipe[0]);
-    r.err = drain(errPipe[0]);
-    int ws;
-    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-    return r;
+Outcome run(const std::vector<std::string>& args) {
+    return runProgramCapturing(CPX2CPI_PATH, "cpx2cpi", args);
 }
 
 bool oneLine(const std::string& s) {

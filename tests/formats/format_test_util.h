@@ -4,6 +4,7 @@
 #include "font_bytes.h"
 
 #include "../fileio/cpi_file.h"
+#include "run_program.h"
 #include "test_support.h"
 
 #include "fileio/convert.h"
@@ -21,11 +22,7 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fonttest {
 
@@ -63,51 +60,11 @@ inline std::vector<FixtureFont> fixtureFonts() {
     return fonts;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-inline std::string drain(int fd) {
-    std::string s;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) s.append(buf, size_t(n));
-    close(fd);
-    return s;
-}
+using Outcome = ProgramOutcome;
 
 // The built vorla-convert with these arguments.
-inline Outcome run(std::vector<std::string> args) {
-    args.insert(args.begin(), "vorla-convert");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&fa, outPipe[0]);
-    posix_spawn_file_actions_addclose(&fa, errPipe[0]);
-    pid_t pid;
-    const int rc = posix_spawn(&pid, VORLA_CONVERT, &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    if (rc != 0) throw std::runtime_error(std::string("cannot start ") + VORLA_CONVERT);
-    Outcome r;
-    // A few lines at most, so reading one pipe after the other cannot block.
-    r.out = drain(outPipe[0]);
-    r.err = drain(errPipe[0]);
-    int ws;
-    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-    return r;
+inline Outcome run(const std::vector<std::string>& args) {
+    return runProgramCapturing(VORLA_CONVERT, "vorla-convert", args);
 }
 
 class ScratchTest : public ::testing::Test {
