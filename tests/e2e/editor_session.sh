@@ -77,15 +77,7 @@ drag() {
 # (here a shot is compared with the replay, not just waited on to settle).
 shot() {
     "$replay" "$work/script" "$work/$1.want.png" "${args[@]}" || fail "$1: the replay failed"
-    local deadline=$((SECONDS + 20)) differ
-    while :; do
-        import -window "$wid" "$work/$1.got.png" 2>/dev/null
-        differ=$(compare -metric AE "$work/$1.got.png" "$work/$1.want.png" null: 2>&1)
-        [ "$differ" = 0 ] && break
-        [ $SECONDS -ge $deadline ] && fail "$1: the window differs from the headless screen: $differ"
-        sleep 0.2
-    done
-    echo "ok: $1"
+    window_shows "$1"
 }
 
 # A session with a font file: keys in both modes, code page and height, then the mouse.

@@ -17,15 +17,6 @@ fi
 workdir vorla-e2e-glyph
 cd "$work" || exit 1
 glyphs() { python3 "$here/font_glyphs.py" "$@"; }
-title() { xdotool getwindowname "$wid"; }
-# wait_title TEXT: the window's title becomes TEXT.
-wait_title() {
-    for _ in $(seq 100); do
-        [ "$(title)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "the title is \"$(title)\", not \"$1\""
-}
 press() { xdotool key "$@"; sleep 0.2; }
 serving=
 stop_serving() { [ -z "$serving" ] || kill "$serving" 2>/dev/null; serving=; }

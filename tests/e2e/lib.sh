@@ -73,6 +73,30 @@ same() {
     [ "$(compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1)" = 0 ]
 }
 
+# window_shows NAME: the window comes to show $work/NAME.want.png (what the headless screen
+# drew for the same script), within 20 seconds.
+window_shows() {
+    local deadline=$((SECONDS + 20)) differ
+    while :; do
+        import -window "$wid" "$work/$1.got.png" 2>/dev/null
+        differ=$(compare -metric AE "$work/$1.got.png" "$work/$1.want.png" null: 2>&1)
+        [ "$differ" = 0 ] && break
+        [ $SECONDS -ge $deadline ] && fail "$1: the window differs from the headless screen: $differ"
+        sleep 0.2
+    done
+    echo "ok: $1"
+}
+
+title() { xdotool getwindowname "$wid"; }
+# wait_title TEXT: the window's title becomes TEXT.
+wait_title() {
+    for _ in $(seq 100); do
+        [ "$(title)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the title is \"$(title)\", not \"$1\""
+}
+
 key() { xdotool key --window "$wid" "$@"; sleep 0.15; }
 typeline() { xdotool type --window "$wid" --delay 40 "$1"; sleep 0.1; key Return; }
 

@@ -20,15 +20,6 @@ set -m
 
 # Keys as typed on the keyboard (XTEST), with modifiers.
 press() { xdotool key "$@"; sleep 0.2; }
-title() { xdotool getwindowname "$wid"; }
-# wait_title TEXT: the window's title becomes TEXT.
-wait_title() {
-    for _ in $(seq 100); do
-        [ "$(title)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "the title is \"$(title)\", not \"$1\""
-}
 running() { kill -0 "$pid" 2>/dev/null; }
 # Where the editor stands in the title: code page, height and the character it starts on.
 at="cp437 8x08 - 0x42 B - VORLA"
