@@ -45,14 +45,6 @@ const Input ctrlC = ctrl('C'), ctrlX = ctrl('X'), ctrlV = ctrl('V'), ctrlZ = ctr
 const Input ctrlShiftC = ctrl('C', modShift), ctrlShiftV = ctrl('V', modShift);
 const Input f12 = key(keyCode(scanF12));
 
-std::vector<uint8_t> glyphOf(int cp, int height, int ch) {
-    const uint8_t* g = bitmapOf(cp, height) + ch * height;
-    return {g, g + height};
-}
-std::vector<uint8_t> fontOf(int cp, int height) {
-    const uint8_t* b = bitmapOf(cp, height);
-    return {b, b + 256 * height};
-}
 std::vector<uint8_t> screen() {
     return {headless::pixels(), headless::pixels() + screenWidth * screenHeight};
 }

@@ -33,16 +33,6 @@ void at(int cp, int height, int ch) {
     st.curChar = static_cast<uint16_t>(ch);
 }
 
-std::vector<uint8_t> glyphOf(int cp, int height, int ch) {
-    const uint8_t* g = bitmapOf(cp, height) + ch * height;
-    return {g, g + height};
-}
-
-std::vector<uint8_t> fontOf(int cp, int height) {
-    const uint8_t* b = bitmapOf(cp, height);
-    return {b, b + 256 * height};
-}
-
 // The rows of `from` that a glyph of `to` rows shows, one by one.
 struct RowMap {
     int from, to;

@@ -65,6 +65,16 @@ void buildFontSet(const std::vector<PageSpec>& pages, unsigned randomSeed) {
     editorState.curCp = 0;
 }
 
+std::vector<uint8_t> glyphOf(int cp, int height, int ch) {
+    const uint8_t* g = bitmapOf(cp, height) + ch * height;
+    return {g, g + height};
+}
+
+std::vector<uint8_t> fontOf(int cp, int height) {
+    const uint8_t* b = bitmapOf(cp, height);
+    return {b, b + 256 * height};
+}
+
 bool fontSetEmpty() {
     FontSet empty;
     std::memset(&empty, 0, sizeof empty);

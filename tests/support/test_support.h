@@ -28,6 +28,9 @@ void buildFontSet(const std::vector<PageSpec>& pages, unsigned randomSeed = 0);
 constexpr unsigned randomGlyphs = 1;
 // Every pointer of the font set null, every flag 0, no file open.
 bool fontSetEmpty();
+// The held bytes of one glyph, and of a whole font, of code page cp at that height.
+std::vector<uint8_t> glyphOf(int cp, int height, int ch);
+std::vector<uint8_t> fontOf(int cp, int height);
 // The byte the pattern puts at index i of the bitmap of height h of code page cp.
 uint8_t patternByte(int cp, int h, int i);
 
