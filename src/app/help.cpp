@@ -5,6 +5,7 @@
 #include "screen/dialog.h"
 #include "screen/menu.h"
 
+#include <algorithm>
 #include <cstdio>
 
 const char* const versionText = "vorla 1.3a";
@@ -90,29 +91,82 @@ void section(std::vector<std::string>& lines, const char* title, KeyMode mode) {
     lines.push_back(title);
     for (const Command& c : commandTable) {
         if (c.mode != mode || c.scan == scanNone || !c.help) continue;
-        std::string line = "  " + keyLabel(c);
-        line.resize(line.size() < 22 ? 22 : line.size() + 1, ' ');
-        lines.push_back(line + c.help);
+        const std::vector<std::string> entry = helpEntry(keyLabel(c), c.help);
+        lines.insert(lines.end(), entry.begin(), entry.end());
     }
 }
 
+void add(std::vector<std::string>& lines, const std::string& what, const std::string& text) {
+    const std::vector<std::string> entry = helpEntry(what, text);
+    lines.insert(lines.end(), entry.begin(), entry.end());
+}
+
 } // namespace
+
+std::vector<std::string> helpEntry(const std::string& what, const std::string& text) {
+    constexpr std::size_t textColumn = 22, width = listBoxColumns;
+    std::vector<std::string> lines;
+    std::string line = "  " + what;
+    line.resize(std::max(line.size() + 1, textColumn), ' ');
+    bool bare = true; // no word of the text on this line yet
+    const auto next = [&] {
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+        line.assign(textColumn, ' ');
+        bare = true;
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            i++;
+            continue;
+        }
+        if (text[i] == '\n') {
+            next();
+            i++;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \n", i), text.size());
+        std::string word = text.substr(i, end - i);
+        i = end;
+        for (;;) {
+            const std::size_t used = line.size() + (bare ? 0 : 1);
+            const std::size_t room = used < width ? width - used : 0;
+            if (word.size() <= room) {
+                if (!bare) line += ' ';
+                line += word;
+                bare = false;
+                break;
+            }
+            if (!bare || line.size() > textColumn) {
+                next(); // a line of its own may hold it
+                continue;
+            }
+            // A word longer than a whole line is cut at the edge.
+            line += word.substr(0, room);
+            word.erase(0, room);
+            next();
+        }
+    }
+    if (!bare || lines.empty()) next();
+    return lines;
+}
 
 std::vector<std::string> keyHelpLines() {
     std::vector<std::string> lines;
     section(lines, "Keys in grid mode:", keyInGridMode);
     section(lines, "Keys in table mode:", keyInTableMode);
     section(lines, "Keys in both modes:", keyInBothModes);
-    lines.push_back("  another character   typed in any layout (not Space): that character of the");
-    lines.push_back("                      code page becomes current");
+    add(lines, "another character",
+        "typed in any layout (not Space): that character of the code page becomes current");
     lines.push_back("Mouse:");
-    lines.push_back("  over a glyph grid   pixel cursor follows; left sets, right clears pixels,");
-    lines.push_back("                      middle inverts the pixel under the pointer");
-    lines.push_back("  character table     a held button selects the character under it");
-    lines.push_back("  code-page list      a press selects that code page");
-    lines.push_back("  status row          code page: left next, right previous;");
-    lines.push_back("                      height: left up, right down");
-    lines.push_back("  menu bar            a press on an item starts its command");
+    add(lines, "over a glyph grid",
+        "pixel cursor follows; left sets, right clears pixels, middle inverts the pixel under "
+        "the pointer");
+    add(lines, "character table", "a held button selects the character under it");
+    add(lines, "code-page list", "a press selects that code page");
+    add(lines, "status row", "code page: left next, right previous;\nheight: left up, right down");
+    add(lines, "menu bar", "a press on an item starts its command");
     return lines;
 }
 

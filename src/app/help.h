@@ -6,8 +6,12 @@
 #include <vector>
 
 extern const char* const versionText; // "vorla 1.3a"
-// The key and mouse list, one line each, none wider than 78 characters.
+// The key and mouse list, one line each, none wider than the box that F12 shows it in.
 std::vector<std::string> keyHelpLines();
+// One entry of the list: "  " and what is pressed, then from column 22 on what it does,
+// broken at blanks and at each line feed onto lines that start at column 22, so that no line
+// is wider than the box (a word too long for a whole line is cut).
+std::vector<std::string> helpEntry(const std::string& what, const std::string& text);
 // The usage, a blank line, then the key and mouse list.
 std::string usageText();
 // The same list in a box over the screen until any key; then the screen as it was.

@@ -89,6 +89,7 @@ uint16_t messageBox(const char* title, const char* text, uint16_t style) {
 
 void drawListBox(const char* title, const std::vector<std::string>& lines) {
     constexpr int columns = screenWidth / 8, cell = 8;
+    static_assert(listBoxColumns == columns - 2);
     const int rows = static_cast<int>(lines.size() < listBoxRows ? lines.size() : listBoxRows);
     const int top = (screenHeight - (rows + 2) * cell) / 2 / cell * cell;
     const int bottom = top + (rows + 2) * cell - 1;
@@ -118,7 +119,7 @@ void drawListBox(const char* title, const std::vector<std::string>& lines) {
     setColor(colourLightGrey);
     for (int r = 0; r < rows; r++) {
         moveTo(cell, top + cell * (r + 1));
-        drawText(lines[r].substr(0, columns - 2).c_str());
+        drawText(lines[r].substr(0, listBoxColumns).c_str());
     }
 }
 

@@ -19,9 +19,10 @@ void drawDialog(uint16_t colour, uint16_t style, const char* title);
 uint16_t messageBox(const char* title, const char* text, uint16_t style);
 // A message box as tall as its lines need and as wide as the screen, in the middle of it: the
 // title and "anykey" in the frame, a line of text per row. Lines beyond what the screen holds
-// (listBoxRows) are left out; each line is cut at 78 characters.
+// (listBoxRows) are left out; each line is cut at listBoxColumns characters.
 void drawListBox(const char* title, const std::vector<std::string>& lines);
 constexpr int listBoxRows = 58;
+constexpr int listBoxColumns = 78; // the 80 columns of the screen less the frame's two
 // Asks whether unsaved changes may be dropped: true for y. On n the box is taken away again
 // and the screen is as it was.
 bool askDropChanges();

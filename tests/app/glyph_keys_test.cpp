@@ -467,8 +467,55 @@ TEST_F(GlyphKeys, TheKeyListFitsTheBox) {
     const std::vector<std::string> lines = keyHelpLines();
     EXPECT_LE(int(lines.size()), listBoxRows);
     for (const std::string& l : lines)
-        EXPECT_LE(l.size(), 78u) << l;
+        EXPECT_LE(int(l.size()), listBoxColumns) << l;
 }
+
+struct EntryCase {
+    const char* name;
+    std::string what, text;
+    std::vector<std::string> lines;
+};
+const std::string column22(22, ' ');
+const EntryCase entryCases[] = {
+    {"one line", "Up", "pixel cursor up", {"  Up                  pixel cursor up"}},
+    {"no text", "F12", "", {"  F12"}},
+    // 22 + 50 + 1 + 5 is the box's 78 exactly.
+    {"a word that ends at the frame stays",
+     "Tab",
+     std::string(50, 'a') + " bbbbb",
+     {"  Tab" + std::string(17, ' ') + std::string(50, 'a') + " bbbbb"}},
+    {"a word one past the frame goes down",
+     "Tab",
+     std::string(50, 'a') + " bbbbbb",
+     {"  Tab" + std::string(17, ' ') + std::string(50, 'a'), column22 + "bbbbbb"}},
+    {"a line feed breaks the line",
+     "status row",
+     "code page: next;\n  height: up",
+     {"  status row          code page: next;", column22 + "height: up"}},
+    {"a long key name pushes the text on",
+     "Ctrl+Shift+Alt+PgDown",
+     "x",
+     {"  Ctrl+Shift+Alt+PgDown x"}},
+    {"a word wider than a line is cut at the frame",
+     "End",
+     std::string(60, 'w'),
+     {"  End" + std::string(17, ' ') + std::string(56, 'w'), column22 + "wwww"}},
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+struct Entry : ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(Entry, WrapsWithinTheBox) {
+    const EntryCase& c = GetParam();
+    const std::vector<std::string> lines = helpEntry(c.what, c.text);
+    EXPECT_EQ(lines, c.lines);
+    for (const std::string& l : lines)
+        EXPECT_LE(int(l.size()), listBoxColumns) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyHelp, Entry, ::testing::ValuesIn(entryCases),
+                         [](const auto& info) { return testName(info.param.name); });
 
 struct KeyHelp : GlyphKeys, ::testing::WithParamInterface<bool> {
     void openIt() {
