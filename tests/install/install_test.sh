@@ -12,11 +12,19 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+# A blank and a dollar in the prefix: every installed program, and the desktop entry's command
+# line, must cope with them.
+prefix="$work/pre fix\$1"
 failures=0
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
+}
+# have TOOL: whether TOOL is there for the checks that need it; in CI a missing one fails.
+have() {
+    command -v "$1" >/dev/null && return 0
+    if [ "${CI:-}" = true ]; then fail "$1 is not installed"; else echo "note: $1 is not installed, its checks are left out"; fi
+    return 1
 }
 
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
@@ -28,7 +36,10 @@ fi
 for f in bin/vorla bin/cpx2cpi bin/vorla-mode bin/vorla-convert \
     share/man/man1/vorla.1 share/man/man1/cpx2cpi.1 share/man/man1/vorla-mode.1 \
     share/man/man1/vorla-convert.1 \
-    share/applications/vorla.desktop share/icons/hicolor/64x64/apps/vorla.png; do
+    share/applications/vorla.desktop share/icons/hicolor/64x64/apps/vorla.png \
+    share/mime/packages/vorla.xml share/metainfo/example.vorla.vorla.metainfo.xml \
+    share/bash-completion/completions/vorla share/bash-completion/completions/vorla-convert \
+    share/bash-completion/completions/cpx2cpi share/bash-completion/completions/vorla-mode; do
     [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 
@@ -91,17 +102,76 @@ for page in vorla cpx2cpi vorla-mode vorla-convert; do
     [ -z "$warnings" ] || fail "man -l $page.1 warns: $warnings"
 done
 
-# The desktop entry opens a given file with the installed program and names the icon.
+# The desktop entry starts the installed editor by its path, whatever PATH holds, with the file
+# it is given: launched with no display, the editor says so about a file that loads and
+# names the load error of one that does not.
 desktop=$prefix/share/applications/vorla.desktop
 if [ -e "$desktop" ]; then
-    grep -qx 'Exec=vorla %f' "$desktop" || fail "vorla.desktop does not run vorla with the file"
     grep -qx 'Icon=vorla' "$desktop" || fail "vorla.desktop does not name the icon"
-    if command -v desktop-file-validate >/dev/null; then
+    grep -qxF "TryExec=$prefix/bin/vorla" "$desktop" || fail "vorla.desktop's TryExec is not the installed editor"
+    types=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | grep . | sort | paste -sd ' ')
+    [ "$types" = "application/x-font-bdf application/x-font-cpx application/x-font-dos application/x-font-linux-psf application/x-gz-font-linux-psf" ] ||
+        fail "vorla.desktop's MimeType= names \"$types\""
+    if have desktop-file-validate; then
         msgs=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $msgs"
         [ -z "$msgs" ] || fail "desktop-file-validate: $msgs"
-    else
-        echo "note: desktop-file-validate not installed, the entry's syntax is not checked"
     fi
+    if have gio; then
+        launch() { # FILE, WANTED
+            out=$(cd / && env -i HOME="$work" PATH=/usr/bin:/bin gio launch "$desktop" "$1" 2>&1)
+            case "$out" in *"$2"*) ;; *) fail "the desktop entry launched with $1 gave: $out" ;; esac
+        }
+        launch "$fixtures/EGA.CPI" "400:Cannot enter graphic mode"
+        launch "$work/run/missing.cpi" "100:No valid file at this path"
+    fi
+fi
+
+# The file types: the font files are known by their first bytes, whatever their names, and
+# the desktop entry is their application. xdg-utils splits the data folders at blanks, so it
+# is shown the prefix's share/ by a link with none.
+ln -s "$prefix/share" "$work/share"
+desktop_env() {
+    env -i HOME="$work" PATH=/usr/bin:/bin XDG_DATA_HOME="$work/none" XDG_CONFIG_HOME="$work/none" \
+        XDG_DATA_DIRS="$work/share:/usr/share" "$@"
+}
+if have update-mime-database && have xdg-mime; then
+    desktop_env update-mime-database "$prefix/share/mime" || fail "update-mime-database"
+    mkdir "$work/types"
+    cp "$fixtures/EGA.CPI" "$fixtures/EGA.CPX" "$work/types/"
+    cp "$fixtures/EGA.CPI" "$work/types/font-without-a-name"
+    cp "$fixtures/EGA.CPX" "$work/types/compressed-without-a-name"
+    { printf '\377FONT.NT'; tail -c +9 "$fixtures/EGA.CPI"; } >"$work/types/nt.bin"
+    for want in EGA.CPI=application/x-font-dos EGA.CPX=application/x-font-cpx \
+        font-without-a-name=application/x-font-dos nt.bin=application/x-font-dos \
+        compressed-without-a-name=application/x-font-cpx; do
+        file=${want%%=*}
+        got=$(desktop_env xdg-mime query filetype "$work/types/$file" 2>&1)
+        [ "$got" = "${want#*=}" ] || fail "xdg-mime query filetype $file: $got, wanted ${want#*=}"
+    done
+    if have update-desktop-database; then
+        desktop_env update-desktop-database "$prefix/share/applications" || fail "update-desktop-database"
+        for type in application/x-font-dos application/x-font-cpx application/x-font-linux-psf; do
+            got=$(desktop_env xdg-mime query default "$type" 2>&1)
+            [ "$got" = vorla.desktop ] || fail "xdg-mime query default $type: $got"
+        done
+    fi
+fi
+
+# The software centres' entry.
+if have appstreamcli; then
+    msgs=$(appstreamcli validate --no-net "$prefix/share/metainfo/example.vorla.vorla.metainfo.xml" 2>&1) ||
+        fail "appstreamcli validate: $msgs"
+fi
+
+# bash-completion finds the completion of each program in the prefix by the program's name.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    for program in vorla vorla-convert cpx2cpi vorla-mode; do
+        spec=$(desktop_env bash -c '. /usr/share/bash-completion/bash_completion
+            __load_completion "$1" && complete -p "$1"' - "$program" 2>&1)
+        case "$spec" in "complete -F _"*" $program") ;; *) fail "no completion for $program: $spec" ;; esac
+    done
+elif [ "${CI:-}" = true ]; then
+    fail "bash-completion is not installed"
 fi
 
 # The icon is a 64 x 64 PNG.
