@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for building and running (run) or for
-# the whole test suite as well (test).
+# Installs the Debian packages that are missing for building and running (run), for building
+# the Debian package as well (package), or for the whole test suite (test).
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libucl-dev libpng-dev zlib1g-dev)
+case "${1:-run}" in
+package | test) packages+=(debhelper dpkg-dev) ;;
+esac
 if [ "${1:-run}" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang python3 xvfb xauth xdotool imagemagick
-             x11-utils x11-xkb-utils xclip man-db groff-base desktop-file-utils console-setup-linux)
+             x11-utils x11-xkb-utils xclip man-db groff-base desktop-file-utils console-setup-linux
+             lintian shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin appstream
+             bash-completion)
 fi
 
 sudo=""
