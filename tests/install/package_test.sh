@@ -88,7 +88,7 @@ if [ "$mode" = lint ]; then
     if [ $status != 0 ] && [ -z "$tags" ]; then
         fail "lintian failed: $report"
     fi
-    echo "lintian: ${tags:-no tags}"
+    echo "lintian: ${tags:-no tags}" | paste -sd " "
     finish
 fi
 
