@@ -68,9 +68,9 @@ offered() {
     COMP_POINT=${#COMP_LINE}
     split_line
     COMPREPLY=()
-    local spec function
-    spec=$(complete -p "${COMP_WORDS[0]}" 2>/dev/null) || { echo "(no completion)"; return; }
-    function=${spec#*-F }
+    local registered function
+    registered=$(complete -p "${COMP_WORDS[0]}" 2>/dev/null) || { echo "(no completion)"; return; }
+    function=${registered#*-F }
     function=${function%% *}
     "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd ' '

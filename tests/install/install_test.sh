@@ -166,9 +166,9 @@ fi
 # bash-completion finds the completion of each program in the prefix by the program's name.
 if [ -f /usr/share/bash-completion/bash_completion ]; then
     for program in vorla vorla-convert cpx2cpi vorla-mode; do
-        spec=$(desktop_env bash -c '. /usr/share/bash-completion/bash_completion
+        registered=$(desktop_env bash -c '. /usr/share/bash-completion/bash_completion
             __load_completion "$1" && complete -p "$1"' - "$program" 2>&1)
-        case "$spec" in "complete -F _"*" $program") ;; *) fail "no completion for $program: $spec" ;; esac
+        case "$registered" in "complete -F _"*" $program") ;; *) fail "no completion for $program: $registered" ;; esac
     done
 elif [ "${CI:-}" = true ]; then
     fail "bash-completion is not installed"

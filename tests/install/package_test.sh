@@ -192,9 +192,9 @@ msgs=$(appstreamcli validate --no-net /usr/share/metainfo/example.vorla.vorla.me
     fail "man -w vorla-convert: $(man -w vorla-convert 2>&1)"
 if [ -f /usr/share/bash-completion/bash_completion ]; then
     for program in vorla vorla-convert cpx2cpi vorla-mode; do
-        spec=$(desktop_env bash -c '. /usr/share/bash-completion/bash_completion
+        registered=$(desktop_env bash -c '. /usr/share/bash-completion/bash_completion
             __load_completion "$1" && complete -p "$1"' - "$program" 2>&1)
-        case "$spec" in "complete -F _"*" $program") ;; *) fail "no completion for $program: $spec" ;; esac
+        case "$registered" in "complete -F _"*" $program") ;; *) fail "no completion for $program: $registered" ;; esac
     done
 else
     fail "bash-completion is not installed"
