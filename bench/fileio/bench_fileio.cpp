@@ -82,11 +82,11 @@ int main(int argc, char** argv) {
             if (saveFontFile() != 0) fail("save");
         },
         seconds);
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     const Figure load = measure(
         [] {
             if (loadFontFile() != 0) fail("load");
-            freeFontSet(6, 0, 0);
+            freeFontSet(freeEverything, 0, 0);
         },
         seconds);
     print("load (loadFontFile + release)", load);

@@ -33,13 +33,13 @@ void EgaCpiToPsf2AndBack(benchmark::State& state) {
         state.SkipWithError("EGA.CPI not found or not loaded");
         return;
     }
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     std::size_t psfBytes = 0, cpiBytes = 0;
     long codePages = 0;
     for (auto _ : state) {
         loadEga();
         const std::vector<CodePageFonts> held = heldCodePages();
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         std::vector<CodePageFonts> back;
         psfBytes = 0;
         for (const CodePageFonts& page : held)
@@ -55,7 +55,7 @@ void EgaCpiToPsf2AndBack(benchmark::State& state) {
             }
         holdCodePages(back);
         const std::vector<uint8_t> cpi = fontFileBytes();
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         cpiBytes = cpi.size();
         codePages += long(back.size());
         benchmark::DoNotOptimize(cpi.data());

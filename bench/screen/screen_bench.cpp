@@ -33,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 // A real font when the fixtures are there, else one code page of striped glyphs.
 void openFontSet() {
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     clearFontSet();
     resetEditorState();
     const std::string path = std::string(VORLA_FIXTURES) + "/EGA.CPI";
@@ -148,7 +148,7 @@ void timeWithFloor(benchmark::State& state, const std::vector<std::function<void
     state.counters["floor_us"] = floor * 1e6;
     state.counters["x_floor"] = own / floor;
     state.counters["pixels"] = static_cast<double>(pixels) / static_cast<double>(written.size());
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
 }
 
 double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }

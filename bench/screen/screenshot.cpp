@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     return 0;
 }

@@ -138,7 +138,7 @@ TEST_F(Ending, UnsavedWorkIsWrittenBeforeTheSignalEndsTheProgram) {
         ASSERT_EQ(saveFontFileTo(check.c_str()), 0);
         EXPECT_EQ(bytesOf(written[0]), bytesOf(check));
         EXPECT_NE(bytesOf(written[0]), bytesOf(file));
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         clearFontSet();
         std::snprintf(fileName, sizeof fileName, "%s", written[0].c_str());
         EXPECT_EQ(loadFontFile(), 0) << message;

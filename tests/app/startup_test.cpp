@@ -61,7 +61,7 @@ class Startup : public ::testing::Test {
         const std::string path = (dir / name).string();
         std::snprintf(fileName, sizeof fileName, "%s", path.c_str());
         EXPECT_EQ(saveFontFile(), 0) << message;
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         clearFontSet();
         resetShared();
         return path;

@@ -397,7 +397,7 @@ TEST_F(HistoryTest, ARefusedCommandOrOneThatChangesNothingIsNoStep) {
     for (const RefusedCase& c : refusedCases) {
         SCOPED_TRACE(c.name);
         clearHistory();
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         clearFontSet();
         c.setup();
         setNow({0, firstHeight(0), 0x41});

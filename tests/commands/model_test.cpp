@@ -114,7 +114,7 @@ TEST_P(NewFontSet, BuildsOneCodePageOfBlankFonts) {
         EXPECT_EQ(f.numChars, 256);
     }
     EXPECT_EQ(fontSet.cpih[0]->fontsSize, size);
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     EXPECT_EQ(liveAllocations(), 0);
 }
 
@@ -354,7 +354,7 @@ TEST_P(DeleteCodePage, CompactsEveryTable) {
     EXPECT_EQ(fontSet.sfb14[2], nullptr);
     EXPECT_EQ(fontSet.sfb16[2], nullptr);
     EXPECT_EQ(fontSet.has8[2] | fontSet.has14[2] | fontSet.has16[2], 0);
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     EXPECT_EQ(liveAllocations(), 0);
 }
 

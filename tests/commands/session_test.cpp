@@ -430,7 +430,7 @@ std::string saveSet(const fs::path& path, const std::vector<PageSpec>& pages) {
     buildFontSet(pages);
     std::snprintf(fileName, nameSize, "%s", path.c_str());
     EXPECT_EQ(saveFontFile(), 0) << message;
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     return path.string();
 }
 
@@ -631,7 +631,7 @@ TEST_F(SessionTest, ANameTooLongIsRefusedNotCut) {
     EXPECT_EQ(lastError, 200);
     EXPECT_TRUE(fs::is_empty(fs::path(cut).parent_path())) << "something was written";
     EXPECT_NE(fontSet.fih, nullptr);
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
 }
 
 } // namespace

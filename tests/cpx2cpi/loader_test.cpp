@@ -62,10 +62,10 @@ class CpxLoader : public testing::Test {
         fs::current_path(work.path);
         headless::reset();
         resetShared();
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
     }
     void TearDown() override {
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         if (oldCwd.empty()) return;
         fs::current_path(oldCwd);
         setenv("PATH", oldPath.c_str(), 1);
@@ -87,7 +87,7 @@ TEST_P(CpxLoadCompressed, HoldsWhatThePlainFileHolds) {
     std::string name = GetParam();
     ASSERT_EQ(load(cpxtest::fixtures / (name + ".CPI")), 0) << message;
     Records plain = snapshot();
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     ASSERT_GE(plain.size(), 6u); // at least one code page with one font made it in
 
     ASSERT_EQ(load(cpxtest::fixtures / (name + ".CPX")), 0) << message;

@@ -133,7 +133,7 @@ TEST_F(CompressedTest, UnusableTmpdirFallsBackToTmp) {
         EXPECT_EQ(folder.parent_path(), fs::path("/tmp"));
         EXPECT_FALSE(fs::exists(folder)) << "the private folder was left behind";
         EXPECT_FALSE(fs::exists(path("absent")));
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(CompressedTest, RealConverterOnFixture) {
         std::string why;
         const std::string plainName = base.substr(0, base.size() - 4) + ".CPI";
         EXPECT_TRUE(sameAsFontSet(readChain(readFile(plainName)), &why)) << why;
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         EXPECT_TRUE(entriesOf(tmp).empty());
     }
 }

@@ -53,7 +53,7 @@ class FileTest : public ::testing::Test {
     }
     void TearDown() override {
         failAllocationAt(0);
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         EXPECT_EQ(liveAllocations(), 0);
         std::error_code ec;
         fs::remove_all(dir, ec);

@@ -189,7 +189,7 @@ TEST_F(FileTest, ALoadedPsfSavesAsAFontFileThatLoadsAgain) {
     const Bytes glyphs(bitmapOf(0, 14), bitmapOf(0, 14) + 256 * 14);
     setFileName(path("saved.cpi"));
     ASSERT_EQ(saveFontFile(), 0) << message;
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     ASSERT_EQ(loadFontFile(), 0) << message;
     EXPECT_EQ(+fontSet.cpeh[0]->codepage, 850);
     EXPECT_EQ(Bytes(bitmapOf(0, 14), bitmapOf(0, 14) + 256 * 14), glyphs);

@@ -220,7 +220,7 @@ TEST_F(FileTest, NtOffsetsCountFromEachCpeh) {
         std::string why;
         EXPECT_TRUE(sameAsFontSet(readChain(plain), &why)) << why;
         EXPECT_EQ(+fontSet.cpeh[1]->cpihOffset, 59u + 2054 + 3590 + 28);
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
     }
 }
 
@@ -242,14 +242,14 @@ TEST_F(FileTest, RealFilesLoadAndSaveCompact) {
         const Bytes first = readFile(path("first.cpi"));
         EXPECT_TRUE(isCompactWithTrailer(first, &why)) << why;
         EXPECT_TRUE(sameAsFontSet(readChain(first), &why)) << why;
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
 
         ASSERT_EQ(loadFontFile(), 0) << message;
         EXPECT_TRUE(sameAsFontSet(readChain(input), &why)) << why;
         setFileName(path("second.cpi"));
         ASSERT_EQ(saveFontFile(), 0);
         EXPECT_EQ(readFile(path("second.cpi")), first);
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
 
         // The FONT.NT form of the same file saves as the same FONT file.
         prepare("nt.cpi", toNt(input));
@@ -258,7 +258,7 @@ TEST_F(FileTest, RealFilesLoadAndSaveCompact) {
         setFileName(path("fromnt.cpi"));
         ASSERT_EQ(saveFontFile(), 0);
         EXPECT_EQ(readFile(path("fromnt.cpi")), first);
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         EXPECT_EQ(liveAllocations(), 0);
     }
 }

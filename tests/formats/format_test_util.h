@@ -77,7 +77,7 @@ class ScratchTest : public ::testing::Test {
         dir = path;
     }
     void TearDown() override {
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         EXPECT_EQ(liveAllocations(), 0);
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -112,7 +112,7 @@ class ScratchTest : public ::testing::Test {
             }
             out.push_back(cp);
         }
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
         return out;
     }
 };

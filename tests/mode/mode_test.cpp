@@ -43,7 +43,7 @@ Glyphs loaderGlyphs(const std::string& path, uint16_t codepage) {
         for (int h : {8, 14, 16})
             if (hasHeight(i, h)) out[h].assign(bitmapOf(i, h), bitmapOf(i, h) + 256 * h);
     }
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     return out;
 }
 

@@ -45,7 +45,7 @@ class KillLoop : public testing::TestWithParam<bool> {
     }
     void TearDown() override {
         replaceUsesUnnamedFile = true;
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
     }
 };
 

@@ -39,7 +39,7 @@ class FileSizeLimit : public testing::Test {
         holdFontSet(1);
         old = savedBytes();
         ASSERT_GT(old.size(), std::size_t(limit));
-        freeFontSet(6, 0, 0);
+        freeFontSet(freeEverything, 0, 0);
     }
 };
 

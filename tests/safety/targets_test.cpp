@@ -143,7 +143,7 @@ class Targets : public testing::TestWithParam<std::tuple<TargetCase, Program>> {
         holdFontSet(2);
         fresh = savedBytes();
     }
-    void TearDown() override { freeFontSet(6, 0, 0); }
+    void TearDown() override { freeFontSet(freeEverything, 0, 0); }
     std::vector<uint8_t> fresh; // what every save writes
 };
 
