@@ -65,7 +65,7 @@ int vorlaMain(int argc, char** argv) {
             std::snprintf(message, sizeof message, "100:No valid file at this path\n");
         } else {
             std::snprintf(fileName, sizeof fileName, "%s", argv[1]);
-            lastError = loadFontFile();
+            lastError = openFontSet(loadFontFile);
         }
         if (lastError != 0) {
             consoleWrite(message);
@@ -73,7 +73,6 @@ int vorlaMain(int argc, char** argv) {
             return lastError;
         }
         if (loadMissingBytes > 0) std::fprintf(stderr, "vorla: %s", missingBytesNotice().c_str());
-        editorState.fileOpen = 1;
     } else {
         editorState.fileOpen = 0;
     }
@@ -84,8 +83,6 @@ int vorlaMain(int argc, char** argv) {
     }
     setCloseHandler(closeWindow);
     setPlotAction(plotReplace);
-
-    if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
 
     redrawScreen();
     showWindowTitle();

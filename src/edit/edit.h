@@ -14,6 +14,10 @@ void dropFontSet();
 // Whether the open font set may go: at once when no change of it is unsaved, else as the
 // user answers (the screen as it was when not).
 bool mayDropFontSet();
+// The one way a font set comes in, for start-up, "load" and "new": the one held goes with its
+// history, build makes the next one (its result, 0 when it did, and nothing left when not),
+// and the editor then shows it, code page 0 at its first height, or none. build's result.
+int16_t openFontSet(int16_t (*build)());
 
 // New font file
 void cmdNew();

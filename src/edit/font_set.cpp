@@ -1,5 +1,6 @@
 #include "edit/edit.h"
 #include "edit/history.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "screen/dialog.h"
 
@@ -9,3 +10,14 @@ void dropFontSet() {
 }
 
 bool mayDropFontSet() { return !fontSetModified() || askDropChanges(); }
+
+int16_t openFontSet(int16_t (*build)()) {
+    dropFontSet();
+    const int16_t result = build();
+    editorState.fileOpen = result == 0 ? 1 : 0;
+    if (result == 0) {
+        editorState.curCp = 0;
+        if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
+    }
+    return result;
+}

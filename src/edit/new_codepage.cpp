@@ -90,7 +90,8 @@ int16_t addCodePage(uint16_t codepage, int16_t height) {
         return result;
     }
     fontSet.fih->numCodepages = static_cast<uint16_t>(n + 1);
-    notePageAdded(n);
+    // The first code page comes with its font set, which "new" opens with nothing to undo.
+    if (n > 0) notePageAdded(n);
     std::snprintf(message, messageSize, "0:OK");
     return 0;
 }

@@ -1,5 +1,4 @@
 #include "edit/edit.h"
-#include "edit/history.h"
 #include "model/alloc.h"
 #include "model/editor_state.h"
 #include "model/font_format.h"
@@ -38,7 +37,6 @@ int16_t newFontSet(uint16_t firstCodepage, int16_t height) {
         return result;
     }
     layoutOffsets();
-    clearHistory(); // a new font set starts with nothing to undo and nothing unsaved
     std::snprintf(message, messageSize, "0:Ok");
     return 0;
 }
@@ -56,20 +54,23 @@ int16_t askNewFontSet() {
     return newFontSet(number, static_cast<int16_t>(height));
 }
 
+namespace {
+
+int16_t askUntilGivenUp() {
+    int16_t result = askNewFontSet();
+    while (result != 0) {
+        if (messageBox("CPI not created", message, dialogYesNo) == answerNo) break;
+        result = askNewFontSet();
+    }
+    return result;
+}
+
+} // namespace
+
 void cmdNew() {
     if (!mayDropFontSet()) return;
     drawCommandLabel("new");
-    dropFontSet();
-    lastError = askNewFontSet();
-    while (lastError != 0) {
-        if (messageBox("CPI not created", message, dialogYesNo) == answerNo) break;
-        lastError = askNewFontSet();
-    }
-    editorState.fileOpen = lastError == 0 ? 1 : 0;
-    if (editorState.fileOpen) {
-        std::snprintf(fileName, nameSize, "new CPI");
-        editorState.curCp = 0;
-        editorState.curHeight = firstHeight(0);
-    }
+    lastError = openFontSet(askUntilGivenUp);
+    if (lastError == 0) std::snprintf(fileName, nameSize, "new CPI");
     redrawScreen();
 }

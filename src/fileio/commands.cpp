@@ -5,7 +5,6 @@
 #include "fileio/loader.h"
 #include "fileio/writer.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "screen/dialog.h"
 #include "screen/menu.h"
@@ -35,23 +34,28 @@ std::string missingBytesNotice() {
            (loadMissingBytes == 1 ? " byte" : " bytes") + " missing, shown blank\n";
 }
 
-void cmdLoad() {
-    if (!mayDropFontSet()) return;
-    drawCommandLabel("load");
-    dropFontSet();
-    lastError = loadPrompt();
-    while (lastError != 0) {
+namespace {
+
+int16_t loadUntilGivenUp() {
+    int16_t result = loadPrompt();
+    while (result != 0) {
         if (messageBox("CPI file not loaded", message, dialogYesNo) == answerNo) break;
-        lastError = loadPrompt();
+        result = loadPrompt();
     }
     // A cut-off file loads with the rest blank; saying so keeps it from being saved back
     // unnoticed as a damaged font.
-    if (lastError == 0 && loadMissingBytes > 0)
+    if (result == 0 && loadMissingBytes > 0)
         messageBox("CPI file ends early", missingBytesNotice().c_str(), dialogAnyKey);
-    editorState.fileOpen = lastError == 0 ? 1 : 0;
-    editorState.curCp = 0;
-    // After an abandoned load no flag is set and the height stays.
-    if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
+    return result;
+}
+
+} // namespace
+
+void cmdLoad() {
+    if (!mayDropFontSet()) return;
+    drawCommandLabel("load");
+    lastError = openFontSet(loadUntilGivenUp);
+    editorState.curCp = 0; // after an abandoned load too, which keeps the height as it was
     redrawScreen();
 }
 

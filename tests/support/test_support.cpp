@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "app/app.h"
+#include "edit/edit.h"
 #include "edit/glyph.h"
 #include "edit/history.h"
 #include "fileio/loader.h"
@@ -38,11 +39,7 @@ std::string fixture(const std::string& name) {
 
 bool loadFixture(const std::string& name) {
     std::snprintf(fileName, sizeof fileName, "%s", fixture(name).c_str());
-    if (loadFontFile() != 0) return false;
-    editorState.fileOpen = 1;
-    editorState.curCp = 0;
-    if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
-    return true;
+    return openFontSet(loadFontFile) == 0;
 }
 
 std::vector<uint8_t> snapshot() {
