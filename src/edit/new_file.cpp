@@ -54,23 +54,10 @@ int16_t askNewFontSet() {
     return newFontSet(number, static_cast<int16_t>(height));
 }
 
-namespace {
-
-int16_t askUntilGivenUp() {
-    int16_t result = askNewFontSet();
-    while (result != 0) {
-        if (messageBox("CPI not created", message, dialogYesNo) == answerNo) break;
-        result = askNewFontSet();
-    }
-    return result;
-}
-
-} // namespace
-
 void cmdNew() {
     if (!mayDropFontSet()) return;
     drawCommandLabel("new");
-    lastError = openFontSet(askUntilGivenUp);
+    lastError = openFontSet([] { return attemptUntilGivenUp("CPI not created", askNewFontSet); });
     if (lastError == 0) std::snprintf(fileName, nameSize, "new CPI");
     redrawScreen();
 }

@@ -37,11 +37,7 @@ std::string missingBytesNotice() {
 namespace {
 
 int16_t loadUntilGivenUp() {
-    int16_t result = loadPrompt();
-    while (result != 0) {
-        if (messageBox("CPI file not loaded", message, dialogYesNo) == answerNo) break;
-        result = loadPrompt();
-    }
+    const int16_t result = attemptUntilGivenUp("CPI file not loaded", loadPrompt);
     // A cut-off file loads with the rest blank; saying so keeps it from being saved back
     // unnoticed as a damaged font.
     if (result == 0 && loadMissingBytes > 0)
@@ -61,10 +57,6 @@ void cmdLoad() {
 
 void cmdSave() {
     drawCommandLabel("save");
-    lastError = savePrompt();
-    while (lastError != 0) {
-        if (messageBox("CPI file not saved", message, dialogYesNo) == answerNo) break;
-        lastError = savePrompt();
-    }
+    lastError = attemptUntilGivenUp("CPI file not saved", savePrompt);
     redrawScreen();
 }

@@ -82,11 +82,7 @@ void cmdUse() {
     // Both words: the command saves first.
     drawCommandLabel("save");
     drawCommandLabel("use");
-    lastError = savePrompt();
-    while (lastError != 0) {
-        if (messageBox("CPI file not saved", message, dialogYesNo) == answerNo) break;
-        lastError = savePrompt();
-    }
+    lastError = attemptUntilGivenUp("CPI file not saved", savePrompt);
     if (lastError == 0) {
         const unsigned codepage = fontSet.cpeh[editorState.curCp]->codepage;
         runLine(format("mode con:cp prep=((%u) %s)", codepage, fileName));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/shared.h"
 #include "platform/platform.h"
 
 namespace {
@@ -85,6 +86,15 @@ uint16_t messageBox(const char* title, const char* text, uint16_t style) {
     consoleWrite(text);
     readKey();
     return answerYes;
+}
+
+int16_t attemptUntilGivenUp(const char* title, int16_t (*attempt)()) {
+    int16_t result = attempt();
+    while (result != 0) {
+        if (messageBox(title, message, dialogYesNo) == answerNo) break;
+        result = attempt();
+    }
+    return result;
 }
 
 void drawListBox(const char* title, const std::vector<std::string>& lines) {

@@ -17,6 +17,9 @@ enum DialogAnswer : uint16_t { answerYes = 0, answerNo = 1 };
 void drawDialog(uint16_t colour, uint16_t style, const char* title);
 // answerYes (always, unless the style waits for y or n) or answerNo.
 uint16_t messageBox(const char* title, const char* text, uint16_t style);
+// Runs attempt until it gives 0 or, shown its refusal in a message box with this title and
+// "again?(y/n)", the user answers n; the last attempt's result.
+int16_t attemptUntilGivenUp(const char* title, int16_t (*attempt)());
 // A message box as tall as its lines need and as wide as the screen, in the middle of it: the
 // title and "anykey" in the frame, a line of text per row. Lines beyond what the screen holds
 // (listBoxRows) are left out; each line is cut at listBoxColumns characters.
