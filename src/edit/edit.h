@@ -27,6 +27,9 @@ int16_t newFontSet(uint16_t firstCodepage, int16_t height);
 // New code page
 void cmdNewCP();
 int16_t askNewCodePage();
+// The question of "new" and "newCP" that follows the number: the height of the code page's
+// first fonts, 0 for all three. 0, or 310 for a height that is none of 8, 14 and 16.
+int16_t askInitialHeight(int16_t& height);
 int16_t addCodePage(uint16_t codepage, int16_t height);
 
 // Delete code page

@@ -96,6 +96,18 @@ int16_t addCodePage(uint16_t codepage, int16_t height) {
     return 0;
 }
 
+int16_t askInitialHeight(int16_t& height) {
+    char answer[256];
+    prompt("Initial font height(8,14,16,all)", answer);
+    const uint16_t value = wordValue(answer);
+    if (value != 0 && value != 8 && value != 14 && value != 16) {
+        std::snprintf(message, messageSize, "310:Wrong height (%u)\n", unsigned{value});
+        return 310;
+    }
+    height = static_cast<int16_t>(value);
+    return 0;
+}
+
 int16_t askNewCodePage() {
     const int n = fontSet.fih->numCodepages;
     if (n >= maxCodepages) {
@@ -112,13 +124,9 @@ int16_t askNewCodePage() {
             return 314;
         }
     }
-    prompt("Initial font height(8,14,16,all)", answer);
-    const uint16_t height = wordValue(answer);
-    if (height != 0 && height != 8 && height != 14 && height != 16) {
-        std::snprintf(message, messageSize, "310:Wrong height (%u)\n", unsigned{height});
-        return 310;
-    }
-    return addCodePage(number, static_cast<int16_t>(height));
+    int16_t height;
+    if (const int16_t refused = askInitialHeight(height)) return refused;
+    return addCodePage(number, height);
 }
 
 void cmdNewCP() {

@@ -45,13 +45,9 @@ int16_t askNewFontSet() {
     char answer[256];
     prompt("First codepage number:", answer);
     const uint16_t number = wordValue(answer);
-    prompt("Initial font height(8,14,16,all)", answer);
-    const uint16_t height = wordValue(answer);
-    if (height != 0 && height != 8 && height != 14 && height != 16) {
-        std::snprintf(message, messageSize, "310:Wrong height (%u)\n", unsigned{height});
-        return 310;
-    }
-    return newFontSet(number, static_cast<int16_t>(height));
+    int16_t height;
+    if (const int16_t refused = askInitialHeight(height)) return refused;
+    return newFontSet(number, height);
 }
 
 void cmdNew() {
