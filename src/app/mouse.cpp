@@ -23,27 +23,27 @@ struct Region {
     Action action;
 };
 
+constexpr Region gridRegion(int h) {
+    const ViewPlace& v = *placeOf(h);
+    return {v.gx, gridRight(v), v.gy, gridBottom(v), true, h, any, gridHit};
+}
+constexpr Region tableRegion(int h) {
+    const ViewPlace& v = *placeOf(h);
+    return {v.tx, tableRight(v), v.ty, tableBottom(v), true, h, held, tableHit};
+}
+
 // Tested in this order, then the menu bar's items; the first that holds takes the pass.
 // clang-format off
-const Region regions[] = {
-    {16, 143, 32, 159, true, 8, any, gridHit},
-    {16, 143, 224, 447, true, 14, any, gridHit},
-    {336, 463, 112, 367, true, 16, any, gridHit},
-    {176, 303, 32, 159, true, 8, held, tableHit},
-    {176, 303, 224, 447, true, 14, held, tableHit},
-    {496, 623, 112, 367, true, 16, held, tableHit},
-    {328, 615, 16, 39, true, 0, press, cpList},
+constexpr Region regions[] = {
+    gridRegion(8), gridRegion(14), gridRegion(16),
+    tableRegion(8), tableRegion(14), tableRegion(16),
+    {cpListX, cpListX + cpListColumns * cpCellWidth - 1,
+     cpListY, cpListY + cpListRows * cpCellHeight - 1, true, 0, press, cpList},
     {128, 183, 0, 7, true, 0, press, cpField},
     {192, 223, 0, 7, true, 0, press, heightField},
 };
 // clang-format on
 constexpr int menuTop = 472, menuBottom = 479;
-
-// Origins of the grid and table of each height.
-int gridX(int h) { return h == 16 ? 336 : 16; }
-int gridY(int h) { return h == 8 ? 32 : h == 14 ? 224 : 112; }
-int tableX(int h) { return h == 16 ? 496 : 176; }
-int tableY(int h) { return gridY(h); }
 
 bool buttonsHold(Buttons b) {
     switch (b) {
@@ -93,8 +93,8 @@ void onGrid(int h) {
     st.savedHeight = st.curHeight;
     st.prevCol = st.pixCol;
     st.prevRow = st.pixRow;
-    st.pixCol = (st.mouseX - gridX(h)) / 16;
-    st.pixRow = (st.mouseY - gridY(h)) / 16;
+    st.pixCol = (st.mouseX - placeOf(h)->gx) / 16;
+    st.pixRow = (st.mouseY - placeOf(h)->gy) / 16;
     st.curHeight = h;
     st.tableMode = 0;
     const bool down = st.mouseButtons != 0;
@@ -140,7 +140,7 @@ void onTable(int h) {
     st.curHeight = h;
     st.pixRow = h == 14 ? st.pixRow % 14 : st.pixRow & (h - 1);
     st.tableMode = 1;
-    st.curChar = ((st.mouseY - tableY(h)) / h) * 16 + (st.mouseX - tableX(h)) / 8;
+    st.curChar = ((st.mouseY - placeOf(h)->ty) / h) * 16 + (st.mouseX - placeOf(h)->tx) / 8;
     const int o = st.savedHeight;
     const bool sameChar = st.curChar == st.prevChar;
     if (sameChar && o == h) {
@@ -171,7 +171,8 @@ void onTable(int h) {
 }
 
 void onCodePageList() {
-    const int cell = ((st.mouseY - 16) / 8) * 6 + (st.mouseX - 328) / 48;
+    const int cell = ((st.mouseY - cpListY) / cpCellHeight) * cpListColumns +
+                     (st.mouseX - cpListX) / cpCellWidth;
     if (cell < fontSet.fih->numCodepages) {
         st.curCp = cell;
         selectCodePage();

@@ -103,7 +103,8 @@ void drawCodePageList(uint16_t statusOnly) {
         else
             std::snprintf(entry, sizeof entry, "  %03u", n);
         setColor(i == editorState.curCp ? colourGreen : colourRed);
-        moveTo(328 + 48 * (i % 6), 16 + 8 * (i / 6));
+        moveTo(cpListX + cpCellWidth * (i % cpListColumns),
+               cpListY + cpCellHeight * (i / cpListColumns));
         drawText(entry);
     }
 }

@@ -7,3 +7,7 @@ void drawTitle();
 void drawMenu();
 enum ListPart : uint16_t { withCodePageList = 0, statusRowOnly = 1 };
 void drawCodePageList(uint16_t statusOnly); // a ListPart
+// The code-page list: code page i in cell i, cells of 48 x 8 pixels, six to a row, three rows,
+// from (328, 16).
+constexpr int cpListX = 328, cpListY = 16, cpCellWidth = 48, cpCellHeight = 8;
+constexpr int cpListColumns = 6, cpListRows = 3;

@@ -12,25 +12,6 @@ const char hexDigits[] = "0123456789ABCDEF";
 const uint8_t solidMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 const uint8_t hatchMask[8] = {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00};
 
-// Where the views of one height stand; everything else follows from these.
-struct ViewPlace {
-    int height;
-    int gx, gy; // grid origin
-    int tx, ty; // table origin
-};
-
-const ViewPlace places[] = {
-    {8, 16, 32, 176, 32},
-    {14, 16, 224, 176, 224},
-    {16, 336, 112, 496, 112},
-};
-
-const ViewPlace* placeOf(int height) {
-    for (const ViewPlace& p : places)
-        if (p.height == height) return &p;
-    return nullptr;
-}
-
 bool active(const ViewPlace& v) { return editorState.curHeight == v.height; }
 
 // One digit of the text font, as drawing it as a text would.
@@ -111,7 +92,7 @@ void drawTableOf(const ViewPlace& v, uint16_t mode) {
         return;
     }
     if (!hasHeight(cp, v.height) || !bitmap) {
-        emptyPattern(v.tx, v.ty, v.tx + 127, v.ty + 16 * v.height - 1);
+        emptyPattern(v.tx, v.ty, tableRight(v), tableBottom(v));
         return;
     }
     const int charColour = active(v) ? colourGreen : colourBrown;
@@ -188,7 +169,7 @@ void drawGridOf(const ViewPlace& v, uint16_t mode) {
     const int cp = editorState.curCp;
     const uint8_t* bitmap = bitmapOf(cp, v.height);
     if (!hasHeight(cp, v.height) || !bitmap) {
-        emptyPattern(v.gx, v.gy, v.gx + 127, v.gy + 16 * v.height - 1);
+        emptyPattern(v.gx, v.gy, gridRight(v), gridBottom(v));
         return;
     }
     const int highlight = active(v) ? colourGreen : colourRed;
@@ -253,9 +234,9 @@ void drawFramesOf(const ViewPlace& v) {
     if (!editorState.fileOpen) return;
     const bool on = active(v);
     setColor(on && editorState.tableMode == 0 ? colourGreen : colourRed);
-    drawRect(rectBorder, v.gx - 1, v.gy - 1, v.gx + 128, v.gy + 16 * v.height);
+    drawRect(rectBorder, v.gx - 1, v.gy - 1, gridRight(v) + 1, gridBottom(v) + 1);
     setColor(on && editorState.tableMode != 0 ? colourGreen : colourRed);
-    drawRect(rectBorder, v.tx - 1, v.ty - 1, v.tx + 128, v.ty + 16 * v.height);
+    drawRect(rectBorder, v.tx - 1, v.ty - 1, tableRight(v) + 1, tableBottom(v) + 1);
 }
 
 void drawAllViews() {

@@ -11,6 +11,31 @@ enum Redraw : uint16_t {
     redrawPixel = 3,   // tables: one pixel of the current glyph, just edited
 };
 
+// Where the views of one height stand; everything else, on the screen and under the mouse,
+// follows from these. A grid is 8 cells of 16 x 16 pixels across and height cells down; a
+// table is 16 glyphs across and 16 down, each 8 pixels wide and height pixels tall.
+struct ViewPlace {
+    int height;
+    int gx, gy; // grid origin
+    int tx, ty; // table origin
+};
+inline constexpr ViewPlace viewPlaces[] = {
+    {8, 16, 32, 176, 32},
+    {14, 16, 224, 176, 224},
+    {16, 336, 112, 496, 112},
+};
+// nullptr for a height that is none of 8, 14 and 16.
+constexpr const ViewPlace* placeOf(int height) {
+    for (const ViewPlace& p : viewPlaces)
+        if (p.height == height) return &p;
+    return nullptr;
+}
+// The last pixel column and row of a view, inclusive.
+constexpr int gridRight(const ViewPlace& v) { return v.gx + 8 * 16 - 1; }
+constexpr int gridBottom(const ViewPlace& v) { return v.gy + v.height * 16 - 1; }
+constexpr int tableRight(const ViewPlace& v) { return v.tx + 16 * 8 - 1; }
+constexpr int tableBottom(const ViewPlace& v) { return v.ty + 16 * v.height - 1; }
+
 void drawFrames8();
 void drawFrames14();
 void drawFrames16();
