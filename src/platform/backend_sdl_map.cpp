@@ -108,10 +108,6 @@ uint8_t scanOf(SDL_Scancode sc) {
     }
 }
 
-// The US layout's characters by scan code, unshifted and shifted (scan1 to scanSlash).
-const char usPlain[] = "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
-const char usShift[] = "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
-
 bool isKeypadDigit(SDL_Scancode sc) {
     return (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_0) || sc == SDL_SCANCODE_KP_PERIOD;
 }
@@ -213,7 +209,8 @@ uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
         if (alt) return code(scan, 0);
         // The layout names the letter; the scan code stays the key's place.
-        char letter = sym >= 'a' && sym <= 'z' ? static_cast<char>(sym) : usPlain[scan - scan1];
+        char letter = sym >= 'a' && sym <= 'z' ? static_cast<char>(sym)
+                                               : static_cast<char>(usCharacter(scan, false));
         if (ctrl) return code(scan, static_cast<uint8_t>(letter & 0x1F));
         if (shift != static_cast<bool>(mod & KMOD_CAPS))
             letter = static_cast<char>(letter - 'a' + 'A');
@@ -221,10 +218,10 @@ uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
     }
     if (alt || ctrl) return code(scan, 0);
     if (scan >= scan1 && scan <= scanSlash) {
-        if (shift) return code(scan, static_cast<uint8_t>(usShift[scan - scan1]));
-        const char plain =
-            sym > 0x20 && sym < 0x7F ? static_cast<char>(sym) : usPlain[scan - scan1];
-        return code(scan, static_cast<uint8_t>(plain));
+        if (shift) return code(scan, usCharacter(scan, true));
+        const uint8_t plain =
+            sym > 0x20 && sym < 0x7F ? static_cast<uint8_t>(sym) : usCharacter(scan, false);
+        return code(scan, plain);
     }
     return code(scan, shift ? '|' : '\\'); // the extra key beside the left Shift
 }

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/backend.h"
 #include "platform/keys.h"
@@ -112,22 +113,15 @@ void platformCloseRequested() {
 }
 
 uint16_t keyCodeForChar(uint32_t ch) {
-    // Scan codes of the US layout, unshifted row then shifted row.
-    static const char* const rows[2] = {
-        "\0\0331234567890-=\b\tqwertyuiop[]\n\0asdfghjkl;'`\0\\zxcvbnm,./",
-        "\0\033!@#$%^&*()_+\b\tQWERTYUIOP{}\n\0ASDFGHJKL:\"~\0|ZXCVBNM<>?"};
-    constexpr int rowLength = scanSlash + 1;
     if (ch == ' ') return keyCode(scanSpace, ' ');
-    if (ch == '\r') ch = '\n';
+    if (ch == 0x1B) return keyCode(scanEsc, 0x1B);
+    if (ch == '\n') ch = '\r';
     if (ch > 0 && ch < 0x80) {
-        for (const char* row : rows) {
-            for (int scan = 1; scan < rowLength; scan++) {
-                if (static_cast<unsigned char>(row[scan]) == ch) {
-                    const uint8_t c = ch == '\n' ? '\r' : static_cast<uint8_t>(ch);
-                    return static_cast<uint16_t>(scan << 8 | c);
-                }
-            }
-        }
+        // The key of the US layout that types it, unshifted before shifted.
+        for (const bool shifted : {false, true})
+            for (uint8_t scan = scan1; scan <= scanSlash; scan++)
+                if (usCharacter(scan, shifted) == ch)
+                    return keyCode(scan, static_cast<uint8_t>(ch));
         return static_cast<uint16_t>(ch);
     }
     const int c = unicodeToCp437(ch);

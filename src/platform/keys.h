@@ -109,6 +109,19 @@ enum Scan : uint8_t {
     scanAltTab = 0xA5,
 };
 
+// What the keys scan1 to scanSlash type on the US layout, unshifted and shifted; 0 where a key
+// types nothing (Ctrl, the left Shift).
+inline constexpr char usPlainKeys[] = "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
+inline constexpr char usShiftedKeys[] =
+    "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
+static_assert(sizeof usPlainKeys == scanSlash - scan1 + 2 &&
+              sizeof usShiftedKeys == sizeof usPlainKeys);
+// The character of that key on the US layout; 0 for none and for any other scan code.
+constexpr uint8_t usCharacter(uint8_t scan, bool shifted) {
+    if (scan < scan1 || scan > scanSlash) return 0;
+    return static_cast<uint8_t>((shifted ? usShiftedKeys : usPlainKeys)[scan - scan1]);
+}
+
 // The modifier keys held with a key. The PC's key code drops Shift once Ctrl is down, so
 // the keys that tell Ctrl+Shift+letter from Ctrl+letter read these beside it.
 enum KeyModifier : uint8_t { modShift = 1, modCtrl = 2, modAlt = 4 };
