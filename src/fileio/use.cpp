@@ -9,8 +9,6 @@
 #include "screen/views.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,15 +17,8 @@
 namespace {
 
 bool onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path ? path : "/bin:/usr/bin"; // what the spawn itself searches
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+    for (const std::string& dir : searchPathFolders())
         if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
     return false;
 }
 
@@ -36,10 +27,9 @@ bool onPath(const std::string& name) {
 // editor stands in.
 std::string programFor(const std::string& name) {
     if (name != "mode" || onPath(name)) return name;
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return name;
-    const std::string beside = (self.parent_path() / "vorla-mode").string();
+    const std::string folder = programFolder();
+    if (folder.empty()) return name;
+    const std::string beside = folder + "/vorla-mode";
     return access(beside.c_str(), X_OK) == 0 ? beside : name;
 }
 

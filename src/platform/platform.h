@@ -100,9 +100,14 @@ void mouseHide();
 void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons); // bits 0 left, 1 right, 2 middle
 
 // ---- Processes and time.
-// Runs a program found on PATH with this argument list (argv[0] included), never through
-// a shell, and waits for it: its exit status, or -1 when it cannot be started. The program
-// is ended with the editor, should the editor end first.
+// The folder of the running program, where its helpers are installed; "" when it cannot be
+// told.
+std::string programFolder();
+// The folders a search of PATH tries, in order; an empty entry of PATH is the current folder.
+std::vector<std::string> searchPathFolders();
+// Runs a program found beside the running program or on PATH with this argument list (argv[0]
+// included), never through a shell, and waits for it: its exit status, or -1 when it cannot be
+// started. The program is ended with the editor, should the editor end first.
 int runProgram(const std::vector<std::string>& argv);
 // The same, with what it prints on standard output and standard error handed to show piece by
 // piece, and /dev/null as its standard input.

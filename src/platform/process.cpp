@@ -24,33 +24,15 @@ struct Streams {
     bool noInput = false;
 };
 
-// The folder of the running program: the helpers are installed beside it.
-std::string ownFolder() {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "";
-    self[n] = '\0';
-    std::string folder(self);
-    return folder.substr(0, folder.rfind('/'));
-}
-
 // Where the program may be: beside the running program, then in the order a search of PATH
 // tries them. Worked out before the fork: after it only async-signal-safe calls may run, and
 // execvp is not one.
 std::vector<std::string> candidates(const std::string& name) {
     if (name.find('/') != std::string::npos) return {name};
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path ? path : "/bin:/usr/bin";
     std::vector<std::string> out;
-    if (const std::string own = ownFolder(); !own.empty()) out.push_back(own + "/" + name);
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end - start);
-        out.push_back((dir.empty() ? "." : dir) + "/" + name);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    if (const std::string own = programFolder(); !own.empty()) out.push_back(own + "/" + name);
+    for (const std::string& dir : searchPathFolders())
+        out.push_back(dir + "/" + name);
     return out;
 }
 
@@ -160,6 +142,30 @@ int waitFor(pid_t pid) {
 }
 
 } // namespace
+
+std::string programFolder() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = '\0';
+    std::string folder(self);
+    return folder.substr(0, folder.rfind('/'));
+}
+
+std::vector<std::string> searchPathFolders() {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/bin:/usr/bin"; // what a search without PATH tries
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end - start);
+        out.push_back(dir.empty() ? "." : dir);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
 
 int runProgram(const std::vector<std::string>& args) {
     const pid_t pid = start(args, Streams{});
