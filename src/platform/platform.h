@@ -42,7 +42,10 @@ enum PlotAction : int { plotReplace = 3 }; // drawn pixels take the current colo
 void setPlotAction(int action);
 void clearScreen();
 void setColor(int colour); // a Colour
+// Eight rows of eight bits, repeating on the screen's own 8 x 8 grid: a filled rectangle
+// paints the pixels whose bit is set.
 void setFillMask(const uint8_t mask[8]);
+inline constexpr uint8_t solidFill[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 enum RectKind { rectBorder, rectFilled };
 void drawRect(RectKind kind, int x1, int y1, int x2, int y2); // both corners inclusive
 void setPixel(int x, int y);

@@ -8,8 +8,6 @@
 
 namespace {
 
-const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
 const char* const innerRow = "\xB1                                        \xB1";
 const char* const plainRow =
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
@@ -57,7 +55,7 @@ void drawDialog(uint16_t colour, uint16_t style, const char* title) {
     if (len > maxTitle) len = maxTitle;
     std::memcpy(titleRow + 1, title, len);
 
-    setFillMask(solid);
+    setFillMask(solidFill);
     setColor(colourBlack);
     drawRect(rectFilled, boxLeft, boxTop, boxRight, boxBottom);
 
@@ -104,7 +102,7 @@ void drawListBox(const char* title, const std::vector<std::string>& lines) {
     const int top = (screenHeight - (rows + 2) * cell) / 2 / cell * cell;
     const int bottom = top + (rows + 2) * cell - 1;
 
-    setFillMask(solid);
+    setFillMask(solidFill);
     setColor(colourBlack);
     drawRect(rectFilled, 0, top, screenWidth - 1, bottom);
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
 const char* const titleText = "VORLA     1.3a\xB1";
 const char* const ruleText =
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
@@ -84,7 +82,7 @@ void drawMenu() {
 }
 
 void drawCodePageList(uint16_t statusOnly) {
-    setFillMask(solid);
+    setFillMask(solidFill);
     setColor(colourBlack);
     drawRect(rectFilled, 120, 0, 639, 7);
 

@@ -9,7 +9,6 @@
 namespace {
 
 const char hexDigits[] = "0123456789ABCDEF";
-const uint8_t solidMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 const uint8_t hatchMask[8] = {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00};
 
 bool active(const ViewPlace& v) { return editorState.curHeight == v.height; }
@@ -47,7 +46,7 @@ void columnLabels(int x, int y, int step, int count, int current, int currentCol
 }
 
 void emptyPattern(int x1, int y1, int x2, int y2) {
-    setFillMask(solidMask);
+    setFillMask(solidFill);
     setColor(colourBlack);
     drawRect(rectFilled, x1, y1, x2, y2);
     setFillMask(hatchMask);
@@ -174,7 +173,7 @@ void drawGridOf(const ViewPlace& v, uint16_t mode) {
     }
     const int highlight = active(v) ? colourGreen : colourRed;
     const int col = editorState.pixCol, row = editorState.pixRow;
-    setFillMask(solidMask);
+    setFillMask(solidFill);
 
     if (mode == redrawCurrent || mode == redrawMoved) {
         if (mode == redrawMoved) {
@@ -217,7 +216,7 @@ void drawGridChangesOf(const ViewPlace& v, const uint8_t* before) {
     const uint8_t* bitmap = bitmapOf(cp, v.height);
     if (!editorState.fileOpen || !hasHeight(cp, v.height) || !bitmap) return;
     const uint8_t* now = bitmap + editorState.curChar * v.height;
-    setFillMask(solidMask);
+    setFillMask(solidFill);
     bool cursorCovered = false;
     for (int r = 0; r < v.height; r++) {
         const uint8_t turned = before[r] ^ now[r];

@@ -89,8 +89,7 @@ Rect tableCell(int h, int n) {
 
 // Paints the screen in colour 15, which the editor never draws, and restarts the counts.
 void sentinel() {
-    static const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    setFillMask(solid);
+    setFillMask(solidFill);
     setColor(colourWhite);
     drawRect(rectFilled, 0, 0, screenWidth - 1, screenHeight - 1);
     headless::resetWriteCount();

@@ -9,7 +9,6 @@ using platformtest::Screen;
 
 namespace {
 
-const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 const uint8_t sparse[8] = {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00};
 const uint8_t checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
 
@@ -61,7 +60,7 @@ const DrawCase drawCases[] = {
     {"ZeroBitsOfTheMaskLeaveThePixel",
      [] {
          setColor(2);
-         setFillMask(solid);
+         setFillMask(solidFill);
          drawRect(rectFilled, 0, 0, 31, 15);
          setColor(4);
          setFillMask(checker);
@@ -75,14 +74,14 @@ const DrawCase drawCases[] = {
     {"FilledCornersInclusive",
      [] {
          setColor(4);
-         setFillMask(solid);
+         setFillMask(solidFill);
          drawRect(rectFilled, 100, 200, 104, 203);
      },
      [](int x, int y) { return inRect(x, y, 100, 200, 104, 203) ? 4 : 0; }, 20},
     {"FilledSinglePixel",
      [] {
          setColor(6);
-         setFillMask(solid);
+         setFillMask(solidFill);
          drawRect(rectFilled, 5, 7, 5, 7);
      },
      [](int x, int y) { return x == 5 && y == 7 ? 6 : 0; }, 1},
@@ -108,14 +107,14 @@ const DrawCase drawCases[] = {
     {"FilledClippedAtTopLeft",
      [] {
          setColor(6);
-         setFillMask(solid);
+         setFillMask(solidFill);
          drawRect(rectFilled, -5, -5, 3, 2);
      },
      [](int x, int y) { return inRect(x, y, 0, 0, 3, 2) ? 6 : 0; }, 12},
     {"FilledClippedAtBottomRight",
      [] {
          setColor(6);
-         setFillMask(solid);
+         setFillMask(solidFill);
          drawRect(rectFilled, 630, 470, 700, 500);
      },
      [](int x, int y) { return inRect(x, y, 630, 470, 639, 479) ? 6 : 0; }, 100},
@@ -128,7 +127,7 @@ const DrawCase drawCases[] = {
     {"FarOffScreenDrawsNothing",
      [] {
          setColor(2);
-         setFillMask(solid);
+         setFillMask(solidFill);
          drawRect(rectFilled, -100000, -100000, -1, 479);
          drawRect(rectBorder, 640, 0, 100000, 100000);
      },
@@ -150,7 +149,7 @@ const DrawCase drawCases[] = {
     {"TextIsTransparent",
      [] {
          setColor(6);
-         setFillMask(solid);
+         setFillMask(solidFill);
          drawRect(rectFilled, 96, 48, 111, 59);
          setColor(2);
          moveTo(100, 50);
@@ -221,7 +220,7 @@ const DrawCase drawCases[] = {
     {"ClearScreenBlacksEverything",
      [] {
          setColor(4);
-         setFillMask(solid);
+         setFillMask(solidFill);
          drawRect(rectFilled, 0, 0, 639, 479);
          clearScreen();
      },
@@ -252,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Drawing, ::testing::ValuesIn(drawCases),
 // What a drawing call touched is what the screen tests rely on to check a redraw's reach.
 TEST_F(Screen, WriteCountCountsEveryWriteAndDistinctOnce) {
     setColor(2);
-    setFillMask(solid);
+    setFillMask(solidFill);
     drawRect(rectFilled, 0, 0, 9, 9);
     drawRect(rectFilled, 5, 5, 14, 14);
     EXPECT_EQ(headless::writeCount(), 200);

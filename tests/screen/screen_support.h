@@ -40,8 +40,7 @@ inline uint8_t px(int x, int y) { return headless::pixel(x, y); }
 // Paints the whole screen in colour 15, which the editor never uses, and restarts the
 // counts: afterwards every pixel that is not 15 was written by what followed.
 inline void sentinel() {
-    static const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    setFillMask(solid);
+    setFillMask(solidFill);
     setColor(colourWhite);
     drawRect(rectFilled, 0, 0, 639, 479);
     headless::resetWriteCount();

@@ -3,13 +3,12 @@
 #include "platform/platform.h"
 
 void drawTestPicture() {
-    static const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     static const uint8_t sparse[8] = {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00};
     static const uint8_t checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
     setPlotAction(3);
     clearScreen();
     // Every colour of the palette, so a wrong palette entry shows.
-    setFillMask(solid);
+    setFillMask(solidFill);
     for (int c = 0; c < 16; c++) {
         setColor(c);
         drawRect(rectFilled, 40 * c, 0, 40 * c + 39, 31);
