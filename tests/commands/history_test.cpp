@@ -442,6 +442,18 @@ TEST_F(HistoryTest, NewAndLoadEmptyTheHistorySaveKeepsIt) {
 
 // ---- the bound
 
+TEST_F(HistoryTest, TheResetPutsTheBoundsBack) {
+    // As a test that fails with its bounds lowered leaves them.
+    setHistoryLimits(1, 1);
+    resetEverything();
+    threePages();
+    setNow({0, 8, 0x41}, 0, 0);
+    editPixel(pixelInvert);
+    setNow({0, 8, 0x41}, 1, 0);
+    editPixel(pixelInvert);
+    EXPECT_EQ(undoableSteps(), 2u);
+}
+
 TEST_F(HistoryTest, TheStepBoundDropsTheOldestStepsOnly) {
     loaded({{437, {16}}});
     constexpr int extra = 5;

@@ -5,6 +5,7 @@
 #include "edit/glyph.h"
 #include "edit/history.h"
 #include "fileio/loader.h"
+#include "fileio/replace.h"
 #include "model/alloc.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
@@ -23,11 +24,14 @@ void resetEverything() {
     headless::reset();
     failAllocationAt(0);
     clearHistory(); // before the font set: it may hold blocks taken out of it
+    setHistoryLimits(historyStepLimit, historyByteLimit);
     forgetCopies();
     freeFontSet(freeEverything, 0, 0);
     clearFontSet();
     resetShared();
     resetEditorState();
+    loadMissingBytes = 0;
+    replaceUsesUnnamedFile = true;
     installCommands();
 }
 

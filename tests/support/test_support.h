@@ -7,8 +7,9 @@
 #include <vector>
 
 // Back to a fresh run: headless screen closed and no mouse, typed input forgotten, undo
-// history and font set released and emptied, nothing copied, no allocation set to fail,
-// shared buffers and editor state initial, the command table installed.
+// history and font set released and emptied, the history's bounds as built, nothing copied,
+// no allocation set to fail, shared buffers and editor state initial, files replaced the
+// usual way, the command table installed.
 void resetEverything();
 
 // One code page of a font set built in memory: its number and its fonts' heights in slot
