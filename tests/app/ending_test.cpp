@@ -1,5 +1,6 @@
 // Ended by a signal: unsaved work is written to the recovery folder first, nothing else is,
 // and a converter that runs is ended with its folder removed.
+#include "scratch_folder.h"
 #include "session.h"
 
 #include "app/app.h"
@@ -51,13 +52,11 @@ struct Env {
 
 class Ending : public ::testing::Test {
   protected:
-    fs::path dir, recovery;
+    ScratchFolder dir{"vorla-end"};
+    fs::path recovery;
     std::string file;
     void SetUp() override {
         resetEverything();
-        char pattern[] = "/tmp/vorla-end-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         recovery = dir / "state" / "vorla" / "recovery";
         buildFontSet({{437, {8, 16}}});
         file = (dir / "EGA.CPI").string();
@@ -65,10 +64,7 @@ class Ending : public ::testing::Test {
         ASSERT_EQ(saveFontFile(), 0);
         resetEverything();
     }
-    void TearDown() override {
-        resetEverything();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { resetEverything(); }
     // Runs the program on these arguments until it ends by a signal; that signal, or 0.
     int endedBy(std::vector<std::string> args) {
         args.insert(args.begin(), "vorla");

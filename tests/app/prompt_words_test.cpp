@@ -1,5 +1,6 @@
 // Words typed at a command's prompts: several on one line answer the prompts of that command,
 // and whatever is left when it ends never answers the next command's prompt.
+#include "scratch_folder.h"
 #include "session.h"
 
 #include "model/editor_state.h"
@@ -12,8 +13,6 @@
 
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,16 +53,12 @@ const LeftoverCase leftoverCases[] = {
 class LeftoverWord : public ::testing::TestWithParam<LeftoverCase> {
   protected:
     void SetUp() override { resetEverything(); }
-    void TearDown() override {
-        resetEverything();
-        fs::remove_all(dir);
-    }
-    fs::path dir = fs::temp_directory_path() / ("vorla-words-" + std::to_string(getpid()));
+    void TearDown() override { resetEverything(); }
+    ScratchFolder dir{"vorla-words"};
 };
 
 TEST_P(LeftoverWord, IsNotReadByTheNextPrompt) {
     const LeftoverCase& c = GetParam();
-    fs::create_directories(dir);
     const fs::path target = dir / "E.CPI";
     if (c.withFontSet) buildFontSet({{437, {8}}});
     openEditor(c.byMouse);

@@ -1,4 +1,5 @@
 // Start-up: the command-line load, the first height, the refusals before graphics, the exit.
+#include "scratch_folder.h"
 #include "session.h"
 
 #include "app/app.h"
@@ -26,17 +27,9 @@ EditorState& st = editorState;
 
 class Startup : public ::testing::Test {
   protected:
-    fs::path dir;
-    void SetUp() override {
-        resetEverything();
-        char pattern[] = "/tmp/vorla-app-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        resetEverything();
-        fs::remove_all(dir);
-    }
+    ScratchFolder dir{"vorla-app"};
+    void SetUp() override { resetEverything(); }
+    void TearDown() override { resetEverything(); }
 
     // Runs the program with these arguments: the status it ends with, or -1 when it reached
     // the main loop and ran out of script there.

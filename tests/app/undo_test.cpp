@@ -1,5 +1,6 @@
 // Undo and redo from the keyboard and the mouse, the question before unsaved work goes, and
 // the window title's mark, in scripted sessions.
+#include "scratch_folder.h"
 #include "session.h"
 
 #include "app/app.h"
@@ -59,17 +60,9 @@ int inTitleRow(uint8_t c) {
 
 class Undo : public ::testing::Test {
   protected:
-    fs::path dir;
-    void SetUp() override {
-        resetEverything();
-        char pattern[] = "/tmp/vorla-undo-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        resetEverything();
-        fs::remove_all(dir);
-    }
+    ScratchFolder dir{"vorla-undo"};
+    void SetUp() override { resetEverything(); }
+    void TearDown() override { resetEverything(); }
     // Two code pages, as loaded from dir/t.cpi, on the screen.
     void open(bool withMouse = false) {
         buildFontSet({{437, {16, 14, 8}}, {850, {8, 16}}});

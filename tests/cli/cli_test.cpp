@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run_program.h"
+#include "scratch_folder.h"
 
 #include <filesystem>
 #include <string>
@@ -62,13 +63,7 @@ const OptionCase optionCases[] = {
 
 class InTempDir : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vorla-options-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    ScratchFolder dir{"vorla-options"};
 };
 
 class Options : public InTempDir, public ::testing::WithParamInterface<OptionCase> {};

@@ -31,16 +31,12 @@ void CommandTest::TearDown() {
     freeFontSet(freeEverything, 0, 0);
     EXPECT_EQ(liveAllocations(), 0) << "a block of the font set was not released";
     resetEverything();
-    if (!temp_.empty()) fs::remove_all(temp_);
+    temp_.reset();
 }
 
 fs::path CommandTest::tempDir() {
-    if (temp_.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "vorla-cmd-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        temp_ = pattern;
-    }
-    return temp_;
+    if (!temp_) temp_.emplace("vorla-cmd");
+    return temp_->path;
 }
 
 std::vector<int> slotHeights(int cp) {

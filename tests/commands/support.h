@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_folder.h"
 #include "test_support.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ class CommandTest : public ::testing::Test {
     std::filesystem::path tempDir(); // made on first use, removed after the test
 
   private:
-    std::filesystem::path temp_;
+    std::optional<ScratchFolder> temp_;
 };
 
 // The heights of code page cp in slot order, read from the font headers.

@@ -16,6 +16,7 @@
 #include <ucl/ucl.h>
 
 #include "cpx_reader.h"
+#include "scratch_folder.h"
 
 namespace cpxtest {
 
@@ -62,18 +63,8 @@ inline std::vector<uint8_t> pack(const std::vector<uint8_t>& plain) {
 }
 
 // A fresh directory, removed with everything in it at the end of the test.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "cpx2cpi-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
+struct TempDir : ScratchFolder {
+    TempDir() : ScratchFolder("cpx2cpi-test") {}
     std::vector<std::string> names() const {
         std::vector<std::string> v;
         for (const auto& e : std::filesystem::directory_iterator(path))

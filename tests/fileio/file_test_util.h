@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cpi_file.h"
+#include "scratch_folder.h"
 
 #include "fileio/loader.h"
 #include "model/alloc.h"
@@ -19,12 +20,6 @@
 
 namespace fs = std::filesystem;
 
-inline std::string makeScratchDir() {
-    std::string path = (fs::temp_directory_path() / "vorla-test-XXXXXX").string();
-    if (!mkdtemp(path.data())) return {};
-    return path;
-}
-
 inline std::vector<std::string> entriesOf(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -41,22 +36,19 @@ inline void setFileName(const std::string& name) {
 
 class FileTest : public ::testing::Test {
   protected:
-    std::string dir;
+    ScratchFolder scratch;
+    const std::string dir = scratch.path.string();
 
     void SetUp() override {
         clearFontSet();
         resetShared();
         failAllocationAt(0);
         ASSERT_EQ(liveAllocations(), 0);
-        dir = makeScratchDir();
-        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         failAllocationAt(0);
         freeFontSet(freeEverything, 0, 0);
         EXPECT_EQ(liveAllocations(), 0);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
     // Writes the bytes under name and makes it the file to load.

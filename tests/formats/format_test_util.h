@@ -5,6 +5,7 @@
 
 #include "../fileio/cpi_file.h"
 #include "run_program.h"
+#include "scratch_folder.h"
 #include "test_support.h"
 
 #include "fileio/convert.h"
@@ -69,18 +70,12 @@ inline Outcome run(const std::vector<std::string>& args) {
 
 class ScratchTest : public ::testing::Test {
   protected:
-    std::string dir;
-    void SetUp() override {
-        resetEverything();
-        std::string path = (fs::temp_directory_path() / "vorla-formats-XXXXXX").string();
-        ASSERT_NE(mkdtemp(path.data()), nullptr);
-        dir = path;
-    }
+    ScratchFolder scratch{"vorla-formats"};
+    const std::string dir = scratch.path.string();
+    void SetUp() override { resetEverything(); }
     void TearDown() override {
         freeFontSet(freeEverything, 0, 0);
         EXPECT_EQ(liveAllocations(), 0);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
     std::string put(const std::string& name, const Bytes& bytes) const {

@@ -1,4 +1,5 @@
 #include "mode.h"
+#include "scratch_folder.h"
 
 #include "fileio/loader.h"
 #include "model/alloc.h"
@@ -87,10 +88,6 @@ std::map<uint16_t, Glyphs> readFontFile(const std::string& path) {
 class ModeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/vorla-mode-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        state = root + "/state";
         keep("XDG_STATE_HOME");
         keep("HOME");
         keep("PATH");
@@ -109,7 +106,6 @@ class ModeTest : public ::testing::Test {
             }
         }
         consoleOps = kernelConsole;
-        fs::remove_all(root);
         EXPECT_EQ(fontSet.ffh, nullptr); // every load here is released again
     }
     void keep(const std::string& name) {
@@ -120,7 +116,8 @@ class ModeTest : public ::testing::Test {
         return state + "/vorla/prepared/" + std::to_string(cp) + ".cpi";
     }
 
-    std::string root, state;
+    ScratchFolder scratch{"vorla-mode-test"};
+    const std::string root = scratch.path.string(), state = root + "/state";
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 

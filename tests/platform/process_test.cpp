@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "scratch_folder.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -16,18 +17,15 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Process : ::testing::Test {
-    fs::path dir, previous;
+    ScratchFolder dir{"vorla-process"};
+    fs::path previous;
     void SetUp() override {
         headless::reset();
         previous = fs::current_path();
-        char tmpl[] = "/tmp/vorla-process-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
         fs::current_path(dir);
     }
     void TearDown() override {
         fs::current_path(previous);
-        fs::remove_all(dir);
         headless::reset();
     }
 };

@@ -24,17 +24,7 @@
 
 namespace safety {
 
-Scratch::Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "vorla-safety-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path = tmpl;
-    chmod(path.c_str(), 0755);
-}
-
-Scratch::~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-}
+Scratch::Scratch() : ScratchFolder("vorla-safety") { chmod(path.c_str(), 0755); }
 
 std::vector<uint8_t> readBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include "scratch_folder.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,11 +22,8 @@ constexpr uid_t nobody = 65534;
 constexpr double hangSeconds = 10;
 
 // A fresh folder that every user may enter (not write), removed at the end.
-struct Scratch {
-    fs::path path;
+struct Scratch : ScratchFolder {
     Scratch();
-    ~Scratch();
-    fs::path operator/(const std::string& name) const { return path / name; }
 };
 
 std::vector<uint8_t> readBytes(const fs::path& p);

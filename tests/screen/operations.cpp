@@ -1,10 +1,12 @@
 #include "operations.h"
+#include "scratch_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "app/app.h"
@@ -32,7 +34,7 @@ const std::vector<Page> without14 = {{437, {8, 16}}, {850, {8, 14, 16}}};
 const std::vector<Page> only14and16 = {{437, {14, 16}}};
 const std::vector<Page> oneFont = {{860, {14}}};
 
-std::string savedPath;
+std::optional<ScratchFolder> scratch; // made on first use
 std::string oldPath;
 bool pathChanged = false;
 
@@ -210,20 +212,11 @@ const std::vector<Operation>& operations() {
 }
 
 std::string fileDir() {
-    if (savedPath.empty()) {
-        std::string dir = (fs::temp_directory_path() / "vorla-ops-XXXXXX").string();
-        if (!mkdtemp(dir.data())) std::abort();
-        savedPath = dir;
-    }
-    return savedPath;
+    if (!scratch) scratch.emplace("vorla-ops");
+    return scratch->path.string();
 }
 
-void removeFiles() {
-    if (savedPath.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(savedPath, ignored);
-    savedPath.clear();
-}
+void removeFiles() { scratch.reset(); }
 
 void start(const Operation& op) {
     clearHistory(); // before the font set: it may hold blocks taken out of it
