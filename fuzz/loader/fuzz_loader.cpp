@@ -97,13 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     load(firstPath);
     check(saveFontFile() == 0, "a loaded font set did not save");
-    freeFontSet(6, 0, 0);
-    check(empty(), "stage 6 left something behind");
+    freeFontSet(freeEverything, 0, 0);
+    check(empty(), "freeEverything left something behind");
     check(loadFontFile() == 0, "a saved file did not load");
     load(secondPath);
     check(saveFontFile() == 0, "a reloaded font set did not save");
     check(contents(firstPath) == contents(secondPath), "saving again changed the bytes");
-    freeFontSet(6, 0, 0);
-    check(empty(), "stage 6 left something behind");
+    freeFontSet(freeEverything, 0, 0);
+    check(empty(), "freeEverything left something behind");
     return 0;
 }
