@@ -169,6 +169,7 @@ void BM_UndoRedoWithRedraw(benchmark::State& state) {
     const Kind& k = kinds[state.range(0)];
     state.SetLabel(k.name);
     headless::reset();
+    headless::countWrites(false); // the test backend's bookkeeping is no part of a redraw
     setVideoMode(18);
     largestSet();
     k.prepare();
