@@ -2,13 +2,16 @@
 // 8, 14 and 16 rows), and what one step of each kind holds.
 //   history_bench [--benchmark_filter=...]
 // BM_UndoRedo times an undo and a redo of the step (the font set and the editor state only),
-// BM_UndoRedoWithRedraw the same with the full redraw that the keys add. Counters of
+// BM_UndoRedoWithRedraw the same with the full redraw that the keys add, beside the two
+// floors of picture_floors.h for its two pictures (whole_us, spans_us, x_whole, x_spans; and
+// per picture the pixels drawn and changed). Counters of
 // BM_StepMemory: "held done" and "held undone" are the bytes the history counts for the step
 // (its record and the font set blocks it keeps) while it is done and while it is undone;
 // "heap per step", for the kinds made many times in a row, is the growth of the heap in use
 // (mallinfo2) per step, which is the history's alone for them.
 #include <benchmark/benchmark.h>
 
+#include "picture_floors.h"
 #include "test_support.h"
 
 #include "edit/edit.h"
@@ -22,6 +25,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <iterator>
 #include <vector>
 
@@ -175,13 +179,23 @@ void BM_UndoRedoWithRedraw(benchmark::State& state) {
     k.prepare();
     k.step();
     redrawScreen();
+    const std::vector<bench::DrawnStep> drawn = {bench::recordStep(cmdUndo),
+                                                 bench::recordStep(cmdRedo)};
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         cmdUndo();
         cmdRedo();
     }
+    const double own =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bench::setFloorCounters(state, own / double(state.iterations()), bench::timeFloors(drawn, own),
+                            drawn, 2);
     clearHistory();
 }
-BENCHMARK(BM_UndoRedoWithRedraw)->DenseRange(0, lastKind)->ArgName("kind");
+BENCHMARK(BM_UndoRedoWithRedraw)
+    ->DenseRange(0, lastKind)
+    ->ArgName("kind")
+    ->ComputeStatistics("min", bench::minimum);
 
 void BM_StepMemory(benchmark::State& state) {
     const Kind& k = kinds[state.range(0)];
