@@ -1,9 +1,14 @@
 // The CPU time of the window frame that shows one pixel-cursor move (EGA.CPI, height 16),
-// beside its floor: converting just the pixels the move changed, each row from its first to
-// its last changed pixel, to 32-bit pixels at the window's scale in plain memory. Run under
-// an X server whose size sets the scale (see frames.sh). Counters:
-//   floor_us       the floor's time for the same moves
+// beside its floor, two parts measured in the same run: SDL's own update of the rectangles
+// the frame sent, timed right after each frame, and converting just the pixels the move
+// changed, each row from its first to its last changed pixel, to 32-bit pixels at the
+// window's scale in plain memory. Run under an X server whose size sets the scale (see
+// frames.sh). Counters:
+//   update_us      SDL's update of the same rectangles, alone
+//   convert_us     the changed pixels converted
+//   floor_us       the two together
 //   x_floor        the frame's time over the floor's
+//   x_update       the frame's time over the update's
 //   pixels_sent    window pixels the frame sent
 //   ns_per_kpixel  the frame's time per thousand window pixels sent
 #include <benchmark/benchmark.h>
@@ -14,6 +19,8 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include "min_statistic.h"
 
 #include "app/app.h"
 #include "fileio/loader.h"
@@ -86,16 +93,19 @@ void BM_CursorMoveFrame(benchmark::State& state) {
         spans[i] = changedSpans(before);
         sdlwindow::presentNow();
     }
-    double frames = 0, sent = 0;
+    double frames = 0, updates = 0, sent = 0;
     int i = 0;
     for (auto _ : state) {
         i == 0 ? pixelCursorRight() : pixelCursorLeft();
         i ^= 1;
         const double t0 = threadCpu();
         sdlwindow::presentNow();
-        const double t = threadCpu() - t0;
-        state.SetIterationTime(t);
-        frames += t;
+        const double t1 = threadCpu();
+        sdlwindow::updateLastFrame();
+        const double t2 = threadCpu();
+        state.SetIterationTime(t1 - t0);
+        frames += t1 - t0;
+        updates += t2 - t1;
         sent += static_cast<double>(sdlwindow::lastFramePixels);
     }
     const double n = static_cast<double>(state.iterations());
@@ -104,15 +114,16 @@ void BM_CursorMoveFrame(benchmark::State& state) {
         convertSpans(spans[k & 1]);
         benchmark::DoNotOptimize(floorWindow.data());
     }
-    const double floor = (threadCpu() - t0) / n;
-    state.counters["floor_us"] = floor * 1e6;
-    state.counters["x_floor"] = frames / n / floor;
+    const double convert = (threadCpu() - t0) / n, update = updates / n, frame = frames / n;
+    state.counters["update_us"] = update * 1e6;
+    state.counters["convert_us"] = convert * 1e6;
+    state.counters["floor_us"] = (update + convert) * 1e6;
+    state.counters["x_floor"] = frame / (update + convert);
+    state.counters["x_update"] = frame / update;
     state.counters["pixels_sent"] = sent / n;
-    state.counters["ns_per_kpixel"] = frames / n * 1e9 / (sent / n / 1000);
+    state.counters["ns_per_kpixel"] = frame * 1e9 / (sent / n / 1000);
     state.counters["scale"] = scale;
 }
-
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 } // namespace
 
@@ -143,7 +154,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_CursorMoveFrame", BM_CursorMoveFrame)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
-        ->ComputeStatistics("min", minimum);
+        ->ComputeStatistics("min", bench::minimum);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     setVideoMode(videoRestore);

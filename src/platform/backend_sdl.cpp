@@ -60,7 +60,9 @@ uint32_t lastPresent;
 uint32_t frameMs = 17;
 uint32_t mapped[16]; // the palette in the window surface's format
 const SDL_PixelFormat* mappedFor;
-SDL_Surface* shownOn; // the window surface the last frame went to
+SDL_Surface* shownOn;             // the window surface the last frame went to
+std::vector<SDL_Rect> frameRects; // the last frame's rectangles, when it was not whole
+bool frameWhole;
 
 int16_t mouseX, mouseY;
 uint16_t held;    // buttons down now
@@ -221,21 +223,18 @@ void present() {
     // fast path cannot fill a part at a time.
     const bool whole = exposed || ws != shownOn || bpp != 4 || fit.x < 0 || fit.y < 0;
     if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return;
-    static std::vector<SDL_Rect> rects;
-    rects.clear();
+    frameRects.clear();
+    frameWhole = whole;
     if (whole)
         sendWhole(ws, fit);
     else
-        sendChanged(ws, fit, rects);
+        sendChanged(ws, fit, frameRects);
     if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
     sdlwindow::lastFramePixels = 0;
-    for (const SDL_Rect& r : rects)
+    for (const SDL_Rect& r : frameRects)
         sdlwindow::lastFramePixels += static_cast<long>(r.w) * r.h;
     if (whole) sdlwindow::lastFramePixels = static_cast<long>(ws->w) * ws->h;
-    if (whole)
-        SDL_UpdateWindowSurface(window);
-    else if (!rects.empty())
-        SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    sdlwindow::updateLastFrame();
     shownOn = ws;
     surface::forgetChanges();
     exposed = false;
@@ -374,6 +373,15 @@ bool sdlwindow::presentNow() {
     if (!window || !dirty()) return false;
     present();
     return true;
+}
+
+void sdlwindow::updateLastFrame() {
+    if (!window) return;
+    if (frameWhole)
+        SDL_UpdateWindowSurface(window);
+    else if (!frameRects.empty())
+        SDL_UpdateWindowSurfaceRects(window, frameRects.data(),
+                                     static_cast<int>(frameRects.size()));
 }
 
 int sdlwindow::windowScale(int* w, int* h) {
