@@ -1,9 +1,15 @@
 // Conversions per second of EGA.CPI, every code page at height 16, to PSF 2 and back: the
 // loader reads the file, each code page becomes a PSF 2 with its Unicode table, each PSF is
 // read and put on its code page again, and the writer makes the FONT file's bytes (no disk
-// write, so the figure is the conversion's own).
+// write, so the figure is the conversion's own). Beside it, measured right after for as many
+// rounds, its floor: the file read into memory and every byte the conversion makes (the PSF
+// files and the FONT file) copied once. Counters: floor_us, x_floor (the conversion's time
+// over the floor's), psf_bytes, cpi_bytes.
 // usage: formats_bench [benchmark options] [EGA.CPI]; without a file, the one in tests/fixtures.
+// Min and median: --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+
+#include "min_statistic.h"
 
 #include "fileio/code_page_font.h"
 #include "fileio/held_fonts.h"
@@ -13,8 +19,12 @@
 #include "model/fontset.h"
 #include "model/shared.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -27,6 +37,31 @@ bool loadEga() {
     return std::filesystem::exists(path) && loadFontFile() == 0;
 }
 
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// Seconds per round of the least any conversion of the file does: read it, and write each
+// byte it makes once.
+double floorTime(const std::vector<Bytes>& made, benchmark::IterationCount rounds) {
+    std::size_t size = 0;
+    for (const Bytes& b : made)
+        size += b.size();
+    std::vector<uint8_t> input(std::filesystem::file_size(egaPath)), output(size);
+    const auto start = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount r = 0; r < rounds; r++) {
+        FILE* f = std::fopen(egaPath.c_str(), "rb");
+        if (!f || std::fread(input.data(), 1, input.size(), f) != input.size()) std::abort();
+        std::fclose(f);
+        uint8_t* to = output.data();
+        for (const Bytes& b : made)
+            to = std::copy(b.begin(), b.end(), to);
+        benchmark::DoNotOptimize(input.data());
+        benchmark::DoNotOptimize(output.data());
+    }
+    return seconds(std::chrono::steady_clock::now() - start) / double(rounds);
+}
+
 void EgaCpiToPsf2AndBack(benchmark::State& state) {
     clearFontSet();
     if (!loadEga()) {
@@ -36,7 +71,10 @@ void EgaCpiToPsf2AndBack(benchmark::State& state) {
     freeFontSet(freeEverything, 0, 0);
     std::size_t psfBytes = 0, cpiBytes = 0;
     long codePages = 0;
+    std::vector<Bytes> made; // what one round makes, for the floor to copy
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        const bool keep = made.empty();
         loadEga();
         const std::vector<CodePageFonts> held = heldCodePages();
         freeFontSet(freeEverything, 0, 0);
@@ -47,6 +85,7 @@ void EgaCpiToPsf2AndBack(benchmark::State& state) {
                 if (font.height != height) continue;
                 const Bytes psf = writePsf2(withCodePageTable(font, page.codepage));
                 psfBytes += psf.size();
+                if (keep) made.push_back(psf);
                 BitmapFont read;
                 FontError error;
                 if (!readPsf(psf, read, error)) state.SkipWithError("a PSF did not read back");
@@ -59,12 +98,20 @@ void EgaCpiToPsf2AndBack(benchmark::State& state) {
         cpiBytes = cpi.size();
         codePages += long(back.size());
         benchmark::DoNotOptimize(cpi.data());
+        if (keep) made.emplace_back(cpi.begin(), cpi.end());
     }
+    const double own =
+        seconds(std::chrono::steady_clock::now() - start) / double(state.iterations());
+    const double floor = floorTime(made, state.iterations());
     state.SetItemsProcessed(codePages); // code pages per second; iterations are whole files
+    state.counters["floor_us"] = floor * 1e6;
+    state.counters["x_floor"] = own / floor;
     state.counters["psf_bytes"] = double(psfBytes);
     state.counters["cpi_bytes"] = double(cpiBytes);
 }
-BENCHMARK(EgaCpiToPsf2AndBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(EgaCpiToPsf2AndBack)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", bench::minimum);
 
 } // namespace
 
