@@ -1,0 +1,46 @@
+// Whole runs of vorla-convert, each conversion beside the same binary's bare start
+// (--version), in turn so that both see the same machine. Min and median of the runs.
+//   convert_bench [FONTFILE [PROGRAM [DIR]]]
+// FONTFILE is EGA.CPI from tests/fixtures unless named; the outputs go to a new folder in DIR
+// (/tmp by default), replaced whole and synced as every output is, so where it lies decides
+// what the syncing costs.
+#include "process_times.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    const std::string input = argc > 1 ? argv[1] : VORLA_FIXTURES "/EGA.CPI";
+    const std::string program = argc > 2 ? argv[2] : VORLA_CONVERT_PATH;
+    std::string dir = std::string(argc > 3 ? argv[3] : "/tmp") + "/convert-bench-XXXXXX";
+    if (!mkdtemp(dir.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string psf = dir + "/cp850-16.psf", cpi = dir + "/cp850.cpi",
+                      png = dir + "/cp850-16.png";
+    const std::string name = "vorla-convert";
+    // The PSF that the second conversion reads back.
+    bench::runQuietly(program, {name, "-q", input, "-c", "850", "-H", "16", psf}, 0);
+    struct Conversion {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Conversion conversions[] = {
+        {"FONT file, one code page to PSF 2", {name, "-q", input, "-c", "850", "-H", "16", psf}},
+        {"PSF 2 to a FONT file", {name, "-q", psf, "-c", "850", cpi}},
+        {"FONT file, one code page to a PNG sheet",
+         {name, "-q", input, "-c", "850", "-H", "16", png}},
+    };
+    std::printf("%s, outputs written and synced in %s\n", input.c_str(), dir.c_str());
+    for (const Conversion& c : conversions)
+        bench::printBesideFloor(
+            c.what, bench::runBesideBareStart(program, c.args, 0, {name, "--version"}, 0));
+    for (const std::string& f : {psf, cpi, png})
+        unlink(f.c_str());
+    rmdir(dir.c_str());
+    return 0;
+}
