@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<uint8_t> readInto(data.size()), writeInto(plain.size());
+    // The floor is timed 100 copies at a time, so that reading the clock does not swell it.
+    constexpr int copies = 100;
     bench::Paired inMemory;
     for (int round = 0; round < 10; round++) {
         const auto r = bench::callTimes(
@@ -39,14 +41,17 @@ int main(int argc, char** argv) {
             0.2, 10);
         const auto f = bench::callTimes(
             [&] {
-                std::memcpy(readInto.data(), data.data(), data.size());
-                std::memcpy(writeInto.data(), plain.data(), plain.size());
-                bench::keep(readInto.data());
-                bench::keep(writeInto.data());
+                for (int k = 0; k < copies; k++) {
+                    std::memcpy(readInto.data(), data.data(), data.size());
+                    std::memcpy(writeInto.data(), plain.data(), plain.size());
+                    bench::keep(readInto.data());
+                    bench::keep(writeInto.data());
+                }
             },
             0.2, 10);
         inMemory.run.insert(inMemory.run.end(), r.begin(), r.end());
-        inMemory.bare.insert(inMemory.bare.end(), f.begin(), f.end());
+        for (double t : f)
+            inMemory.bare.push_back(t / copies);
     }
     const bench::MinMedian r = bench::minMedian(inMemory.run), f = bench::minMedian(inMemory.bare);
     std::printf("in memory (%zu -> %zu bytes): min %.1f us, median %.1f us | floor, the bytes "

@@ -24,21 +24,27 @@ void copySpans(const DrawnStep& s) {
     }
 }
 
+// Cycles in batches that grow until a batch takes a millisecond, so that reading the clock
+// costs the floor nothing worth counting.
 double timeCycles(const std::vector<DrawnStep>& steps, void (*copy)(const DrawnStep&),
                   double seconds) {
     using Clock = std::chrono::steady_clock;
-    long done = 0;
+    long cycles = 0, batch = 1;
     const auto start = Clock::now();
     double elapsed = 0;
     do {
-        for (const DrawnStep& s : steps) {
-            copy(s);
-            benchmark::DoNotOptimize(floorScreen);
-        }
-        done += static_cast<long>(steps.size());
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto batchStart = Clock::now();
+        for (long b = 0; b < batch; b++)
+            for (const DrawnStep& s : steps) {
+                copy(s);
+                benchmark::DoNotOptimize(floorScreen);
+            }
+        cycles += batch;
+        const auto now = Clock::now();
+        if (now - batchStart < std::chrono::milliseconds(1)) batch *= 2;
+        elapsed = std::chrono::duration<double>(now - start).count();
     } while (elapsed < seconds);
-    return elapsed / static_cast<double>(done);
+    return elapsed / static_cast<double>(cycles * static_cast<long>(steps.size()));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The two floors of a step that draws on the headless screen, measured beside it in the same
-// run. "whole": the finished picture copied once, what a step pays that does not know what
-// the screen held. "spans": each row the step changed copied as one span, from its first to
-// its last changed pixel, rows that meet in memory as one copy: what any way of bringing
-// the screen from the picture before to the picture after must at least write.
+// run. "spans": each row the step changed copied as one span, from its first to its last
+// changed pixel, rows that meet in memory as one copy: what any way of bringing the screen
+// from the picture before to the picture after must at least write. "whole": the finished
+// picture copied once, what a step pays that does not know what the screen held; the bound
+// of a step that repaints everything, and for a small step what it saves over doing so.
 #pragma once
 
 #include <benchmark/benchmark.h>
