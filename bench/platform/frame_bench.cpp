@@ -1,9 +1,8 @@
 // The CPU time of the window frame that shows one pixel-cursor move (EGA.CPI, height 16),
 // beside its floor, two parts measured in the same run: SDL's own update of the rectangles
 // the frame sent, timed right after each frame, and converting just the pixels the move
-// changed, each row from its first to its last changed pixel, to 32-bit pixels at the
-// window's scale in plain memory. Run under an X server whose size sets the scale (see
-// frames.sh). Counters:
+// changed to 32-bit pixels at the window's scale in plain memory. Run under an X server whose size
+// sets the scale (see frames.sh). Counters:
 //   update_us      SDL's update of the same rectangles, alone
 //   convert_us     the changed pixels converted
 //   floor_us       the two together
@@ -42,22 +41,22 @@ double threadCpu() {
 
 int scale = 1;
 
-// The rows a move changed: in each row the first and last column that differ.
-struct Span {
+// The pixels a move changed, as runs of changed pixels in a row.
+struct Run {
     int y, first, last;
 };
-std::vector<Span> changedSpans(const std::vector<uint8_t>& before) {
-    std::vector<Span> spans;
-    for (int y = 0; y < screenHeight; y++) {
-        int first = -1, last = -1;
-        for (int x = 0; x < screenWidth; x++)
-            if (surface::pixels[y][x] != before[static_cast<std::size_t>(y * screenWidth + x)]) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        if (first >= 0) spans.push_back({y, first, last});
-    }
-    return spans;
+std::vector<Run> changedRuns(const std::vector<uint8_t>& before) {
+    std::vector<Run> runs;
+    for (int y = 0; y < screenHeight; y++)
+        for (int x = 0; x < screenWidth; x++) {
+            const auto at = static_cast<std::size_t>(y * screenWidth + x);
+            if (surface::pixels[y][x] == before[at]) continue;
+            if (!runs.empty() && runs.back().y == y && runs.back().last == x - 1)
+                runs.back().last = x;
+            else
+                runs.push_back({y, x, x});
+        }
+    return runs;
 }
 
 std::vector<uint8_t> picture() {
@@ -68,29 +67,42 @@ std::vector<uint8_t> picture() {
 std::vector<uint32_t> floorWindow;
 uint32_t floorPalette[16];
 
-// The floor: each changed row's span converted once through the palette, each pixel scale
-// times, and the row copied for the window rows that repeat it.
-void convertSpans(const std::vector<Span>& spans) {
+// The floor's conversion: each changed pixel once through the palette, scale times across,
+// and each run copied for the window rows that repeat it.
+template <int S> void convertRunsAt(const std::vector<Run>& runs, int scale) {
     const std::size_t pitch = static_cast<std::size_t>(screenWidth) * scale;
-    for (const Span& s : spans) {
-        uint32_t* line = floorWindow.data() + static_cast<std::size_t>(s.y) * scale * pitch +
-                         static_cast<std::size_t>(s.first) * scale;
+    for (const Run& r : runs) {
+        uint32_t* line = floorWindow.data() + static_cast<std::size_t>(r.y) * scale * pitch +
+                         static_cast<std::size_t>(r.first) * scale;
         uint32_t* out = line;
-        for (int x = s.first; x <= s.last; x++)
-            out = std::fill_n(out, scale, floorPalette[surface::pixels[s.y][x] & 15]);
+        for (int x = r.first; x <= r.last; x++)
+            out = std::fill_n(out, S ? S : scale, floorPalette[surface::pixels[r.y][x] & 15]);
         const std::size_t bytes = static_cast<std::size_t>(out - line) * 4;
         for (int k = 1; k < scale; k++)
             std::memcpy(line + k * pitch, line, bytes);
     }
 }
 
+void convertRuns(const std::vector<Run>& runs) {
+    switch (scale) {
+    case 1:
+        return convertRunsAt<1>(runs, 1);
+    case 2:
+        return convertRunsAt<2>(runs, 2);
+    case 3:
+        return convertRunsAt<3>(runs, 3);
+    default:
+        return convertRunsAt<0>(runs, scale);
+    }
+}
+
 void BM_CursorMoveFrame(benchmark::State& state) {
-    // Right and back again; the spans of both moves are recorded once for the floor.
-    std::vector<Span> spans[2];
+    // Right and back again; the changed pixels of both moves are recorded once for the floor.
+    std::vector<Run> runs[2];
     for (int i = 0; i < 2; i++) {
         const auto before = picture();
         i == 0 ? pixelCursorRight() : pixelCursorLeft();
-        spans[i] = changedSpans(before);
+        runs[i] = changedRuns(before);
         sdlwindow::presentNow();
     }
     double frames = 0, updates = 0, sent = 0;
@@ -111,7 +123,7 @@ void BM_CursorMoveFrame(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     const double t0 = threadCpu();
     for (benchmark::IterationCount k = 0; k < state.iterations(); k++) {
-        convertSpans(spans[k & 1]);
+        convertRuns(runs[k & 1]);
         benchmark::DoNotOptimize(floorWindow.data());
     }
     const double convert = (threadCpu() - t0) / n, update = updates / n, frame = frames / n;
