@@ -56,6 +56,7 @@ int vorlaMain(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         consoleWrite(versionText);
         consoleWrite("\n");
+        consoleWrite((backendChoiceText() + "\n").c_str());
         return 0;
     }
     if (argc > 1) {

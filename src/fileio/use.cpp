@@ -75,8 +75,11 @@ void cmdUse() {
     lastError = attemptUntilGivenUp("CPI file not saved", savePrompt);
     if (lastError == 0) {
         const unsigned codepage = fontSet.cpeh[editorState.curCp]->codepage;
+        // The console's font can be changed only while it is a text console.
+        lendConsole(true);
         runLine(format("mode con:cp prep=((%u) %s)", codepage, fileName));
         runLine(format("mode con:cp sel=%u", codepage));
+        lendConsole(false);
         waitMs(5000);
         setVideoMode(videoGraphics);
     }

@@ -1,5 +1,6 @@
-// What a backend (the SDL2 window, or the headless screen of the tests) provides to the
-// platform layer. Exactly one backend is linked into a program.
+// What a backend (the SDL2 window, the Linux console, or the headless screen of the tests)
+// provides to the platform layer. A program links either the headless backend alone, or the
+// window and the console together, reached through their tables below and chosen at start.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,29 @@ void platformCloseRequested();
 // The PC key code that typing this character gives on a US keyboard (Enter for '\n');
 // a character without a key of its own gets scan code 0 and its code page 437 byte.
 uint16_t keyCodeForChar(uint32_t ch);
+
+// One backend's functions, for a program that holds more than one.
+struct BackendTable {
+    bool (*open)();
+    void (*close)();
+    bool (*keyWaiting)();
+    KeyEvent (*readKey)();
+    bool (*mousePresent)();
+    void (*mouseRead)(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait);
+    void (*pointerVisible)(bool visible);
+    void (*wait)(unsigned ms);
+    void (*textOut)(const char* text, bool onScreen);
+    void (*exit)(int status);        // does not return
+    void (*endBySignal)(int signal); // does not return
+    void (*setTitle)(const char* title);
+    void (*setClipboard)(const char* text);
+    std::string (*clipboard)();
+};
+extern const BackendTable windowBackend;
+extern const BackendTable consoleBackend;
+
+// A backend that can give the console to a program for a while (lendConsole) sets this.
+extern void (*backendLendConsole)(bool lent);
 
 // Calls of the four mouse operations so far (tests check that a run without a mouse makes
 // none after the first reset).

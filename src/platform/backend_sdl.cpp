@@ -390,6 +390,8 @@ int sdlwindow::windowScale(int* w, int* h) {
     return fitPicture(*w, *h).scale;
 }
 
+namespace sdlbackend {
+
 bool backendOpen() {
     if (window) return true;
     // Without a display SDL would go on to the text console's own video drivers, which a
@@ -551,3 +553,15 @@ void backendExit(int status) {
     backendClose();
     std::exit(status);
 }
+
+} // namespace sdlbackend
+
+const BackendTable windowBackend = {
+    sdlbackend::backendOpen,           sdlbackend::backendClose,
+    sdlbackend::backendKeyWaiting,     sdlbackend::backendReadKey,
+    sdlbackend::backendMousePresent,   sdlbackend::backendMouseRead,
+    sdlbackend::backendPointerVisible, sdlbackend::backendWait,
+    sdlbackend::backendTextOut,        sdlbackend::backendExit,
+    sdlbackend::backendEndBySignal,    sdlbackend::backendSetTitle,
+    sdlbackend::backendSetClipboard,   sdlbackend::backendClipboard,
+};

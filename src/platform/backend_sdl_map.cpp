@@ -332,14 +332,6 @@ KeyEvent take() {
 
 } // namespace sdlkeys
 
-PictureFit fitPicture(int w, int h) {
-    PictureFit f;
-    f.scale = std::max(1, std::min(w / screenWidth, h / screenHeight));
-    f.x = (w - screenWidth * f.scale) / 2;
-    f.y = (h - screenHeight * f.scale) / 2;
-    return f;
-}
-
 int initialScale(int w, int h) { return std::max(1, std::min(w / screenWidth, h / screenHeight)); }
 
 void windowToPicture(const PictureFit& f, int wx, int wy, int16_t* px, int16_t* py) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/picture_fit.h"
 
 // The PC key code (set-1 scan code high, character low) that this key gives with these
 // modifiers, before the text it types is known; 0 for keys that never reach the PC keyboard
@@ -33,12 +34,6 @@ KeyEvent take();
 
 } // namespace sdlkeys
 
-// Where the 640 x 480 picture sits in a window: whole-factor scaling, centred.
-struct PictureFit {
-    int scale;
-    int x, y; // window position of picture pixel (0, 0)
-};
-PictureFit fitPicture(int windowW, int windowH);
 // The largest whole factor whose window fits this desktop area (at least 1).
 int initialScale(int desktopW, int desktopH);
 // A window position back to picture pixels, clamped to the picture.

@@ -148,6 +148,12 @@ void consoleReset() {
     cutAt = std::string::npos;
 }
 
+void (*backendLendConsole)(bool lent) = nullptr;
+
+void lendConsole(bool lent) {
+    if (backendLendConsole) backendLendConsole(lent);
+}
+
 // Here rather than with the processes, so that a tool that runs programs needs no console.
 int runProgramToConsole(const std::vector<std::string>& argv) {
     return runProgramWithOutput(argv, consoleWrite);

@@ -134,3 +134,40 @@ inline constexpr uint8_t charOf(uint16_t keyCode) { return static_cast<uint8_t>(
 inline constexpr uint16_t keyCode(uint8_t scan, uint8_t ch = 0) {
     return static_cast<uint16_t>(scan << 8 | ch);
 }
+
+// The grey navigation keys and the keypad's without Num Lock: the scan code alone, or with
+// Ctrl or Alt held the PC keyboard's own code for that combination.
+inline constexpr uint16_t navigationKeyCode(uint8_t scan, bool ctrl, bool alt) {
+    struct Combo {
+        uint8_t scan, ctrl, alt;
+    };
+    constexpr Combo combos[] = {
+        {scanHome, scanCtrlHome, scanAltHome},    {scanUp, scanCtrlUp, scanAltUp},
+        {scanPgUp, scanCtrlPgUp, scanAltPgUp},    {scanLeft, scanCtrlLeft, scanAltLeft},
+        {scanKeypad5, scanCtrlKeypad5, scanNone}, {scanRight, scanCtrlRight, scanAltRight},
+        {scanEnd, scanCtrlEnd, scanAltEnd},       {scanDown, scanCtrlDown, scanAltDown},
+        {scanPgDn, scanCtrlPgDn, scanAltPgDn},    {scanIns, scanCtrlIns, scanAltIns},
+        {scanDel, scanCtrlDel, scanAltDel}};
+    for (const Combo& c : combos) {
+        if (c.scan != scan) continue;
+        if (alt) return keyCode(c.alt);
+        if (ctrl) return keyCode(c.ctrl);
+        break;
+    }
+    return keyCode(scan);
+}
+
+// F1 to F12 (index 0 to 11) with the modifiers held: each combination has a code of its own.
+inline constexpr uint16_t functionKeyCode(int index, bool shift, bool ctrl, bool alt) {
+    if (index >= 10) {
+        const int i = index - 10;
+        return keyCode(static_cast<uint8_t>(alt     ? scanAltF11 + i
+                                            : ctrl  ? scanCtrlF11 + i
+                                            : shift ? scanShiftF11 + i
+                                                    : scanF11 + i));
+    }
+    return keyCode(static_cast<uint8_t>(alt     ? scanAltF1 + index
+                                        : ctrl  ? scanCtrlF1 + index
+                                        : shift ? scanShiftF1 + index
+                                                : scanF1 + index));
+}

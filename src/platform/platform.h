@@ -140,3 +140,12 @@ std::string clipboardText();
 
 // The window's close button: the editor sets what it means.
 void setCloseHandler(void (*handler)());
+
+// Which backend the editor would run on here and why, one line ("backend: console (standard
+// input is the virtual terminal /dev/tty1)").
+std::string backendChoiceText();
+
+// Programs that change the console itself (its font, as "use" runs them) need it as a text
+// console while they run. On the Linux console the editor lends it to them for that time, its
+// picture staying on the screen; elsewhere this does nothing.
+void lendConsole(bool lent);
