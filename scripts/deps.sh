@@ -3,7 +3,8 @@
 # the Debian package as well (package), or for the whole test suite (test).
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libucl-dev libpng-dev zlib1g-dev)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libucl-dev libpng-dev zlib1g-dev
+          libdrm-dev libgpm-dev)
 case "${1:-run}" in
 package | test) packages+=(debhelper dpkg-dev) ;;
 esac
@@ -11,7 +12,7 @@ if [ "${1:-run}" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang python3 xvfb xauth xdotool imagemagick
              x11-utils x11-xkb-utils xclip man-db groff-base desktop-file-utils console-setup-linux
              lintian shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin appstream
-             bash-completion)
+             bash-completion qemu-system-x86 busybox-static)
 fi
 
 sudo=""

@@ -231,8 +231,8 @@ bool backendOpen() {
         if (!opened || lend == lent) return;
         lent = lend;
         terminalGraphics(!lend);
-        // The console drew its text on the way: the picture goes up again whole.
-        if (!lend) consoleDisplayRepaint();
+        // The console showed its text meanwhile: the picture goes up again whole.
+        if (!lend) consoleDisplayReclaim();
     };
     return true;
 }

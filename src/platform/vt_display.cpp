@@ -403,7 +403,13 @@ void consoleDisplayAcquire() {
     wholePending = true;
 }
 
-void consoleDisplayRepaint() { wholePending = true; }
+void consoleDisplayReclaim() {
+    if (kind == consoleDisplayDrm && !away)
+        drmModeSetCrtc(drm.fd, drm.crtc, drm.fb, 0, 0, &drm.connector, 1, &drm.mode);
+    else if (kind == consoleDisplayFramebuffer && fbdev.palette && !away)
+        putPalette();
+    wholePending = true;
+}
 
 void consoleDisplayPresent(bool pointerShown, int px, int py) {
     if (kind == consoleDisplayNone || away) return;

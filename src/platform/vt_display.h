@@ -17,8 +17,9 @@ void consoleDisplayDrain();
 // consoleDisplayAcquire takes it back and shows the whole picture again.
 void consoleDisplayRelease();
 void consoleDisplayAcquire();
-// The whole picture on the next present (something else drew on the screen).
-void consoleDisplayRepaint();
+// The screen back from the console's own text, which took it (its mode too) while the
+// terminal was lent: the whole picture on the next present.
+void consoleDisplayReclaim();
 
 // Shows the tiles of the picture changed since the last present, and the pointer.
 void consoleDisplayPresent(bool pointerShown, int pointerX, int pointerY);

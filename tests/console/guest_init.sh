@@ -4,10 +4,10 @@
 # second serial port.
 /bin/busybox --install -s /bin
 export PATH=/bin:/opt/vorla/bin HOME=/work XDG_STATE_HOME=/work/state
+mkdir -p /proc /sys /dev /tmp /work
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
-mkdir -p /tmp /work
 mount -t tmpfs tmpfs /tmp
 
 display=drm mouse=mice

@@ -322,7 +322,7 @@ def boot(work, kernel, initrd, append, name="vm", tries=3):
     """A started machine. KVM first where there is one, behind a short boot timeout, since
     it can hang in a container; plain emulation otherwise and as the fallback, each tried
     again when a boot fails."""
-    plans = ([("kvm", 1)] if kvm_usable() else []) + [("tcg", 180)] * tries
+    plans = ([("kvm", 20)] if kvm_usable() else []) + [("tcg", 180)] * tries
     errors = []
     for accel, timeout in plans:
         vm = Vm(work, kernel, initrd, append, accel, name)

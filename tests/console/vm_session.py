@@ -1,0 +1,409 @@
+#!/usr/bin/env python3
+"""The editor on a real Linux console: Debian's kernel in QEMU, the editor on tty1, driven by
+QEMU's keys and mouse. After every step the screen must show, once the scale is undone,
+exactly what the headless screen shows for the same session. Each way out must give the
+terminal back (modes, DRM master, a shell that reads a typed line), and "use" must leave the
+console showing text in the font that was used. Once on a DRM device, once on the kernel's
+VESA framebuffer with gpm's mouse."""
+
+import argparse
+import base64
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import font_glyphs  # noqa: E402
+import vm  # noqa: E402
+
+# Keys by QEMU's name, with the PC key code the headless replay gets for them.
+KEYS = {"up": 0x4800, "down": 0x5000, "left": 0x4B00, "right": 0x4D00, "spc": 0x3920,
+        "ret": 0x1C0D, "backspace": 0x0E08, "tab": 0x0F09, "pgdn": 0x5100, "end": 0x4F00,
+        "f4": 0x3E00, "f5": 0x3F00, "f10": 0x4400, "f12": 0x8600}
+SCANS = {**{c: s for s, c in zip(range(0x10, 0x1A), "qwertyuiop")},
+         **{c: s for s, c in zip(range(0x1E, 0x27), "asdfghjkl")},
+         **{c: s for s, c in zip(range(0x2C, 0x33), "zxcvbnm")},
+         **{c: s for s, c in zip(range(0x02, 0x0C), "1234567890")}, ".": 0x34}
+QEMU_NAMES = {".": "dot"}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, text):
+    if not condition:
+        raise Failure(text)
+
+
+class Session:
+    """One run of the editor on tty1, and the replay script of what was typed into it."""
+
+    def __init__(self, t, number, args):
+        self.t, self.number, self.args = t, number, args
+        self.machine = t.machine
+        self.script = []
+        self.x, self.y, self.buttons = 320, 240, 0
+        self.last_want = None
+        self.steps = 0
+        self.machine.sh(f"rm -f /tmp/*.{number}; cp /data/EGA.CPI /work/EGA.CPI; setsid -c session {number} vorla {args} "
+                        f"</dev/tty1 >/dev/tty1 2>&1 &")
+
+    def pid(self):
+        for _ in range(100):
+            status, out = self.machine.sh(f"cat /tmp/pid.{self.number}", check=False)
+            if status == 0 and out.strip():
+                return int(out)
+            time.sleep(0.1)
+        raise Failure("the editor did not start")
+
+    def expected(self):
+        script = os.path.join(self.t.work, "script")
+        with open(script, "w") as f:
+            f.write("".join(line + "\n" for line in self.script))
+        out = os.path.join(self.t.work, "want.ppm")
+        r = subprocess.run([self.t.replay, script, out] + self.t.replay_args(self.args),
+                           cwd=self.t.work, capture_output=True, text=True, timeout=120)
+        check(r.returncode == 0, f"the headless replay failed: {r.stderr}")
+        return vm.read_ppm(out)
+
+    def shows(self, what, timeout=90):
+        """The screen comes to show the headless picture of the session so far."""
+        want = self.expected()
+        deadline = time.time() + timeout
+        while True:
+            screen = self.machine.screendump()
+            picture, how = vm.unscale(screen)
+            if picture:
+                count, first = vm.differences(picture, want)
+                if count == 0:
+                    break
+                how = f"{count} pixels differ, {first} ({how})"
+            if time.time() > deadline:
+                stem = os.path.join(self.t.work, f"{self.t.name}-{self.number}-{what}")
+                vm.write_ppm(stem + ".got.ppm", screen)
+                vm.write_ppm(stem + ".want.ppm", want)
+                raise Failure(f"{what}: the console does not show the headless picture: {how}"
+                              f" (pictures in {stem}.*.ppm)")
+            time.sleep(0.2)
+        self.last_want = want
+        self.t.geometry = (screen[0], screen[1], how)
+        self.steps += 1
+
+    def settle(self, what):
+        """Waits for the step to show; one that changes nothing on the screen gets a pause."""
+        if self.last_want is not None and self.expected() == self.last_want:
+            time.sleep(1.0)
+            return
+        self.shows(what)
+
+    def key(self, name, what=None):
+        self.machine.sendkey(QEMU_NAMES.get(name, name))
+        code = KEYS.get(name) or (SCANS[name] << 8 | ord(name))
+        self.script.append(f"key {code:04x}")
+        self.settle(what or name)
+
+    def type(self, text):
+        for c in text:
+            self.key(c)
+
+    def move(self, x, y):
+        # Steps the PS/2 mouse sends as one packet each, every place on the way replayed.
+        while (self.x, self.y) != (x, y):
+            dx = max(-60, min(60, x - self.x))
+            dy = max(-60, min(60, y - self.y))
+            self.machine.mouse_move(dx, dy)
+            self.x += dx
+            self.y += dy
+            self.script.append(f"mouse {self.x} {self.y} {self.buttons}")
+            self.settle(f"pointer at ({self.x}, {self.y})")
+
+    def button(self, bits):
+        self.machine.mouse_button(bits)
+        self.buttons = bits
+        self.script.append(f"mouse {self.x} {self.y} {bits}")
+        self.settle(f"buttons {bits} at ({self.x}, {self.y})")
+
+    def click(self, bits, x, y):
+        self.move(x, y)
+        self.button(bits)
+        self.button(0)
+
+    def ended(self, timeout=120):
+        """How the editor ended (its shell status), and the terminal's state after it."""
+        deadline = time.time() + timeout
+        while self.machine.sh(f"test -e /tmp/ended.{self.number}", check=False)[0] != 0:
+            check(time.time() < deadline, "the editor did not end")
+            time.sleep(0.2)
+        status = int(self.machine.sh(f"cat /tmp/status.{self.number}")[1])
+        state = self.machine.sh(f"cat /tmp/vt.{self.number}")[1]
+        return status, state
+
+    def given_back(self, how, status, want_status, line=None):
+        """After the editor: its status, the terminal as before it, and a shell that reads
+        the line typed next."""
+        check(status == want_status, f"{how}: the status is {status}, not {want_status}")
+        state = self.t.state_after(self.number)
+        check(state == self.t.baseline,
+              f"{how}: the terminal is not given back:\n{state}\nbut was\n{self.t.baseline}")
+        line = line or f"typed{self.number}"
+        for c in line:
+            self.machine.sendkey("shift-" + c.lower() if c.isupper() else QEMU_NAMES.get(c, c))
+        self.machine.sendkey("ret")
+        deadline = time.time() + 60
+        while self.machine.sh(f"test -e /tmp/line.{self.number}", check=False)[0] != 0:
+            check(time.time() < deadline, f"{how}: no shell reads a typed line afterwards")
+            time.sleep(0.2)
+        got = self.machine.sh(f"cat /tmp/line.{self.number}")[1]
+        check(got == line, f"{how}: the shell read {got!r}, not {line!r}")
+        print(f"ok: {self.t.name}: {how}: status {status}, terminal given back, the shell "
+              f"reads \"{got}\"", flush=True)
+
+
+class Run:
+    """One boot of the machine."""
+
+    def __init__(self, args, name, append):
+        self.name, self.work = name, args.work
+        self.replay = args.replay
+        self.fixtures = args.fixtures
+        self.machine = vm.boot(args.work, args.kit["kernel"], args.initrd,
+                               "console=ttyS0 quiet " + append, name=name)
+        self.baseline = self.machine.sh("vt_state")[1]
+        check("keyboard=unicode" in self.baseline and "display=text" in self.baseline,
+              f"the terminal does not start as a text console:\n{self.baseline}")
+        self.geometry = None
+        self.sessions = 0
+
+    def replay_args(self, args):
+        # The same name as in the guest, where the editor runs in /work with its copy.
+        return args.split()
+
+    def session(self, args="EGA.CPI"):
+        self.sessions += 1
+        return Session(self, self.sessions, args)
+
+    def state_after(self, number):
+        return self.machine.sh(f"cat /tmp/vt.{number}")[1]
+
+    def front(self):
+        out = self.machine.sh("vt_state")[1]
+        return int(out.split("front=")[1].split()[0])
+
+    def stop(self):
+        self.machine.stop()
+
+
+def editing(s, t, mouse_steps=True):
+    """Keys in both modes, code page and height, the mouse, a prompt and the key list."""
+    s.shows("start")
+    for k in ("down", "right", "right", "spc", "down", "ret", "up", "backspace", "tab",
+              "right", "down", "tab", "pgdn", "end"):
+        s.key(k)
+    if mouse_steps:
+        s.move(392, 184)     # over the height-16 grid: it becomes the current height
+    s.click(1, 104, 56)      # sets pixel (5, 1) at height 8
+    s.click(4, 120, 40)      # the middle button inverts (6, 0)
+    s.move(320, 200)         # no region: the pointer shows again
+    s.key("f5", "the number prompt")
+    s.type("999")
+    s.key("ret", "code page renumbered")
+    s.key("f12", "the key list")
+    s.key("spc", "the key list taken away")
+
+
+def switching(s, t):
+    """Alt+F2 puts tty2 in front with the console's own picture; Alt+F1 brings the editor
+    back, the whole picture shown again."""
+    s.machine.sendkey("alt-f2")
+    deadline = time.time() + 60
+    while t.front() != 2:
+        check(time.time() < deadline, "Alt+F2 did not bring tty2 to the front")
+        time.sleep(0.2)
+    time.sleep(1)
+    screen = s.machine.screendump()
+    picture, _ = vm.unscale(screen)
+    check(picture is None or vm.differences(picture, s.last_want)[0] > 0,
+          "tty2 in front still shows the editor")
+    s.machine.sendkey("alt-f1")
+    deadline = time.time() + 60
+    while t.front() != 1:
+        check(time.time() < deadline, "Alt+F1 on tty2 did not bring tty1 back")
+        time.sleep(0.2)
+    s.shows("back from tty2")
+    print(f"ok: {t.name}: Alt+F2 shows tty2 ({screen[0]} x {screen[1]}), Alt+F1 the editor again",
+          flush=True)
+
+
+def ending_question(s, t):
+    """F10 with unsaved changes asks; n goes back; F10 and y end."""
+    s.key("f10", "the question before unsaved work goes")
+    s.key("n", "the question closed, the editor as it was")
+    s.key("f10", "the question again")
+    s.machine.sendkey("y")
+    status, _ = s.ended()
+    s.given_back("F10 with the question", status, 0)
+
+
+def drm_run(args):
+    t = Run(args, "drm", "vorla.display=drm vorla.mouse=mice")
+    try:
+        before = t.machine.screendump()
+        s = t.session()
+        editing(s, t)
+        w, h, how = t.geometry
+        check((w, h) == (640, 480), f"the DRM screen is {w} x {h}, not the mode of 640 x 480")
+        print(f"ok: drm: {s.steps} steps equal to the headless screen ({how})", flush=True)
+        switching(s, t)
+        ending_question(s, t)
+        after = t.machine.screendump()
+        check(after[:2] == before[:2], f"the console's mode is {after[:2]}, not {before[:2]}")
+
+        # F10 with nothing to ask: the plain way out.
+        s = t.session()
+        s.shows("start")
+        s.machine.sendkey("f10")
+        s.given_back("F10", s.ended()[0], 0)
+
+        use(t)
+        # SIGINT takes the way of SIGTERM; a background job, as the editor is here, ignores it.
+        for name in ("TERM", "HUP", "SEGV", "ABRT", "BUS"):
+            killed(t, name)
+    finally:
+        t.stop()
+
+
+def use(t):
+    """F4 hands the code page to this very console: after F10 it shows text in the font
+    that was saved, cell for cell."""
+    s = t.session()
+    s.shows("start")
+    s.key("end")
+    s.key("end", "height 16")
+    s.key("spc", "a pixel of B inverted at height 16")
+    s.key("f4", "the save prompt of use")
+    s.type("used.cpi")
+    s.machine.sendkey("ret")
+    s.script.append(f"key {KEYS['ret']:04x}")
+    time.sleep(2)
+    s.shows("the editor after use", timeout=120)
+    s.machine.sendkey("f10")
+    status, _ = s.ended()
+    saved = base64.b64decode(t.machine.sh("base64 /work/used.cpi")[1])
+    path = os.path.join(t.work, "used.cpi")
+    with open(path, "wb") as f:
+        f.write(saved)
+    # The shell echoes the typed line on the console, in the font used: B is the glyph edited.
+    line = f"Bx{s.number}B"
+    s.given_back("F10 after use", status, 0, line)
+    font = font_glyphs.fonts(path)[(437, 16)]
+    screen = t.machine.screendump()
+    cells = find_text(screen, line, font)
+    check(cells is not None, f"the console does not show \"{line}\" in the font used")
+    print(f"ok: drm: after use the console shows \"{line}\" in the saved font, at cell "
+          f"{cells}", flush=True)
+    original = font_glyphs.fonts(os.path.join(t.fixtures, "EGA.CPI"))[(437, 16)]
+    check(font[0x42 * 16:0x43 * 16] != original[0x42 * 16:0x43 * 16],
+          "the saved B is the file's own: the edit did not reach the font")
+
+
+def find_text(screen, text, font, height=16):
+    """Where text stands on a text console in this font: (column, row) of its first cell."""
+    w, h, px = screen
+    want = [font[ord(c) * height:(ord(c) + 1) * height] for c in text]
+
+    def cell(col, row):
+        rows = []
+        for y in range(height):
+            o = ((row * height + y) * w + col * 8) * 3
+            line = px[o:o + 24]
+            bits = 0
+            for x in range(8):
+                if line[x * 3:x * 3 + 3] != b"\0\0\0":
+                    bits |= 0x80 >> x
+            rows.append(bits)
+        return bytes(rows)
+
+    for row in range(h // height):
+        for col in range(w // 8 - len(text) + 1):
+            if cell(col, row) == want[0] and all(cell(col + i, row) == want[i]
+                                                 for i in range(1, len(text))):
+                return col, row
+    return None
+
+
+def killed(t, name):
+    """A signal ends the editor: the ending ones write the unsaved work first, the crash
+    ones end it by themselves; each gives the terminal back."""
+    number = getattr(signal, "SIG" + name)
+    s = t.session()
+    s.shows("start")
+    s.key("spc", "a change not saved")
+    t.machine.sh(f"rm -rf /work/state/vorla/recovery; kill -{name} {s.pid()}")
+    status, _ = s.ended()
+    s.given_back(f"SIG{name}", status, 128 + number)
+    if name in ("TERM", "HUP"):
+        copies = t.machine.sh("ls /work/state/vorla/recovery 2>/dev/null", check=False)[1].split()
+        check(copies, f"SIG{name} left no copy of the unsaved work")
+        print(f"ok: drm: SIG{name} wrote the unsaved work to {copies[0]}", flush=True)
+
+
+def framebuffer_run(args):
+    # VESA mode 0x31B: 1280 x 1024, so the picture is shown at twice its size, centred.
+    t = Run(args, "fb", "vorla.display=fb vorla.mouse=gpm vga=0x31B")
+    try:
+        check(t.machine.sh("test -e /dev/dri/card0", check=False)[0] != 0,
+              "the framebuffer machine has a DRM device")
+        s = t.session()
+        s.shows("start")
+        w, h, how = t.geometry
+        check((w, h) == (1280, 1024), f"the framebuffer is {w} x {h}, not 1280 x 1024")
+        s.key("spc")
+        s.key("right")
+        s.click(1, 104, 56)
+        s.move(320, 200)
+        s.key("f12", "the key list")
+        s.key("spc", "the key list taken away")
+        print(f"ok: fb: {s.steps} steps equal to the headless screen ({how})", flush=True)
+        switching(s, t)
+        ending_question(s, t)
+    finally:
+        t.stop()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    for name in ("vorla", "replay", "state", "fixtures", "cache", "work"):
+        p.add_argument("--" + name, required=True)
+    args = p.parse_args()
+    for name in ("vorla", "replay", "state", "fixtures", "cache", "work"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    bin_dir = os.path.dirname(args.vorla)
+    programs = [args.vorla, os.path.join(bin_dir, "vorla-mode"), args.state]
+    for program in programs:
+        check(os.access(program, os.X_OK), f"{program} is not built")
+    for tool in ("qemu-system-x86_64", "busybox", "apt-get", "dpkg-deb"):
+        check(shutil.which(tool), f"{tool} is not installed (scripts/deps.sh test installs it)")
+    shutil.copy(os.path.join(args.fixtures, "EGA.CPI"), args.work)
+    args.kit = vm.assets(args.cache)
+    args.initrd = os.path.join(args.work, "initrd.cpio")
+    vm.build_initramfs(args.initrd, programs,
+                       {"/data/EGA.CPI": os.path.join(args.fixtures, "EGA.CPI")}, args.kit)
+    started = time.time()
+    drm_run(args)
+    framebuffer_run(args)
+    print(f"ok: the console sessions took {time.time() - started:.0f} s", flush=True)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except (Failure, vm.VmError) as e:
+        print(f"FAIL: {e}", flush=True)
+        sys.exit(1)
