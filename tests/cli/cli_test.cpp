@@ -41,6 +41,12 @@ const OptionCase optionCases[] = {
     {"vorla_help", {"vorla", "--help"}, 0, toOut, "usage: vorla [FILE]"},
     {"vorla_help_lists_the_keys", {"vorla", "--help"}, 0, toOut, "F10 (10.end)"},
     {"vorla_version", {"vorla", "--version"}, 0, toOut, "vorla 1.3a"},
+    // With no display and /dev/null for standard input there is nothing to show itself on.
+    {"vorla_version_tells_the_backend",
+     {"vorla", "--version"},
+     0,
+     toOut,
+     "backend: none (no DISPLAY or WAYLAND_DISPLAY, and standard input is no virtual terminal)"},
     // Anything else is a file name, as the editor has always taken it.
     {"vorla_unknown_option_is_a_file",
      {"vorla", "--bogus"},
