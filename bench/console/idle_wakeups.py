@@ -66,13 +66,13 @@ def main():
                                  timeout=a.seconds + 60)[1].split()
                 results[place].append((float(out[0]), float(out[1])))
                 line.append(f"{place} {out[0]} wake-ups/s, {out[1]} % CPU")
+            # Nothing was changed, so F10 asks nothing; the shell after it reads a line.
             machine.sendkey("f10")
-            machine.sendkey("y")
-            machine.sh(f"for i in $(seq 100); do [ -e /tmp/ended.{run} ] && break; sleep 0.2; "
-                       f"done; echo x >/dev/null")
-            for c in "ok":
-                machine.sendkey(c)
+            machine.sh(f"for i in $(seq 300); do [ -e /tmp/ended.{run} ] && break; sleep 0.2; "
+                       f"done; test -e /tmp/ended.{run}", timeout=90)
             machine.sendkey("ret")
+            machine.sh(f"for i in $(seq 300); do [ -e /tmp/line.{run} ] && break; sleep 0.2; "
+                       f"done; test -e /tmp/line.{run}", timeout=90)
             print(f"run {run}: " + ", ".join(line), flush=True)
     finally:
         machine.stop()
