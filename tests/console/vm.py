@@ -268,10 +268,21 @@ class Vm:
         return before
 
     def sh(self, command, timeout=60, check=True):
-        """Runs a shell command in the guest; its status and what it printed."""
-        self.agent.sendall(command.encode() + b"\n")
-        before = self._agent_until(b"\n@@end ", time.time() + timeout)
-        status = int(self._agent_until(b"\n", time.time() + 5))
+        """Runs a shell command in the guest; its status and what it printed. The line goes in
+        small pieces, and one that still lost bytes is sent again, not run."""
+        for _ in range(5):
+            line = f"{len(command)} {command}\n".encode()
+            for i in range(0, len(line), 8):
+                self.agent.sendall(line[i:i + 8])
+                time.sleep(0.002)
+            before = self._agent_until(b"@@", time.time() + timeout)
+            tag = self._agent_until(b"\n", time.time() + 5).decode(errors="replace")
+            if tag.startswith("end "):
+                break
+        else:
+            raise VmError(f"the guest's serial line garbles `{command}`")
+        status = int(tag[4:])
+        before = before[:-1] if before.endswith(b"\n") else before
         text = before.decode(errors="replace")
         if check and status != 0:
             raise VmError(f"in the guest, `{command}` failed with {status}: {text}")
