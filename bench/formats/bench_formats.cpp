@@ -11,11 +11,11 @@
 
 #include "min_statistic.h"
 
-#include "fileio/code_page_font.h"
-#include "fileio/held_fonts.h"
 #include "fileio/loader.h"
-#include "fileio/psf.h"
 #include "fileio/writer.h"
+#include "formats/code_page_font.h"
+#include "formats/held_fonts.h"
+#include "formats/psf.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 

@@ -1,10 +1,10 @@
 // Any bytes as a PSF or BDF font, gzip-compressed or not: a refusal says where and what; a
 // font that reads has a usable height and whole glyphs, and placed on a code page it goes out
 // as PSF 2, PSF 1 and BDF and comes back with the same glyphs.
-#include "fileio/bdf.h"
-#include "fileio/code_page_font.h"
-#include "fileio/font_kinds.h"
-#include "fileio/psf.h"
+#include "formats/bdf.h"
+#include "formats/code_page_font.h"
+#include "formats/font_kinds.h"
+#include "formats/psf.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "app/app.h"
 #include "edit/edit.h"
 #include "edit/history.h"
-#include "fileio/codepage_map.h"
+#include "formats/codepage_map.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "platform/keys.h"

@@ -5,7 +5,7 @@
 #include "fileio/commands.h"
 #include "fileio/loader.h"
 #include "fileio/recovery.h"
-#include "fileio/replace.h"
+#include "files/replace.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"

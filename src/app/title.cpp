@@ -1,6 +1,6 @@
 #include "app/app.h"
 #include "edit/history.h"
-#include "fileio/codepage_map.h"
+#include "formats/codepage_map.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"

@@ -1,9 +1,9 @@
 #include "fileio/loader.h"
 
-#include "fileio/code_page_font.h"
-#include "fileio/font_kinds.h"
-#include "fileio/held_fonts.h"
-#include "fileio/replace.h"
+#include "files/replace.h"
+#include "formats/code_page_font.h"
+#include "formats/font_kinds.h"
+#include "formats/held_fonts.h"
 #include "model/alloc.h"
 #include "model/font_format.h"
 #include "model/fontset.h"

@@ -1,7 +1,7 @@
 #include "fileio/recovery.h"
 
-#include "fileio/state_folder.h"
 #include "fileio/writer.h"
+#include "files/state_folder.h"
 #include "model/shared.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "fileio/writer.h"
 
-#include "fileio/replace.h"
+#include "files/replace.h"
 #include "model/font_format.h"
 #include "model/fontset.h"
 #include "model/shared.h"

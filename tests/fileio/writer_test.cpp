@@ -1,8 +1,8 @@
 #include "file_test_util.h"
 
 #include "fileio/loader.h"
-#include "fileio/replace.h"
 #include "fileio/writer.h"
+#include "files/replace.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

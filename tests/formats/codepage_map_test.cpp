@@ -1,7 +1,7 @@
 // The code-page tables against the C library's own answers, and their reverse lookup.
 #include "font_bytes.h"
 
-#include "fileio/codepage_map.h"
+#include "formats/codepage_map.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // new one, and where the file system has unnamed files no partial file is left under any name.
 #include "support.h"
 
-#include "fileio/replace.h"
 #include "fileio/writer.h"
+#include "files/replace.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 

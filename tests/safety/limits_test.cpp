@@ -5,8 +5,8 @@
 
 #include "app/app.h"
 #include "cpx_test_util.h"
-#include "fileio/replace.h"
 #include "fileio/writer.h"
+#include "files/replace.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"

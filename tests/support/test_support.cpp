@@ -5,7 +5,7 @@
 #include "edit/glyph.h"
 #include "edit/history.h"
 #include "fileio/loader.h"
-#include "fileio/replace.h"
+#include "files/replace.h"
 #include "model/alloc.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"

@@ -1,7 +1,7 @@
 // vorla-convert [options] INPUT... OUTPUT: fonts between FONT files, the Linux console's PSF,
 // BDF and PNG pictures. The work is in fileio; this reads the command line and reports.
 #include "fileio/convert.h"
-#include "fileio/replace.h"
+#include "files/replace.h"
 
 #include <cstdio>
 #include <cstdlib>

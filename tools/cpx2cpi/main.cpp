@@ -3,7 +3,7 @@
 // 4 wrong usage. Without q one line tells what happened; with q nothing is printed.
 #include "cpx_reader.h"
 
-#include "fileio/replace.h"
+#include "files/replace.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // vorla-mode: prepares and selects code pages on the Linux virtual console, for "use".
 #include "mode.h"
 
-#include "fileio/replace.h"
+#include "files/replace.h"
 
 #include <cstdio>
 #include <cstring>

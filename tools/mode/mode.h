@@ -3,7 +3,7 @@
 //   vorla-mode con:cp sel=N             puts prepared code page N on the virtual console
 #pragma once
 
-#include "fileio/codepage_map.h" // the Unicode map of a code page
+#include "formats/codepage_map.h" // the Unicode map of a code page
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "mode.h"
 
 #include "fileio/loader.h"
-#include "fileio/replace.h"
-#include "fileio/state_folder.h"
+#include "files/replace.h"
+#include "files/state_folder.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 

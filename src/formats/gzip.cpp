@@ -1,4 +1,4 @@
-#include "fileio/gzip.h"
+#include "formats/gzip.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 // The Linux console's font files, PSF version 1 and version 2.
 #pragma once
 
-#include "fileio/bitmap_font.h"
+#include "formats/bitmap_font.h"
 
 bool isPsf(const Bytes& data);
 

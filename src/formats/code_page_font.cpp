@@ -1,6 +1,6 @@
-#include "fileio/code_page_font.h"
+#include "formats/code_page_font.h"
 
-#include "fileio/codepage_map.h"
+#include "formats/codepage_map.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 // Fonts as pictures: a sheet of the 256 glyphs to look at and read back, or a line of text.
 #pragma once
 
-#include "fileio/bitmap_font.h"
+#include "formats/bitmap_font.h"
 
 bool isPng(const Bytes& data);
 

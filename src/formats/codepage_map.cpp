@@ -1,4 +1,4 @@
-#include "fileio/codepage_map.h"
+#include "formats/codepage_map.h"
 
 #include <cstdio>
 #include <iconv.h>

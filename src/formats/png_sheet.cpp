@@ -1,4 +1,4 @@
-#include "fileio/png_sheet.h"
+#include "formats/png_sheet.h"
 
 #include <png.h>
 

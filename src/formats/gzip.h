@@ -1,7 +1,7 @@
 // gzip streams, as console fonts are shipped, through zlib.
 #pragma once
 
-#include "fileio/bitmap_font.h"
+#include "formats/bitmap_font.h"
 
 bool isGzip(const Bytes& data);
 

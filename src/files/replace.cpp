@@ -1,4 +1,4 @@
-#include "fileio/replace.h"
+#include "files/replace.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "fileio/held_fonts.h"
+#include "formats/held_fonts.h"
 
 #include "model/alloc.h"
 #include "model/font_format.h"

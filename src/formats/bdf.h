@@ -1,7 +1,7 @@
 // Glyph Bitmap Distribution Format (BDF) text files: 8-pixel-wide character-cell fonts.
 #pragma once
 
-#include "fileio/bitmap_font.h"
+#include "formats/bitmap_font.h"
 
 bool isBdf(const Bytes& data);
 

@@ -1,6 +1,6 @@
-#include "fileio/psf.h"
+#include "formats/psf.h"
 
-#include "fileio/codepage_map.h"
+#include "formats/codepage_map.h"
 
 #include <string_view>
 

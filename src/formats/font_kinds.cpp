@@ -1,9 +1,9 @@
-#include "fileio/font_kinds.h"
+#include "formats/font_kinds.h"
 
-#include "fileio/bdf.h"
-#include "fileio/gzip.h"
-#include "fileio/png_sheet.h"
-#include "fileio/psf.h"
+#include "formats/bdf.h"
+#include "formats/gzip.h"
+#include "formats/png_sheet.h"
+#include "formats/psf.h"
 
 #include "model/font_format.h"
 

@@ -2,7 +2,7 @@
 // of a code page, always through the code page's own table.
 #pragma once
 
-#include "fileio/bitmap_font.h"
+#include "formats/bitmap_font.h"
 
 // The console's code for "glyph n of the font itself", given to a byte the table leaves
 // undefined so that its glyph keeps its place.

@@ -1,4 +1,4 @@
-#include "fileio/state_folder.h"
+#include "files/state_folder.h"
 
 #include <cerrno>
 #include <cstdlib>

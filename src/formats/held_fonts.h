@@ -1,7 +1,7 @@
 // The held font set as plain code-page fonts, and plain code-page fonts as the held font set.
 #pragma once
 
-#include "fileio/bitmap_font.h"
+#include "formats/bitmap_font.h"
 
 // Every font of the held font set, code page by code page, in slot order.
 std::vector<CodePageFonts> heldCodePages();

@@ -1,4 +1,4 @@
-#include "fileio/bdf.h"
+#include "formats/bdf.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Which kind of font file some bytes are, known by their content.
 #pragma once
 
-#include "fileio/bitmap_font.h"
+#include "formats/bitmap_font.h"
 
 enum class FontKind { unknown, fontFile, compressedFontFile, psf, bdf, png, gzip };
 
