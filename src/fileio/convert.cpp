@@ -1,11 +1,11 @@
 #include "fileio/convert.h"
 
-#include "fileio/loader.h"
-#include "fileio/writer.h"
+#include "files/converter.h"
 #include "files/replace.h"
 #include "formats/bdf.h"
 #include "formats/code_page_font.h"
 #include "formats/codepage_map.h"
+#include "formats/font_file.h"
 #include "formats/font_kinds.h"
 #include "formats/gzip.h"
 #include "formats/held_fonts.h"
@@ -103,31 +103,34 @@ void add(Collected& c, const std::string& input, uint16_t codepage, BitmapFont f
     c.sources.push_back(input);
 }
 
-// The loader's text without its line end.
-std::string loaderText() {
-    std::string text = message;
+// A refusal of the loader as one line: its number and text without the line end.
+std::string refusalLine(const Result& refused) {
+    std::string text = numberedText(refused, "");
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
 }
 
-void collectFontFile(Collected& c, const ConvertRequest& r, const std::string& input, FontKind kind,
-                     std::vector<bool>& found, std::vector<uint16_t>& heldNumbers) {
+void collectFontFile(Collected& c, const ConvertRequest& r, const std::string& input,
+                     const Bytes& data, FontKind kind, std::vector<bool>& found,
+                     std::vector<uint16_t>& heldNumbers) {
     if (input.size() >= std::size_t(nameSize))
         stop(convertUnreadable, input + ": name longer than " + std::to_string(nameSize - 1) +
                                     " bytes, too long for the loader");
-    std::snprintf(fileName, nameSize, "%s", input.c_str());
-    const int16_t result = loadFontFile();
-    if (result == 100) stop(convertUnreadable, input + ": " + loaderText());
+    const FontFileRead read = readFontFileBytes(data, [&](Bytes& plain) {
+        return unpackCompressed(input.c_str(), maxFontBytes + 1, plain);
+    });
+    const int16_t result = read.result.code;
     if (result == 101 || result == 102)
         stop(kind == FontKind::compressedFontFile ? convertDamaged : convertUnreadable,
-             input + ": " + loaderText());
-    if (result != 0) stop(convertDamaged, input + ": " + loaderText());
-    if (loadMissingBytes > 0)
-        c.notes.push_back(input + " ends early: " + std::to_string(loadMissingBytes) +
-                          (loadMissingBytes == 1 ? " byte" : " bytes") + " missing, shown blank");
+             input + ": " + refusalLine(read.result));
+    if (result != 0) stop(convertDamaged, input + ": " + refusalLine(read.result));
+    const long missing = read.missingBytes;
+    if (missing > 0)
+        c.notes.push_back(input + " ends early: " + std::to_string(missing) +
+                          (missing == 1 ? " byte" : " bytes") + " missing, shown blank");
     const std::vector<CodePageFonts> held = heldCodePages();
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
 
     for (const CodePageFonts& page : held) {
         heldNumbers.push_back(page.codepage);
@@ -173,7 +176,7 @@ Collected collect(const ConvertRequest& r) {
         BitmapFont font;
         FontError error;
         if (kind == FontKind::fontFile || kind == FontKind::compressedFontFile) {
-            collectFontFile(c, r, input, kind, found, heldNumbers);
+            collectFontFile(c, r, input, data, kind, found, heldNumbers);
         } else if (kind == FontKind::png) {
             onlyFontFiles = false;
             if (!readPngSheet(data, font, error)) stop(convertDamaged, refusal(input, error));
@@ -292,9 +295,10 @@ Bytes fontFileOutput(const Collected& c, std::string& what) {
     if (c.pages.size() > std::size_t(maxCodepages))
         stop(convertDamaged, "the inputs give " + std::to_string(c.pages.size()) +
                                  " code pages, more than the 16 of a font file");
-    if (holdCodePages(c.pages) != 0) stop(convertDamaged, loaderText());
+    if (const Result held = holdCodePages(c.pages); held.code)
+        stop(convertDamaged, refusalLine(held));
     Bytes bytes = fontFileBytes();
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     std::vector<uint16_t> numbers;
     for (const CodePageFonts& page : c.pages)
         numbers.push_back(page.codepage);
@@ -357,7 +361,7 @@ ConvertReport convertFonts(const ConvertRequest& request) {
             inputs += (inputs.empty() ? "" : " ") + in;
         report.done = inputs + " -> " + request.output + " (" + what + ")";
     } catch (const Stop& s) {
-        if (fontSet.fih) freeFontSet(6, 0, 0);
+        if (fontSet.fih) freeFontSet(freeEverything, 0, 0);
         report.status = s.status;
         report.error = s.line;
     }

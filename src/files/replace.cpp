@@ -1,5 +1,6 @@
 #include "files/replace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -337,6 +338,24 @@ int openRegularFile(const char* path, std::string& why) {
     // Reads of a regular file never wait; the flag only mattered for the open.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+bool readAndClose(int fd, std::size_t limit, std::vector<uint8_t>& data, std::string& why) {
+    data.clear();
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        data.reserve(std::min(static_cast<std::size_t>(st.st_size), limit));
+    bool ok = true;
+    uint8_t buf[65536];
+    while (data.size() < limit) {
+        const ssize_t n = read(fd, buf, std::min(sizeof buf, limit - data.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = failErrno(why);
+        if (n <= 0) break;
+        data.insert(data.end(), buf, buf + n);
+    }
+    close(fd);
+    return ok;
 }
 
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

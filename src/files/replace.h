@@ -2,6 +2,7 @@
 // opening one for reading, so that neither can be turned against the user.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
 // A descriptor open for reading on the regular file at path, or -1 with the reason. Never waits
 // for a FIFO's writer or a device, and never opens anything but a regular file.
 int openRegularFile(const char* path, std::string& why);
+
+// Reads the descriptor to its end, at most `limit` bytes, and closes it. False with the reason on
+// a read error: `data` then holds what came before it.
+bool readAndClose(int fd, std::size_t limit, std::vector<uint8_t>& data, std::string& why);
 
 // Every program of the project calls this first: a write past the file-size limit then fails
 // with an error the program reports, instead of ending it by a signal.

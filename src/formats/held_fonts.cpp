@@ -3,17 +3,16 @@
 #include "model/alloc.h"
 #include "model/font_format.h"
 #include "model/fontset.h"
-#include "model/shared.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-int16_t noMemory(int16_t stage, int cp, int slot, const char* fmt, int a = 0, int b = 0) {
-    std::snprintf(message, messageSize, fmt, a, b);
-    if (stage >= 0) freeFontSet(stage, int16_t(cp), int16_t(slot));
-    return 116;
+// The text is already formatted: the records it names are released after it.
+Result noMemory(Result text, FreeStage stage, int cp = 0, int slot = 0) {
+    freeFontSet(stage, int16_t(cp), int16_t(slot));
+    return text;
 }
 
 } // namespace
@@ -38,29 +37,30 @@ std::vector<CodePageFonts> heldCodePages() {
 }
 
 // The release stages are the loader's, for the same points of building.
-int16_t holdCodePages(const std::vector<CodePageFonts>& pages) {
+Result holdCodePages(const std::vector<CodePageFonts>& pages) {
     FFH* h = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
-    if (!h) return noMemory(-1, 0, 0, "116:Not enough memory for FFH\n");
+    if (!h) return {116, "Not enough memory for FFH\n"};
     h->id0 = fontId0;
     std::memcpy(h->id, fontId, sizeof h->id);
     h->pnum = pointerCount;
     h->ptyp = pointerType;
     fontSet.ffh = h;
     FIH* fih = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
-    if (!fih) return noMemory(0, 0, 0, "116:Not enough memory for FIH\n");
+    if (!fih) return noMemory({116, "Not enough memory for FIH\n"}, freeHeader);
     fih->numCodepages = uint16_t(pages.size());
     fontSet.fih = fih;
 
     for (int i = 0; i < int(pages.size()); i++) {
         CPEH* e = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
-        if (!e) return noMemory(2, i, 0, "116:Not enough memory for CPEH[%d]\n", i);
+        if (!e) return noMemory(refusal(116, "Not enough memory for CPEH[%d]\n", i), freeEntry, i);
         e->cpehSize = sizeof(CPEH);
         e->deviceType = screenDevice;
         std::memcpy(e->deviceName, newDeviceName, sizeof e->deviceName);
         e->codepage = pages[i].codepage;
         fontSet.cpeh[i] = e;
         CPIH* info = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
-        if (!info) return noMemory(2, i, 0, "116:Not enough memory for CPIH[%d]\n", i);
+        if (!info)
+            return noMemory(refusal(116, "Not enough memory for CPIH[%d]\n", i), freeEntry, i);
         info->version = cpihVersion;
         info->numFonts = uint16_t(pages[i].fonts.size());
         fontSet.cpih[i] = info;
@@ -68,26 +68,25 @@ int16_t holdCodePages(const std::vector<CodePageFonts>& pages) {
         for (int j = 0; j < int(pages[i].fonts.size()); j++) {
             const BitmapFont& font = pages[i].fonts[j];
             SFH* f = static_cast<SFH*>(fontAlloc(sizeof(SFH)));
-            if (!f)
-                return j == 0
-                           ? noMemory(3, i, 0, "116:Not enough memory for SFH[%d][%d]\n", i, j)
-                           : noMemory(5, i, j - 1, "116:Not enough memory for SFH[%d][%d]\n", i, j);
+            if (!f) {
+                Result text = refusal(116, "Not enough memory for SFH[%d][%d]\n", i, j);
+                return j == 0 ? noMemory(text, freeCpInfo, i)
+                              : noMemory(text, freeBitmap, i, j - 1);
+            }
             f->height = uint8_t(font.height);
             f->width = glyphWidth;
             f->numChars = glyphCount;
             fontSet.sfh[i][j] = f;
             uint8_t* bitmap = static_cast<uint8_t*>(fontAlloc(font.glyphs.size()));
-            if (!bitmap) {
-                std::snprintf(message, messageSize, "116:Not enough memory for SFB%d[%d] (%d)\n",
-                              font.height, i, j);
-                freeFontSet(4, int16_t(i), int16_t(j));
-                return 116;
-            }
+            if (!bitmap)
+                return noMemory(
+                    refusal(116, "Not enough memory for SFB%d[%d] (%d)\n", font.height, i, j),
+                    freeFontHeader, i, j);
             std::memcpy(bitmap, font.glyphs.data(), font.glyphs.size());
             *bitmapSlot(i, font.height) = bitmap;
             *heightFlag(i, font.height) = 1;
         }
     }
     layoutOffsets();
-    return 0;
+    return {};
 }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "formats/bitmap_font.h"
+#include "formats/result.h"
 
 // Every font of the held font set, code page by code page, in slot order.
 std::vector<CodePageFonts> heldCodePages();
 
 // Builds the held font set, which must be empty, from 1 to 16 code pages of distinct numbers,
-// each with 1 to 3 fonts of 256 glyphs and distinct heights of 8, 14 or 16. Result 0 with the
-// offsets laid out, or 116 with the loader's text for the record that found no memory, and
-// nothing held.
-int16_t holdCodePages(const std::vector<CodePageFonts>& pages);
+// each with 1 to 3 fonts of 256 glyphs and distinct heights of 8, 14 or 16. 0 with the offsets
+// laid out, or 116 with the loader's text for the record that found no memory, and nothing held.
+Result holdCodePages(const std::vector<CodePageFonts>& pages);

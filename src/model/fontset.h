@@ -70,6 +70,7 @@ struct FontSet {
 };
 
 extern FontSet fontSet;
+// Null whenever nothing runs: the loader and the writer hand whole files over as bytes.
 extern FILE* fontFile;
 
 void clearFontSet();

@@ -1,0 +1,8 @@
+// A font file by its name, as the editor and vorla-mode open one.
+#pragma once
+
+#include "formats/font_file.h"
+
+// Reads the regular file at path, at most one byte more than any font needs, into the empty
+// held font set; a compressed file through the converter. 100 when it cannot be opened.
+FontFileRead readFontFileAt(const char* path);

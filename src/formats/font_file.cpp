@@ -1,0 +1,306 @@
+#include "formats/font_file.h"
+
+#include "formats/code_page_font.h"
+#include "formats/font_kinds.h"
+#include "formats/held_fonts.h"
+#include "model/alloc.h"
+#include "model/font_format.h"
+#include "model/fontset.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The bytes and where the reading stands, as a file stream would have it: a read takes what
+// there is before the end and moves on by that much, a seek may go beyond the end.
+struct Load {
+    std::span<const uint8_t> bytes;
+    std::size_t pos = 0;
+    long missing = 0;
+    bool ntLayout = false; // CPEH offsets count from each CPEH
+};
+
+// The id as the message shows it: bytes outside the printable range as \xNN, so that a file
+// never sends a terminal its own control sequences and a zero byte does not cut the message.
+std::string printableId(const char* id) {
+    std::string text;
+    for (int i = 0; i < 7; i++) {
+        const unsigned char c = static_cast<unsigned char>(id[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            text += char(c);
+        } else {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", unsigned(c));
+            text += escape;
+        }
+    }
+    return text;
+}
+
+FontFileRead done(const Load& load, Result result = {}) {
+    return {std::move(result), load.missing};
+}
+
+// The text is already formatted: it may quote records that this releases.
+FontFileRead refuse(const Load& load, Result text, FreeStage stage, int cp = 0, int slot = 0) {
+    freeFontSet(stage, int16_t(cp), int16_t(slot));
+    return done(load, std::move(text));
+}
+
+// A short file leaves the rest of the block as fontAlloc filled it: zero.
+void readBlock(Load& load, void* block, std::size_t size) {
+    const std::size_t left = load.pos < load.bytes.size() ? load.bytes.size() - load.pos : 0;
+    const std::size_t got = std::min(size, left);
+    if (got > 0) std::memcpy(block, load.bytes.data() + load.pos, got);
+    load.pos += got;
+    load.missing += static_cast<long>(size - got);
+}
+
+void seekTo(Load& load, uint32_t offset) { load.pos = offset; }
+
+// Zero when every font of code page i was read; the refusal otherwise.
+FontFileRead readFonts(Load& load, int i) {
+    CPEH* e = fontSet.cpeh[i];
+    for (int j = 0; j < fontSet.cpih[i]->numFonts; j++) {
+        SFH* f = static_cast<SFH*>(fontAlloc(sizeof(SFH)));
+        if (!f) {
+            Result text = refusal(116, "Not enough memory for SFH[%d][%d]\n", i, j);
+            return j == 0 ? refuse(load, text, freeCpInfo, i)
+                          : refuse(load, text, freeBitmap, i, j - 1);
+        }
+        fontSet.sfh[i][j] = f;
+        readBlock(load, f, sizeof(SFH));
+
+        uint16_t* flag = heightFlag(i, f->height);
+        if (flag) {
+            if (*flag)
+                return refuse(load,
+                              refusal(113, "Height %u already in cp%03u (%u;%u)\n",
+                                      unsigned(f->height), unsigned(e->codepage), unsigned(i),
+                                      unsigned(j)),
+                              freeFontHeader, i, j);
+            *flag = 1;
+        } else {
+            return refuse(load,
+                          refusal(110, "Wrong height (%u) in SFH[%u][%u]\n", unsigned(f->height),
+                                  unsigned(i), unsigned(j)),
+                          freeFontHeader, i, j);
+        }
+        if (f->width != glyphWidth)
+            return refuse(load,
+                          refusal(111, "Wrong width (%u) in SFH[%u][%u]\n", unsigned(f->width),
+                                  unsigned(i), unsigned(j)),
+                          freeBitmap, i, j);
+        if (f->numChars != glyphCount)
+            return refuse(load,
+                          refusal(112, "Wrong no.of chars(%u)in SFH[%u][%u]\n",
+                                  unsigned(f->numChars), unsigned(i), unsigned(j)),
+                          freeBitmap, i, j);
+
+        const std::size_t size = 256u * f->height;
+        uint8_t* bitmap = static_cast<uint8_t*>(fontAlloc(size));
+        if (!bitmap)
+            return refuse(
+                load,
+                refusal(116, "Not enough memory for SFB%u[%d] (%d)\n", unsigned(f->height), i, j),
+                freeBitmap, i, j);
+        *bitmapSlot(i, f->height) = bitmap;
+        readBlock(load, bitmap, size);
+    }
+    return done(load);
+}
+
+FontFileRead readCodepage(Load& load, int i) {
+    if (i > 0) seekTo(load, fontSet.cpeh[i - 1]->nextCpehOffset);
+    CPEH* e = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
+    if (!e) return refuse(load, refusal(116, "Not enough memory for CPEH[%d]\n", i), freeEntry, i);
+    fontSet.cpeh[i] = e;
+    const std::size_t start = load.pos;
+    readBlock(load, e, sizeof(CPEH));
+    if (load.ntLayout) {
+        e->nextCpehOffset += uint32_t(start);
+        e->cpihOffset += uint32_t(start);
+    }
+    if (e->cpehSize != sizeof(CPEH))
+        return refuse(
+            load, refusal(106, "Wrong CPEH[%u] size (0x%x)\n", unsigned(i), unsigned(e->cpehSize)),
+            freeEntry, i);
+    if (e->deviceType != screenDevice)
+        return refuse(load,
+                      refusal(107, "Wrong device type(%u) in CPEH[%u]\n", unsigned(e->deviceType),
+                              unsigned(i)),
+                      freeEntry, i);
+    for (int k = 0; k < i; k++) {
+        if (fontSet.cpeh[k]->codepage == e->codepage)
+            return refuse(load,
+                          refusal(114, "cp%03u (%u) already in CPEH[%u]\n", unsigned(e->codepage),
+                                  unsigned(i), unsigned(k)),
+                          freeEntry, i);
+    }
+
+    seekTo(load, e->cpihOffset);
+    CPIH* info = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
+    if (!info)
+        return refuse(load, refusal(116, "Not enough memory for CPIH[%d]\n", i), freeEntry, i);
+    fontSet.cpih[i] = info;
+    readBlock(load, info, sizeof(CPIH));
+    if (info->version != cpihVersion)
+        return refuse(
+            load,
+            refusal(108, "Wrong version of CPIH[%u] (%u)\n", unsigned(i), unsigned(info->version)),
+            freeCpInfo, i);
+    if (info->numFonts > maxFonts)
+        return refuse(load,
+                      refusal(109, "Too many fonts in CPIH[%u] (%u)\n", unsigned(i),
+                              unsigned(info->numFonts)),
+                      freeCpInfo, i);
+    if (info->numFonts == 0)
+        return refuse(load, refusal(115, "No fonts in CPIH[%u])\n", unsigned(i)), freeCpInfo, i);
+    return readFonts(load, i);
+}
+
+// A Linux console or X11 font (PSF, BDF, either gzip-compressed) becomes a font set of one code
+// page with its one height. Nothing when the bytes are of neither kind.
+std::optional<FontFileRead> readLinuxFont(const Load& load) {
+    const auto* first = reinterpret_cast<const uint8_t*>(fontSet.ffh);
+    const FontKind kind = fontKindOf(Bytes(first, first + sizeof(FFH)));
+    if (kind != FontKind::psf && kind != FontKind::bdf && kind != FontKind::gzip) return {};
+    BitmapFont font;
+    FontError error;
+    ReadOutcome outcome = ReadOutcome::refused;
+    if (load.bytes.size() > maxFontBytes)
+        error.what = "larger than " + std::to_string(maxFontBytes >> 20) + " MiB";
+    else
+        outcome = readLinuxFont(Bytes(load.bytes.begin(), load.bytes.end()), false, font, error);
+    if (outcome == ReadOutcome::unknownKind) return {};
+    if (outcome == ReadOutcome::refused)
+        return refuse(load, {118, "Unusable font, " + error.what + "\n"}, freeHeader);
+    freeFontSet(freeHeader, 0, 0);
+    const uint16_t codepage = defaultCodePage(font);
+    int missing = 0;
+    // No bytes missing: a short header read says nothing about this kind.
+    return FontFileRead{holdCodePages({{codepage, {placeOnCodePage(font, codepage, missing)}}})};
+}
+
+// Where the bytes come from: a file as it was named, or the converter's output of a compressed
+// one, which must be a plain font file.
+enum class Source { named, converted };
+
+// A compressed file is not read beyond its header, and nothing of it is held.
+FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, bool& compressed) {
+    Load load{bytes};
+    FFH* h = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
+    if (!h) return done(load, {116, "Not enough memory for FFH\n"});
+    fontSet.ffh = h;
+    readBlock(load, h, sizeof(FFH));
+
+    if (source == Source::converted) {
+        // The converter's output must be plain; it is never converted again.
+        if (h->id0 != fontId0)
+            return refuse(load, refusal(101, "Unsupported format, id0=0x%02x\n", unsigned(h->id0)),
+                          freeHeader);
+    } else if (h->id0 == compressedId0 && uint8_t(h->id[0]) == compressedId1) {
+        freeFontSet(freeHeader, 0, 0);
+        compressed = true;
+        return done(load);
+    } else if (h->id0 != fontId0) {
+        if (std::optional<FontFileRead> font = readLinuxFont(load)) return std::move(*font);
+        return refuse(load, refusal(101, "Unsupported format, id0=0x%02x\n", unsigned(h->id0)),
+                      freeHeader);
+    }
+
+    // The seven characters of id and the first reserved byte, compared together.
+    const bool plain = std::memcmp(h->id, fontId, sizeof h->id) == 0 && h->reserved[0] == 0;
+    load.ntLayout =
+        !plain && std::memcmp(h->id, fontIdNt, sizeof h->id) == 0 && h->reserved[0] == 0;
+    if (load.ntLayout) std::memcpy(h->id, fontId, sizeof h->id);
+    if (!plain && !load.ntLayout)
+        return refuse(load, {102, "Unsupported format, id=\"" + printableId(h->id) + "\"\n"},
+                      freeHeader);
+    if (h->pnum != pointerCount)
+        return refuse(load, refusal(103, "Wrong no. of pointers (%u)\n", unsigned(h->pnum)),
+                      freeHeader);
+    if (h->ptyp != pointerType)
+        return refuse(load, refusal(104, "Wrong pointer type, (%u)\n", unsigned(h->ptyp)),
+                      freeHeader);
+
+    FIH* fih = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
+    if (!fih) return refuse(load, {116, "Not enough memory for FIH\n"}, freeHeader);
+    fontSet.fih = fih;
+    seekTo(load, h->fihOffset);
+    readBlock(load, fih, sizeof(FIH));
+    if (fih->numCodepages > maxCodepages)
+        return refuse(load, refusal(105, "Too many codepages (%u)\n", unsigned(fih->numCodepages)),
+                      freeInfo);
+    if (fih->numCodepages == 0) return refuse(load, {117, "No codepages\n"}, freeInfo);
+    // The first CPEH lies where the FIH ended, not behind any offset.
+    for (int i = 0; i < fih->numCodepages; i++) {
+        FontFileRead read = readCodepage(load, i);
+        if (read.result.code) return read;
+    }
+    layoutOffsets();
+    return done(load);
+}
+
+// The file as it is built: the records go where their offsets say.
+struct Image {
+    Bytes bytes;
+    std::size_t pos = 0;
+};
+
+void put(Image& f, const void* data, std::size_t size) {
+    if (f.bytes.size() < f.pos + size) f.bytes.resize(f.pos + size);
+    std::memcpy(f.bytes.data() + f.pos, data, size);
+    f.pos += size;
+}
+
+// The held offsets describe the compact layout, so every seek lands within what is written; one
+// beyond it would mean a broken font set, and no file is made of that.
+bool seekTo(Image& f, uint32_t offset) {
+    if (offset > f.bytes.size()) return false;
+    f.pos = offset;
+    return true;
+}
+
+bool buildFile(Image& f) {
+    const FontSet& s = fontSet;
+    put(f, s.ffh, sizeof(FFH));
+    if (!seekTo(f, s.ffh->fihOffset)) return false;
+    put(f, s.fih, sizeof(FIH));
+    for (int i = 0; i < s.fih->numCodepages; i++) {
+        if (i > 0 && !seekTo(f, s.cpeh[i - 1]->nextCpehOffset)) return false;
+        put(f, s.cpeh[i], sizeof(CPEH));
+        if (!seekTo(f, s.cpeh[i]->cpihOffset)) return false;
+        put(f, s.cpih[i], sizeof(CPIH));
+        for (int j = 0; j < s.cpih[i]->numFonts; j++) {
+            const SFH* font = s.sfh[i][j];
+            const uint8_t* bitmap = bitmapOf(i, font->height);
+            if (!bitmap) return false;
+            put(f, font, sizeof(SFH));
+            put(f, bitmap, 256u * font->height);
+        }
+    }
+    put(f, fileTrailer, sizeof fileTrailer - 1);
+    return true;
+}
+
+} // namespace
+
+FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack) {
+    bool compressed = false;
+    FontFileRead read = readBytes(bytes, Source::named, compressed);
+    if (!compressed) return read;
+    Bytes plain;
+    if (!unpack(plain)) return {{101, "Unsupported format, id0=0x81\n"}, read.missingBytes};
+    return readBytes(plain, Source::converted, compressed);
+}
+
+Bytes fontFileBytes() {
+    Image file;
+    if (!fontSet.fih || !buildFile(file)) return {};
+    return std::move(file.bytes);
+}

@@ -1,0 +1,26 @@
+// The FONT kind of font file as bytes: read into the held font set, and the held set written.
+#pragma once
+
+#include "formats/bitmap_font.h"
+#include "formats/result.h"
+
+#include <functional>
+#include <span>
+
+struct FontFileRead {
+    Result result;         // 0 with the set held, or the loader's refusal (101 to 118)
+    long missingBytes = 0; // the file ended early: the blocks these belong to stay zero (blank)
+};
+
+// Turns a compressed font file into the bytes of a plain one; false when it cannot.
+using UnpackCompressed = std::function<bool(Bytes& plain)>;
+
+// Reads the bytes of a font file of the FONT or FONT.NT kind into the empty held font set, every
+// record checked as it is read and every offset laid out again at the end; a compressed one
+// through `unpack` (what that gives must be plain: it is never unpacked again), and a PSF or BDF
+// font (either gzip-compressed) as one code page of its one height. On a refusal nothing is held.
+FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack);
+
+// The held font set as the bytes of a FONT file: every record at its offset, then the trailer.
+// Empty when the held records do not describe a whole file.
+Bytes fontFileBytes();
