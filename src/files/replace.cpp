@@ -358,4 +358,11 @@ bool readAndClose(int fd, std::size_t limit, std::vector<uint8_t>& data, std::st
     return ok;
 }
 
+bool readRegularFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& data,
+                     std::string& why) {
+    data.clear();
+    const int fd = openRegularFile(path.c_str(), why);
+    return fd >= 0 && readAndClose(fd, limit, data, why);
+}
+
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

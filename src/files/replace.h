@@ -23,6 +23,10 @@ int openRegularFile(const char* path, std::string& why);
 // a read error: `data` then holds what came before it.
 bool readAndClose(int fd, std::size_t limit, std::vector<uint8_t>& data, std::string& why);
 
+// openRegularFile and readAndClose: the file at path, at most `limit` bytes of it.
+bool readRegularFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& data,
+                     std::string& why);
+
 // Every program of the project calls this first: a write past the file-size limit then fails
 // with an error the program reports, instead of ending it by a signal.
 void ignoreFileSizeSignal();

@@ -8,8 +8,8 @@
 #include "scratch_folder.h"
 #include "test_support.h"
 
-#include "fileio/convert.h"
 #include "fileio/loader.h"
+#include "files/convert_files.h"
 #include "model/alloc.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -90,7 +90,7 @@ class ScratchTest : public ::testing::Test {
         r.output = output;
         r.codepages = std::move(codepages);
         r.heights = std::move(heights);
-        return convertFonts(r);
+        return convertFonts(r, convertFiles);
     }
 
     // The fonts of a FONT file written by the converter, through the editor's loader.

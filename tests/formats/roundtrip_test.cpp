@@ -54,7 +54,7 @@ TEST_P(RoundTrip, SameGlyphsBack) {
     out.codepages = {c.font.codepage};
     out.heights = {c.font.height};
     out.byteValues = c.way.byteValues;
-    const ConvertReport there = convertFonts(out);
+    const ConvertReport there = convertFonts(out, convertFiles);
     ASSERT_EQ(there.status, 0) << there.error;
 
     ConvertRequest back;
@@ -62,7 +62,7 @@ TEST_P(RoundTrip, SameGlyphsBack) {
     back.output = path("back.cpi");
     back.codepages = {c.font.codepage};
     back.byteValues = c.way.byteValues;
-    const ConvertReport again = convertFonts(back);
+    const ConvertReport again = convertFonts(back, convertFiles);
     ASSERT_EQ(again.status, 0) << again.error;
     for (const std::string& note : again.notes)
         EXPECT_EQ(note.find("left blank"), std::string::npos) << note;
@@ -158,7 +158,7 @@ TEST_F(ScratchTest, SampleTextShowsEachCharactersGlyph) {
     r.scale = 3;
     r.withText = true;
     r.text = utf;
-    const ConvertReport report = convertFonts(r);
+    const ConvertReport report = convertFonts(r, convertFiles);
     ASSERT_EQ(report.status, 0) << report.error;
     ASSERT_EQ(report.notes.size(), 1u);
     EXPECT_EQ(report.notes[0], "1 characters of the text are not in code page 850 and show as "

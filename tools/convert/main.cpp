@@ -1,6 +1,7 @@
 // vorla-convert [options] INPUT... OUTPUT: fonts between FONT files, the Linux console's PSF,
-// BDF and PNG pictures. The work is in fileio; this reads the command line and reports.
-#include "fileio/convert.h"
+// BDF and PNG pictures. The work is in formats; this reads the command line, gives the work the
+// file routines and reports.
+#include "files/convert_files.h"
 #include "files/replace.h"
 
 #include <cstdio>
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
         request.format = OutputFormat::psf1;
     }
 
-    const ConvertReport report = convertFonts(request);
+    const ConvertReport report = convertFonts(request, convertFiles);
     if (report.status == convertUsage) return wrongUsage(report.error);
     if (!quiet)
         for (const std::string& note : report.notes)

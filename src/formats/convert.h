@@ -1,6 +1,8 @@
 // The work of vorla-convert: fonts from any number of inputs into one output file.
 #pragma once
 
+#include "formats/bitmap_font.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +42,16 @@ struct ConvertReport {
 // by .gz; byName when it names none.
 OutputFormat formatOfName(const std::string& output);
 
+// How a conversion reaches the files it is named: the program that runs it gives the routines.
+struct ConvertFiles {
+    // An input's bytes, at most one more than maxFontBytes; false with the reason.
+    bool (*read)(const std::string& path, Bytes& data, std::string& why);
+    // A compressed font file turned into a plain one by the converter; false when it cannot be.
+    bool (*unpack)(const std::string& path, Bytes& plain);
+    // The output put in place whole; false with the reason.
+    bool (*replace)(const std::string& path, const Bytes& data, std::string& why);
+};
+
 // Reads every input, builds what the request asks for and replaces the output with it. The
 // output is untouched unless the status is 0. The held font set must be empty, and is again.
-ConvertReport convertFonts(const ConvertRequest& request);
+ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& files);

@@ -1,7 +1,5 @@
-#include "fileio/convert.h"
+#include "formats/convert.h"
 
-#include "files/converter.h"
-#include "files/replace.h"
 #include "formats/bdf.h"
 #include "formats/code_page_font.h"
 #include "formats/codepage_map.h"
@@ -15,12 +13,7 @@
 #include "model/shared.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
-
-#include <unistd.h>
 
 namespace {
 
@@ -51,29 +44,17 @@ std::string listOf(const std::vector<uint16_t>& numbers) {
     return s;
 }
 
-// Only a regular file, as the loader reads it: a FIFO or a device is refused, never waited for.
-Bytes readInput(const std::string& path) {
-    std::string why;
-    const int fd = openRegularFile(path.c_str(), why);
-    if (fd < 0) stop(convertUnreadable, path + ": cannot read: " + why);
+Bytes readInput(const ConvertFiles& files, const std::string& path) {
     Bytes data;
-    uint8_t buf[65536];
-    ssize_t n = 0;
-    while (data.size() <= maxFontBytes && (n = read(fd, buf, sizeof buf)) != 0) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        data.insert(data.end(), buf, buf + n);
-    }
-    const int error = n < 0 ? errno : 0;
-    close(fd);
-    if (error) stop(convertUnreadable, path + ": cannot read: " + std::strerror(error));
+    std::string why;
+    if (!files.read(path, data, why)) stop(convertUnreadable, path + ": cannot read: " + why);
     if (data.size() > maxFontBytes)
         stop(convertDamaged, path + ": larger than " + std::to_string(maxFontBytes >> 20) +
                                  " MiB, more than any font");
     return data;
 }
 
-std::string refusal(const std::string& input, const FontError& e) {
+std::string readError(const std::string& input, const FontError& e) {
     return input + ": " + e.where + ": " + e.what + (e.detail.empty() ? "" : " (" + e.detail + ")");
 }
 
@@ -111,15 +92,14 @@ std::string refusalLine(const Result& refused) {
     return text;
 }
 
-void collectFontFile(Collected& c, const ConvertRequest& r, const std::string& input,
-                     const Bytes& data, FontKind kind, std::vector<bool>& found,
-                     std::vector<uint16_t>& heldNumbers) {
+void collectFontFile(Collected& c, const ConvertRequest& r, const ConvertFiles& files,
+                     const std::string& input, const Bytes& data, FontKind kind,
+                     std::vector<bool>& found, std::vector<uint16_t>& heldNumbers) {
     if (input.size() >= std::size_t(nameSize))
         stop(convertUnreadable, input + ": name longer than " + std::to_string(nameSize - 1) +
                                     " bytes, too long for the loader");
-    const FontFileRead read = readFontFileBytes(data, [&](Bytes& plain) {
-        return unpackCompressed(input.c_str(), maxFontBytes + 1, plain);
-    });
+    const FontFileRead read =
+        readFontFileBytes(data, [&](Bytes& plain) { return files.unpack(input, plain); });
     const int16_t result = read.result.code;
     if (result == 101 || result == 102)
         stop(kind == FontKind::compressedFontFile ? convertDamaged : convertUnreadable,
@@ -165,21 +145,21 @@ void collectFont(Collected& c, const ConvertRequest& r, const std::string& input
     }
 }
 
-Collected collect(const ConvertRequest& r) {
+Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
     Collected c;
     std::vector<bool> found(r.codepages.size(), false);
     bool onlyFontFiles = true;
     std::vector<uint16_t> heldNumbers;
     for (const std::string& input : r.inputs) {
-        const Bytes data = readInput(input);
+        const Bytes data = readInput(files, input);
         const FontKind kind = fontKindOf(data);
         BitmapFont font;
         FontError error;
         if (kind == FontKind::fontFile || kind == FontKind::compressedFontFile) {
-            collectFontFile(c, r, input, data, kind, found, heldNumbers);
+            collectFontFile(c, r, files, input, data, kind, found, heldNumbers);
         } else if (kind == FontKind::png) {
             onlyFontFiles = false;
-            if (!readPngSheet(data, font, error)) stop(convertDamaged, refusal(input, error));
+            if (!readPngSheet(data, font, error)) stop(convertDamaged, readError(input, error));
             collectFont(c, r, input, font, sheetCodePage);
         } else {
             onlyFontFiles = false;
@@ -188,7 +168,7 @@ Collected collect(const ConvertRequest& r) {
                 stop(convertUnreadable, input + ": of no known kind" +
                                             (kind == FontKind::gzip ? " (gzip-compressed)" : ""));
             case ReadOutcome::refused:
-                stop(convertDamaged, refusal(input, error));
+                stop(convertDamaged, readError(input, error));
             case ReadOutcome::done:
                 break;
             }
@@ -319,7 +299,7 @@ OutputFormat formatOfName(const std::string& output) {
     return OutputFormat::byName;
 }
 
-ConvertReport convertFonts(const ConvertRequest& request) {
+ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& files) {
     ConvertReport report;
     try {
         OutputFormat format = request.format;
@@ -334,7 +314,7 @@ ConvertReport convertFonts(const ConvertRequest& request) {
         if (request.scale < 1 || request.scale > maxScale)
             stop(convertUsage, "the scale must be 1 to " + std::to_string(maxScale));
 
-        Collected c = collect(request);
+        Collected c = collect(request, files);
         if (c.pages.empty()) stop(convertDamaged, "the inputs give no font");
         std::string what;
         const Bytes bytes = format == OutputFormat::cpi
@@ -353,7 +333,7 @@ ConvertReport convertFonts(const ConvertRequest& request) {
         const Bytes out = withGzip(request.output, bytes);
         if (out.empty()) stop(convertUnwritable, request.output + ": nothing could be made");
         std::string why;
-        if (!replaceFile(request.output, out, why))
+        if (!files.replace(request.output, out, why))
             stop(convertUnwritable, request.output + ": cannot write: " + why);
         report.notes = std::move(c.notes);
         std::string inputs;
