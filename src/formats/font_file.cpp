@@ -266,8 +266,7 @@ bool seekTo(Image& f, uint32_t offset) {
     return true;
 }
 
-bool buildFile(Image& f) {
-    const FontSet& s = fontSet;
+bool buildFile(Image& f, const FontSet& s, Trailer trailer) {
     put(f, s.ffh, sizeof(FFH));
     if (!seekTo(f, s.ffh->fihOffset)) return false;
     put(f, s.fih, sizeof(FIH));
@@ -278,13 +277,13 @@ bool buildFile(Image& f) {
         put(f, s.cpih[i], sizeof(CPIH));
         for (int j = 0; j < s.cpih[i]->numFonts; j++) {
             const SFH* font = s.sfh[i][j];
-            const uint8_t* bitmap = bitmapOf(i, font->height);
+            const uint8_t* bitmap = bitmapOf(s, i, font->height);
             if (!bitmap) return false;
             put(f, font, sizeof(SFH));
             put(f, bitmap, 256u * font->height);
         }
     }
-    put(f, fileTrailer, sizeof fileTrailer - 1);
+    if (trailer == Trailer::with) put(f, fileTrailer, sizeof fileTrailer - 1);
     return true;
 }
 
@@ -299,8 +298,10 @@ FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompr
     return readBytes(plain, Source::converted, compressed);
 }
 
-Bytes fontFileBytes() {
+Bytes fontFileBytes() { return fontFileBytes(fontSet, Trailer::with); }
+
+Bytes fontFileBytes(const FontSet& set, Trailer trailer) {
     Image file;
-    if (!fontSet.fih || !buildFile(file)) return {};
+    if (!set.fih || !buildFile(file, set, trailer)) return {};
     return std::move(file.bytes);
 }

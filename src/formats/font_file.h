@@ -3,6 +3,7 @@
 
 #include "formats/bitmap_font.h"
 #include "formats/result.h"
+#include "model/fontset.h"
 
 #include <functional>
 #include <span>
@@ -24,3 +25,6 @@ FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompr
 // The held font set as the bytes of a FONT file: every record at its offset, then the trailer.
 // Empty when the held records do not describe a whole file.
 Bytes fontFileBytes();
+// The same for a font set of records held elsewhere; the trailer only when asked for.
+enum class Trailer { with, without };
+Bytes fontFileBytes(const FontSet& set, Trailer trailer);

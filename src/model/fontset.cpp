@@ -5,14 +5,14 @@
 FontSet fontSet;
 FILE* fontFile;
 
-uint8_t** bitmapSlot(int cp, int height) {
+uint8_t** bitmapSlot(FontSet& set, int cp, int height) {
     switch (height) {
     case 8:
-        return &fontSet.sfb8[cp];
+        return &set.sfb8[cp];
     case 14:
-        return &fontSet.sfb14[cp];
+        return &set.sfb14[cp];
     case 16:
-        return &fontSet.sfb16[cp];
+        return &set.sfb16[cp];
     default:
         return nullptr;
     }
@@ -71,23 +71,25 @@ void emptyCodePageEntry(int i) {
     fontSet.has16[i] = 0;
 }
 
-void layoutOffsets() {
+void layoutOffsets() { layoutOffsets(fontSet); }
+
+void layoutOffsets(FontSet& set) {
     uint32_t offset = sizeof(FFH);
-    fontSet.ffh->fihOffset = offset;
+    set.ffh->fihOffset = offset;
     offset += sizeof(FIH);
-    const int n = fontSet.fih->numCodepages;
+    const int n = set.fih->numCodepages;
     for (int i = 0; i < n; i++) {
         offset += sizeof(CPEH);
-        fontSet.cpeh[i]->cpihOffset = offset;
+        set.cpeh[i]->cpihOffset = offset;
         offset += sizeof(CPIH);
         uint16_t size = 0;
-        for (int s = 0; s < fontSet.cpih[i]->numFonts; s++) {
-            const SFH* f = fontSet.sfh[i][s];
+        for (int s = 0; s < set.cpih[i]->numFonts; s++) {
+            const SFH* f = set.sfh[i][s];
             size += sizeof(SFH) + f->numChars * f->height * ((f->width + 7) / 8);
         }
         offset += size;
-        fontSet.cpih[i]->fontsSize = size;
-        fontSet.cpeh[i]->nextCpehOffset = (i == n - 1) ? 0 : offset;
+        set.cpih[i]->fontsSize = size;
+        set.cpeh[i]->nextCpehOffset = (i == n - 1) ? 0 : offset;
     }
 }
 

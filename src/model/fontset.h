@@ -77,6 +77,8 @@ void clearFontSet();
 // Empties entry i of every per-code-page table without releasing anything.
 void emptyCodePageEntry(int i);
 void layoutOffsets();
+// The same for a font set of records held elsewhere.
+void layoutOffsets(FontSet& set);
 // How much freeFontSet releases. The stages nest: each releases what the ones below it do,
 // plus its own record of code page cp (and font slot), and every code page before cp.
 enum FreeStage : int16_t {
@@ -92,9 +94,14 @@ void freeFontSet(int16_t stage, int16_t cp, int16_t slot);
 
 // The bitmap table entry and the presence flag of a height (8, 14 or 16) of code page cp;
 // nullptr for any other height.
-uint8_t** bitmapSlot(int cp, int height);
+uint8_t** bitmapSlot(FontSet& set, int cp, int height);
+inline uint8_t** bitmapSlot(int cp, int height) { return bitmapSlot(fontSet, cp, height); }
 uint16_t* heightFlag(int cp, int height);
 // The bitmap of that height, or nullptr when the code page has none.
+inline const uint8_t* bitmapOf(const FontSet& set, int cp, int height) {
+    uint8_t** slot = bitmapSlot(const_cast<FontSet&>(set), cp, height);
+    return slot ? *slot : nullptr;
+}
 inline uint8_t* bitmapOf(int cp, int height) {
     uint8_t** slot = bitmapSlot(cp, height);
     return slot ? *slot : nullptr;

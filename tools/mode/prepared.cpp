@@ -1,6 +1,6 @@
 #include "mode.h"
 
-#include "fileio/loader.h"
+#include "files/font_file_at.h"
 #include "files/replace.h"
 #include "files/state_folder.h"
 #include "model/fontset.h"
@@ -21,60 +21,40 @@ bool writePrepared(const std::string& path, const std::vector<uint8_t>& bytes, s
     return false;
 }
 
-template <typename T> void append(std::vector<uint8_t>& out, const T& record) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&record);
-    out.insert(out.end(), p, p + sizeof record);
-}
-
-// Code page `cp` of the held font set alone, as a compact font file of the FONT kind.
+// Code page `cp` of the held font set alone, as a compact font file of the FONT kind: its
+// records as held, laid out as a set of that one code page, without the trailer.
 std::vector<uint8_t> singleCodePageFile(int cp) {
     FFH ffh = *fontSet.ffh;
     FIH fih{1};
     CPEH cpeh = *fontSet.cpeh[cp];
     CPIH cpih = *fontSet.cpih[cp];
-    ffh.fihOffset = sizeof(FFH);
-    cpeh.nextCpehOffset = 0;
-    cpeh.cpihOffset = sizeof(FFH) + sizeof(FIH) + sizeof(CPEH);
-    cpih.fontsSize = 0;
-    for (int s = 0; s < cpih.numFonts; s++)
-        cpih.fontsSize += uint16_t(sizeof(SFH) + 256 * fontSet.sfh[cp][s]->height);
-    std::vector<uint8_t> out;
-    append(out, ffh);
-    append(out, fih);
-    append(out, cpeh);
-    append(out, cpih);
-    for (int s = 0; s < cpih.numFonts; s++) {
-        const SFH& sfh = *fontSet.sfh[cp][s];
-        append(out, sfh);
-        const uint8_t* bitmap = bitmapOf(cp, sfh.height);
-        out.insert(out.end(), bitmap, bitmap + 256 * sfh.height);
-    }
-    return out;
-}
-
-// The loader's text without its number and line end: "No valid file at this path".
-std::string loaderReason() {
-    std::string text = message;
-    size_t colon = text.find(':');
-    if (colon != std::string::npos && colon <= 3) text.erase(0, colon + 1);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
+    FontSet alone{};
+    alone.ffh = &ffh;
+    alone.fih = &fih;
+    alone.cpeh[0] = &cpeh;
+    alone.cpih[0] = &cpih;
+    for (int s = 0; s < maxFonts; s++)
+        alone.sfh[0][s] = fontSet.sfh[cp][s];
+    alone.sfb8[0] = fontSet.sfb8[cp];
+    alone.sfb14[0] = fontSet.sfb14[cp];
+    alone.sfb16[0] = fontSet.sfb16[cp];
+    layoutOffsets(alone);
+    return fontFileBytes(alone, Trailer::without);
 }
 
 // Loads `path` into the empty font set; false with the reason when it cannot be.
 bool loadFile(const std::string& path, std::string& why) {
-    if (path.size() >= sizeof fileName) {
+    // No longer than a name the editor holds.
+    if (path.size() >= std::size_t(nameSize)) {
         why = path + ": name too long";
         return false;
     }
     clearFontSet();
-    std::strcpy(fileName, path.c_str());
-    if (loadFontFile() != 0) {
-        why = path + ": " + loaderReason();
-        return false;
-    }
-    return true;
+    const Result loaded = readFontFileAt(path.c_str()).result;
+    if (loaded.code == 0) return true;
+    // The loader's text without its line end: "No valid file at this path".
+    why = path + ": " + loaded.text.substr(0, loaded.text.find_last_not_of("\r\n") + 1);
+    return false;
 }
 
 int findCodePage(uint16_t codepage) {
@@ -130,7 +110,7 @@ int prepareCodePage(uint16_t codepage, const std::string& file, std::string& lin
             "vorla-mode: code page " + cp + " prepared from " + file + ": fonts " + fontList(index);
         status = 0;
     }
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     return status;
 }
 
@@ -156,6 +136,6 @@ bool readPrepared(uint16_t codepage, std::vector<PreparedFont>& fonts, std::stri
             fonts.push_back({h, std::vector<uint8_t>(bitmap, bitmap + 256 * h)});
         }
     }
-    freeFontSet(6, 0, 0);
+    freeFontSet(freeEverything, 0, 0);
     return index >= 0;
 }
