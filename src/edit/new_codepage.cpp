@@ -11,7 +11,6 @@
 #include "screen/views.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -40,13 +39,8 @@ int16_t addCodePage(uint16_t codepage, int16_t height) {
         std::snprintf(message, messageSize, "316:Not enough memory for CPIH[%d]\n", n);
         return 316;
     }
-    *entry = CPEH{};
-    entry->cpehSize = sizeof(CPEH);
-    entry->deviceType = screenDevice;
-    std::memcpy(entry->deviceName, newDeviceName, sizeof entry->deviceName);
-    entry->codepage = codepage;
-    *info = CPIH{};
-    info->version = cpihVersion;
+    initCodePageEntry(*entry, codepage);
+    initCodePageInfo(*info, 0);
     fontSet.cpeh[n] = entry;
     fontSet.cpih[n] = info;
 

@@ -9,7 +9,6 @@
 #include "screen/views.h"
 
 #include <cstdio>
-#include <cstring>
 
 int16_t newFontSet(uint16_t firstCodepage, int16_t height) {
     FFH* header = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
@@ -17,11 +16,7 @@ int16_t newFontSet(uint16_t firstCodepage, int16_t height) {
         std::snprintf(message, messageSize, "316:Not enough memory for FFH\n");
         return 316;
     }
-    *header = FFH{};
-    header->id0 = fontId0;
-    std::memcpy(header->id, fontId, sizeof header->id);
-    header->pnum = pointerCount;
-    header->ptyp = pointerType;
+    initFileHeader(*header);
     fontSet.ffh = header;
     FIH* info = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
     if (!info) {

@@ -49,11 +49,7 @@ int16_t createFont(int cp, int height) {
     std::memset(bitmap, 0, bytes);
     *bitmapSlot(cp, height) = bitmap;
     *heightFlag(cp, height) = 1;
-    header->height = static_cast<uint8_t>(height);
-    header->width = glyphWidth;
-    header->yAspect = 0;
-    header->xAspect = 0;
-    header->numChars = glyphCount;
+    initFontHeader(*header, height);
     fontSet.sfh[cp][k] = header;
     fontSet.cpih[cp]->numFonts = static_cast<uint16_t>(k + 1);
     // The fonts of a code page being made belong to that code page's step.

@@ -40,10 +40,7 @@ std::vector<CodePageFonts> heldCodePages() {
 Result holdCodePages(const std::vector<CodePageFonts>& pages) {
     FFH* h = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
     if (!h) return {116, "Not enough memory for FFH\n"};
-    h->id0 = fontId0;
-    std::memcpy(h->id, fontId, sizeof h->id);
-    h->pnum = pointerCount;
-    h->ptyp = pointerType;
+    initFileHeader(*h);
     fontSet.ffh = h;
     FIH* fih = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
     if (!fih) return noMemory({116, "Not enough memory for FIH\n"}, freeHeader);
@@ -53,16 +50,12 @@ Result holdCodePages(const std::vector<CodePageFonts>& pages) {
     for (int i = 0; i < int(pages.size()); i++) {
         CPEH* e = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
         if (!e) return noMemory(refusal(116, "Not enough memory for CPEH[%d]\n", i), freeEntry, i);
-        e->cpehSize = sizeof(CPEH);
-        e->deviceType = screenDevice;
-        std::memcpy(e->deviceName, newDeviceName, sizeof e->deviceName);
-        e->codepage = pages[i].codepage;
+        initCodePageEntry(*e, pages[i].codepage);
         fontSet.cpeh[i] = e;
         CPIH* info = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
         if (!info)
             return noMemory(refusal(116, "Not enough memory for CPIH[%d]\n", i), freeEntry, i);
-        info->version = cpihVersion;
-        info->numFonts = uint16_t(pages[i].fonts.size());
+        initCodePageInfo(*info, uint16_t(pages[i].fonts.size()));
         fontSet.cpih[i] = info;
 
         for (int j = 0; j < int(pages[i].fonts.size()); j++) {
@@ -73,9 +66,7 @@ Result holdCodePages(const std::vector<CodePageFonts>& pages) {
                 return j == 0 ? noMemory(text, freeCpInfo, i)
                               : noMemory(text, freeBitmap, i, j - 1);
             }
-            f->height = uint8_t(font.height);
-            f->width = glyphWidth;
-            f->numChars = glyphCount;
+            initFontHeader(*f, font.height);
             fontSet.sfh[i][j] = f;
             uint8_t* bitmap = static_cast<uint8_t*>(fontAlloc(font.glyphs.size()));
             if (!bitmap)

@@ -1,7 +1,10 @@
 // The fixed values of a font file's records, for every place that builds or checks them.
 #pragma once
 
+#include "model/fontset.h"
+
 #include <cstdint>
+#include <cstring>
 
 constexpr uint8_t fontId0 = 0xFF;       // first byte of a plain font file
 constexpr char fontId[] = "FONT   ";    // the kind written and held in memory
@@ -19,3 +22,31 @@ constexpr uint16_t glyphCount = 256;         // SFH numChars
 constexpr char fileTrailer[] = "\r\nThis file was created with the VORLA editor version 1.3a";
 
 static_assert(sizeof fontId == 8 && sizeof fontIdNt == 8 && sizeof newDeviceName == 9);
+
+// The records of what the program makes itself, for a new font set, code page or font: every
+// field the format fixes is set, every other one zero.
+inline void initFileHeader(FFH& h) {
+    h = FFH{};
+    h.id0 = fontId0;
+    std::memcpy(h.id, fontId, sizeof h.id);
+    h.pnum = pointerCount;
+    h.ptyp = pointerType;
+}
+inline void initCodePageEntry(CPEH& e, uint16_t codepage) {
+    e = CPEH{};
+    e.cpehSize = sizeof(CPEH);
+    e.deviceType = screenDevice;
+    std::memcpy(e.deviceName, newDeviceName, sizeof e.deviceName);
+    e.codepage = codepage;
+}
+inline void initCodePageInfo(CPIH& info, uint16_t numFonts) {
+    info = CPIH{};
+    info.version = cpihVersion;
+    info.numFonts = numFonts;
+}
+inline void initFontHeader(SFH& f, int height) {
+    f = SFH{};
+    f.height = static_cast<uint8_t>(height);
+    f.width = glyphWidth;
+    f.numChars = glyphCount;
+}
