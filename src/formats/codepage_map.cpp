@@ -1,5 +1,7 @@
 #include "formats/codepage_map.h"
 
+#include "formats/control_pictures.h"
+
 #include <cstdio>
 #include <iconv.h>
 #include <map>
@@ -7,16 +9,7 @@
 
 namespace {
 
-// What the console fonts of every code page draw at the control codes, where the table
-// itself only knows control characters.
-constexpr char32_t controlGlyphs[32] = {
-    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-constexpr char32_t deleteGlyph = 0x2302;
-constexpr uint8_t deleteByte = 0x7F;
-
-bool isControl(char32_t u) { return u < 0x20 || u == 0x7F; }
+bool isControl(char32_t u) { return u < 0x20 || u == deleteCode; }
 
 struct Table {
     bool known = false;
@@ -64,7 +57,7 @@ Table buildTable(uint16_t codepage) {
     // A character that a real place already shows keeps that place.
     for (int b = 0; b < 256; b++) {
         if (t.own[b] == noCharacter || !isControl(t.own[b])) continue;
-        const char32_t glyph = b == deleteByte ? deleteGlyph : b < 0x20 ? controlGlyphs[b] : 0;
+        const char32_t glyph = controlCodePicture(uint8_t(b));
         if (glyph && t.byteOf.emplace(glyph, uint8_t(b)).second) t.picture[b] = glyph;
     }
     // The control characters themselves come last, behind any picture.
