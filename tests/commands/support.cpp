@@ -85,18 +85,6 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
 
 namespace {
 
-uint32_t u32(const std::vector<uint8_t>& b, std::size_t at) {
-    if (at + 4 > b.size()) throw std::runtime_error("read past the end");
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint16_t u16(const std::vector<uint8_t>& b, std::size_t at) {
-    if (at + 2 > b.size()) throw std::runtime_error("read past the end");
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::vector<uint8_t> slice(const std::vector<uint8_t>& b, std::size_t at, std::size_t n) {
-    if (at + n > b.size()) throw std::runtime_error("read past the end");
-    return {b.begin() + at, b.begin() + at + n};
-}
 std::vector<uint8_t> entryRest(const uint8_t* cpeh) {
     // cpehSize, deviceType, deviceName, codepage, reserved: everything but the two offsets.
     std::vector<uint8_t> out(cpeh, cpeh + 2);
@@ -108,41 +96,9 @@ std::vector<uint8_t> entryRest(const uint8_t* cpeh) {
 
 FontFile readFontFile(const fs::path& path) {
     const std::vector<uint8_t> b = readBytes(path);
-    FontFile file;
     if (b.size() < 25 || b[0] != 0xFF || std::memcmp(&b[1], "FONT   ", 7) != 0)
         throw std::runtime_error("not a FONT file: " + path.string());
-    const uint32_t fih = u32(b, 19);
-    file.compact = fih == 23;
-    const int n = u16(b, fih);
-    std::size_t entry = fih + 2;
-    std::size_t end = 0;
-    for (int i = 0; i < n; i++) {
-        FilePage page;
-        page.entryRest = entryRest(&slice(b, entry, 28)[0]);
-        page.number = u16(b, entry + 16);
-        const uint32_t next = u32(b, entry + 2);
-        const uint32_t info = u32(b, entry + 24);
-        const int fonts = u16(b, info + 2);
-        const uint16_t fontsSize = u16(b, info + 4);
-        std::size_t at = info + 6;
-        for (int s = 0; s < fonts; s++) {
-            FileFont font;
-            font.header = slice(b, at, 6);
-            font.height = b[at];
-            at += 6;
-            font.bitmap = slice(b, at, 256u * font.height);
-            at += font.bitmap.size();
-            page.fonts.push_back(font);
-        }
-        const bool last = i == n - 1;
-        if (info != entry + 28 || fontsSize != at - (info + 6) || (last ? next != 0 : next != at))
-            file.compact = false;
-        end = at;
-        entry = next;
-        file.pages.push_back(page);
-    }
-    file.trailer.assign(b.begin() + static_cast<long>(end), b.end());
-    return file;
+    return readFontFileChain(b);
 }
 
 FontFile heldFontSet() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "font_file_reader.h"
 #include "scratch_folder.h"
 #include "test_support.h"
 
@@ -39,22 +40,7 @@ void partialRedraw(); // drawTitle, drawMenu, selectCodePage
 // How many pixels of colour c lie in the rectangle (both corners inclusive).
 int countColour(int x1, int y1, int x2, int y2, uint8_t c);
 
-// A font file read straight from its bytes.
-struct FileFont {
-    int height = 0;
-    std::vector<uint8_t> header; // the six SFH bytes
-    std::vector<uint8_t> bitmap;
-};
-struct FilePage {
-    uint16_t number = 0;
-    std::vector<uint8_t> entryRest; // CPEH bytes other than the offsets
-    std::vector<FileFont> fonts;
-};
-struct FontFile {
-    std::vector<FilePage> pages;
-    bool compact = true; // offsets and sizes as the compact layout gives them
-    std::string trailer; // what follows the last bitmap
-};
+// A font file read straight from its bytes, by the tests' own reader.
 std::vector<uint8_t> readBytes(const std::filesystem::path& path);
 FontFile readFontFile(const std::filesystem::path& path);
 // The held font set in the same shape, for comparing with a file.

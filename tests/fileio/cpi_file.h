@@ -2,6 +2,7 @@
 // a mistake in those records cannot hide itself.
 #pragma once
 
+#include "font_file_reader.h"
 #include "model/fontset.h"
 #include "test_support.h"
 
@@ -138,7 +139,7 @@ inline Bytes buildFile(const FileSpec& layout) {
     return b;
 }
 
-// ---- An independent reader: follows the chain of a FONT (or FONT.NT) file.
+// ---- The tests' own reader, its code pages in the shape these tests compare.
 struct ReadFont {
     int height;
     Bytes bitmap;
@@ -149,24 +150,12 @@ struct ReadCodepage {
     std::vector<ReadFont> fonts; // slot order
 };
 inline std::vector<ReadCodepage> readChain(const Bytes& b) {
-    const bool nt = std::memcmp(&b[1], "FONT.NT", 7) == 0;
     std::vector<ReadCodepage> cps;
-    const uint32_t fih = get32(b, 19);
-    std::size_t at = fih + 2;
-    const uint32_t n = get16(b, fih);
-    for (uint32_t i = 0; i < n; i++) {
-        ReadCodepage cp{get16(b, at + 16), at, {}};
-        std::size_t p = get32(b, at + 24) + (nt ? at : 0);
-        const uint32_t numFonts = get16(b, p + 2);
-        p += 6;
-        for (uint32_t j = 0; j < numFonts; j++) {
-            const int h = b[p];
-            p += 6;
-            cp.fonts.push_back({h, Bytes(b.begin() + long(p), b.begin() + long(p + 256u * h))});
-            p += 256u * h;
-        }
+    for (const FilePage& page : readFontFileChain(b).pages) {
+        ReadCodepage cp{page.number, page.cpehAt, {}};
+        for (const FileFont& font : page.fonts)
+            cp.fonts.push_back({font.height, font.bitmap});
         cps.push_back(cp);
-        at = get32(b, at + 2) + (nt ? at : 0);
     }
     return cps;
 }
@@ -198,27 +187,18 @@ inline bool sameAsFontSet(const std::vector<ReadCodepage>& cps, std::string* why
 
 // A saved file: compact offsets throughout, nothing between the records, the trailer last.
 inline bool isCompactWithTrailer(const Bytes& b, std::string* why) {
-    auto fail = [&](const std::string& what) {
-        *why = what;
-        return false;
-    };
-    if (b.size() < 25 + trailerSize) return fail("too short");
-    if (b[0] != 0xFF || std::memcmp(&b[1], "FONT   ", 7) != 0) return fail("header id");
-    if (get32(b, 19) != 23) return fail("fihOffset");
-    const uint32_t n = get16(b, 23);
-    std::size_t e = 25;
-    for (uint32_t i = 0; i < n; i++) {
-        if (get32(b, e + 24) != e + 28) return fail("cpihOffset " + std::to_string(i));
-        std::size_t p = e + 34;
-        const uint32_t numFonts = get16(b, e + 30);
-        for (uint32_t j = 0; j < numFonts; j++)
-            p += 6 + 256u * b[p];
-        if (get16(b, e + 32) != p - e - 34) return fail("fontsSize " + std::to_string(i));
-        const uint32_t next = get32(b, e + 2);
-        if (next != (i + 1 < n ? p : 0)) return fail("nextCpehOffset " + std::to_string(i));
-        e = p;
+    try {
+        const FontFile file = readFontFileChain(b);
+        if (file.nt)
+            *why = "header id";
+        else if (!file.compact)
+            *why = "offsets or sizes";
+        else if (file.trailer != std::string(trailerText, trailerSize))
+            *why = "trailer or length";
+        else
+            return true;
+    } catch (const std::exception& e) {
+        *why = e.what();
     }
-    if (b.size() != e + trailerSize) return fail("length " + std::to_string(b.size()));
-    if (std::memcmp(&b[e], trailerText, trailerSize) != 0) return fail("trailer");
-    return true;
+    return false;
 }

@@ -2,6 +2,7 @@
 #include "scratch_folder.h"
 
 #include "fileio/loader.h"
+#include "font_file_reader.h"
 #include "model/alloc.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -51,11 +52,9 @@ Glyphs loaderGlyphs(const std::string& path, uint16_t codepage) {
 uint16_t le16(const std::vector<uint8_t>& d, size_t at) {
     return uint16_t(d.at(at) | d.at(at + 1) << 8);
 }
-uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
-    return le16(d, at) | uint32_t(le16(d, at + 2)) << 16;
-}
 
-// A font file read byte by byte, without the project's records: code page number -> fonts.
+// A font file read by the tests' own reader, without the project's records: code page number ->
+// fonts.
 std::map<uint16_t, Glyphs> readFontFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), {});
@@ -63,20 +62,15 @@ std::map<uint16_t, Glyphs> readFontFile(const std::string& path) {
     EXPECT_GE(d.size(), 25u);
     EXPECT_EQ(d[0], 0xFF);
     EXPECT_EQ(std::string(d.begin() + 1, d.begin() + 8), "FONT   ");
-    size_t fih = le32(d, 19);
-    size_t cpeh = fih + 2;
-    for (unsigned n = le16(d, fih); n > 0; n--) {
-        const uint16_t cp = le16(d, cpeh + 16);
-        size_t at = le32(d, cpeh + 24);
-        const unsigned fonts = le16(d, at + 2);
-        at += 6;
-        for (unsigned f = 0; f < fonts; f++) {
-            const int h = d.at(at);
+    const std::vector<FilePage> pages = readFontFileChain(d).pages;
+    for (std::size_t n = pages.size(); n > 0; n--) {
+        const FilePage& page = pages[pages.size() - n];
+        for (const FileFont& font : page.fonts) {
+            const size_t at = font.at;
             EXPECT_EQ(le16(d, at + 4), 256);
-            out[cp][h].assign(d.begin() + long(at) + 6, d.begin() + long(at) + 6 + 256 * h);
-            at += 6 + 256 * size_t(h);
+            out[page.number][font.height] = font.bitmap;
         }
-        cpeh = le32(d, cpeh + 2);
+        const size_t cpeh = page.next;
         if (n > 1) {
             EXPECT_NE(cpeh, 0u);
         }
