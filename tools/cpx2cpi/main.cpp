@@ -5,15 +5,10 @@
 
 #include "files/replace.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,30 +31,6 @@ const char* const usage =
 int fail(int status, const std::string& text) {
     if (!quiet) std::fprintf(stderr, "cpx2cpi: %s\n", text.c_str());
     return status;
-}
-
-bool readInput(const char* path, std::vector<uint8_t>& data, std::string& why) {
-    const int fd = openRegularFile(path, why);
-    if (fd < 0) return false;
-    // A buffer of the file's own size, not of the bound.
-    struct stat st;
-    const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : maxInput;
-    data.resize(std::min(size, maxInput));
-    std::size_t got = 0;
-    bool ok = true;
-    while (got < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            ok = false;
-        }
-        if (n <= 0) break;
-        got += std::size_t(n);
-    }
-    ::close(fd);
-    data.resize(got);
-    return ok;
 }
 
 } // namespace
@@ -95,7 +66,7 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> data;
     std::string why;
-    if (!readInput(input, data, why))
+    if (!readRegularFile(input, maxInput, data, why))
         return fail(cpxNotCompressed, std::string(input) + ": cannot read: " + why);
 
     std::vector<uint8_t> plain;
