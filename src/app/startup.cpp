@@ -13,6 +13,7 @@
 #include "screen/menu.h"
 #include "screen/views.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +46,9 @@ void endBySignalKeepingWork(int signal) {
 } // namespace
 
 int vorlaMain(int argc, char** argv) {
+    // The desktop's text (the keyboard's input method, the window's title) goes by the
+    // character set the environment names.
+    std::setlocale(LC_CTYPE, "");
     ignoreFileSizeSignal();
     setEndSignalHandler(endBySignalKeepingWork);
     installCommands();

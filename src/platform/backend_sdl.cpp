@@ -4,6 +4,7 @@
 // A frame sends only the tiles of the picture changed since the last one.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <pthread.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +55,8 @@ namespace {
 constexpr int signalLookMs = 100;
 
 SDL_Window* window;
-Display* xDisplay;           // the window's X connection, when it has one
+Display* xDisplay; // the window's X connection, when it has one
+Window xWindow;
 std::string title = "VORLA"; // kept for a window opened later
 bool exposed; // the window lost its contents (shown, resized) and needs a whole frame
 uint32_t lastPresent;
@@ -72,6 +75,23 @@ bool mouseNews;   // the mouse moved or a button changed since the last read
 bool isSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
+}
+
+// SDL converts a title to the locale's characters first, and when one of them does not
+// convert (any character but ASCII in the C locale) it leaves the window's names as they were
+// and loses the conversion's memory. The name that window managers show is UTF-8 whatever the
+// locale, so on X it goes to the window as it is; the older name as near as the locale's
+// encodings come.
+void setX11Title() {
+    const Atom utf8 = XInternAtom(xDisplay, "UTF8_STRING", False);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(title.c_str());
+    const int length = static_cast<int>(title.size());
+    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        XChangeProperty(xDisplay, xWindow, XInternAtom(xDisplay, name, False), utf8, 8,
+                        PropModeReplace, bytes, length);
+    Xutf8SetWMProperties(xDisplay, xWindow, title.c_str(), title.c_str(), nullptr, 0, nullptr,
+                         nullptr, nullptr);
+    XFlush(xDisplay);
 }
 
 // Picture pixels to 32-bit window pixels, each repeated S times across.
@@ -404,6 +424,11 @@ bool backendOpen() {
     // The window surface as the X server's own shared memory image: probing for a GL
     // framebuffer would load a GL driver (threads, tens of ms) for a 640 x 480 picture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL 2.26 takes what Xlib's plain key lookup gives for Latin-1 and converts it to UTF-8
+    // (for every key release, and for key presses without an input method), reading past its
+    // own buffer when the lookup gave UTF-8, as it does in a UTF-8 locale. Xlib's lookup gives
+    // Latin-1 in any locale when told so; the text typed comes through the input method.
+    setenv("_XKB_CHARSET", "ISO8859-1", 1);
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
 
     SDL_Rect area;
@@ -426,6 +451,10 @@ bool backendOpen() {
     xDisplay = SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11
                    ? wm.info.x11.display
                    : nullptr;
+    if (xDisplay) {
+        xWindow = wm.info.x11.window;
+        setX11Title();
+    }
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
     SDL_DisplayMode mode;
     frameMs = 17;
@@ -453,6 +482,7 @@ void backendClose() {
     SDL_DestroyWindow(window);
     window = nullptr;
     xDisplay = nullptr;
+    xWindow = 0;
     SDL_PumpEvents();
     sdlkeys::clear();
     held = latched = 0;
@@ -519,7 +549,11 @@ void backendTextOut(const char* text, bool onScreen) {
 void backendSetTitle(const char* text) {
     if (title == text) return;
     title = text;
-    if (window) SDL_SetWindowTitle(window, text);
+    if (!window) return;
+    if (xDisplay)
+        setX11Title();
+    else
+        SDL_SetWindowTitle(window, text);
 }
 
 // The clipboard is the display's, so there is none before the window opens.
