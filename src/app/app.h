@@ -17,7 +17,8 @@ void cmdEnd();
 std::string windowTitle();
 void showWindowTitle();
 
-// Hands the editor's command table to the screen (start-up, and tests that draw the menu).
+// Hands the editor's command table, and its test for unsaved changes, to the screen (start-up,
+// and tests that draw the menu or the status row).
 void installCommands();
 
 // The keys of the two modes (app/keyboard.cpp), each a row of the command table.

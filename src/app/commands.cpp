@@ -7,6 +7,7 @@
 #include "edit/glyph.h"
 #include "edit/history.h"
 #include "platform/keys.h"
+#include "screen/layout.h"
 #include "screen/menu.h"
 #include "screen/views.h"
 
@@ -93,4 +94,7 @@ const Command commands[] = {
 
 } // namespace
 
-void installCommands() { commandTable = commands; }
+void installCommands() {
+    commandTable = commands;
+    setUnsavedTest(fontSetModified);
+}

@@ -6,6 +6,7 @@
 #include "model/fontset.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "screen/layout.h"
 #include "screen/menu.h"
 #include "screen/views.h"
 
@@ -22,11 +23,19 @@ void movePixelCursor(int dCol, int dRow) {
     drawGrid(h, redrawMoved);
 }
 
+// An edit redraws only the pixels it changed, and the mark of unsaved changes on the status
+// row where it comes or goes: seen in any window manager, and full screen, where no title is.
+bool unsavedMarkStale() { return st.fileOpen && statusRowMarked() != fontSetModified(); }
+void showUnsavedMark() {
+    if (unsavedMarkStale()) drawCodePageList(statusRowOnly);
+}
+
 void editAndShow(PixelOp op) {
     endStroke(); // a key edit is a step of its own, even while a mouse button is held
     editPixel(op);
     drawGrid(st.curHeight, redrawCurrent);
     drawTable(st.curHeight, redrawPixel);
+    showUnsavedMark();
 }
 
 void selectCharacter(int n) {
@@ -107,6 +116,13 @@ void runEditor() {
             handleKey();
         else if (st.mousePresent)
             handleMouse();
+        // After the strokes, pastes and transforms too; nothing is drawn under the pointer.
+        if (unsavedMarkStale()) {
+            const bool pointer = st.mousePresent && st.pointerShown;
+            if (pointer) mouseHide();
+            showUnsavedMark();
+            if (pointer) mouseShow();
+        }
         showWindowTitle();
     }
 }

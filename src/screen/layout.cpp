@@ -33,7 +33,10 @@ void appendShades(char* row, std::size_t size, int count) {
     row[len] = '\0';
 }
 
-void buildStatusRow(char* row, std::size_t size) {
+bool (*unsavedTest)() = nullptr;
+bool markDrawn;
+
+void buildStatusRow(char* row, std::size_t size, bool marked) {
     if (!editorState.fileOpen) {
         std::strcpy(row, "\xB0No CPI open");
         appendShades(row, size, 53);
@@ -44,23 +47,29 @@ void buildStatusRow(char* row, std::size_t size) {
     // The leading shades keep the number field eight characters wide.
     const char* lead = n < 1000 ? "\xB0\xB0\xB0" : n < 10000 ? "\xB0\xB0" : "\xB0";
     const int tail = n < 1000 ? 51 : n < 10000 ? 52 : 53;
-    if (textLength(fileName) < 52) {
+    // The mark counts with the name, so that it never falls off the screen's edge.
+    const char* mark = marked ? "*" : "";
+    if (textLength(fileName) + std::strlen(mark) < 52) {
         std::snprintf(row, size,
                       "%scp%03u\xB0"
                       "8x%02d\xB0",
                       lead, n, height);
         appendText(row, size, fileName);
+        appendText(row, size, mark);
         appendShades(row, size, tail);
     } else {
         std::snprintf(row, size,
                       "%scp%03u\xB0"
-                      "8x%02d\xB0path too long",
-                      lead, n, height);
+                      "8x%02d\xB0path too long%s",
+                      lead, n, height, mark);
         appendShades(row, size, tail - 11);
     }
 }
 
 } // namespace
+
+void setUnsavedTest(bool (*unsaved)()) { unsavedTest = unsaved; }
+bool statusRowMarked() { return markDrawn; }
 
 void drawTitle() {
     clearScreen();
@@ -87,7 +96,8 @@ void drawCodePageList(uint16_t statusOnly) {
     drawRect(rectFilled, 120, 0, 639, 7);
 
     char row[256];
-    buildStatusRow(row, sizeof row);
+    markDrawn = editorState.fileOpen && unsavedTest && unsavedTest();
+    buildStatusRow(row, sizeof row, markDrawn);
     setColor(colourGreen);
     moveTo(120, 0);
     drawText(row);

@@ -86,6 +86,8 @@ Rect tableCell(int h, int n) {
     const int x = p.tx + 8 * (n % 16), y = p.ty + h * (n / 16);
     return {x, y, x + 7, y + h - 1};
 }
+// Drawn anew, with the mark after the name, by the first change after a save.
+const Rect statusRow{120, 0, 639, 7};
 
 // Paints the screen in colour 15, which the editor never draws, and restarts the counts.
 void sentinel() {
@@ -173,13 +175,14 @@ TEST_P(TransformKey, RedrawsTheGridAndTheGlyphsCellOnly) {
     fullPicture();
     sentinel();
     runSession({c.in});
-    std::vector<Rect> allowed = {tableCell(h, 0x9D)};
+    std::vector<Rect> allowed = {statusRow, tableCell(h, 0x9D)};
     for (int r = 0; r < h; r++)
         for (int col = 0; col < 8; col++)
             if ((before[r] ^ want[r]) & (0x80 >> col)) allowed.push_back(gridCell(h, col, r));
-    ASSERT_GT(allowed.size(), 1u);
+    ASSERT_GT(allowed.size(), 2u);
     EXPECT_TRUE(writtenOnlyIn(allowed));
-    EXPECT_EQ(headless::distinctWrites(), 256 * long(allowed.size() - 1) + 8 * h);
+    EXPECT_EQ(headless::distinctWrites(),
+              256 * long(allowed.size() - 2) + 8 * h + statusRow.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TransformKey,
@@ -199,6 +202,7 @@ TEST_F(GlyphKeys, PastesRedrawAsTransformsDoAndAFontPasteItsHeightsViews) {
     EXPECT_EQ(glyphOf(0, 16, 0x42), glyphOf(0, 16, 0x41));
     std::vector<Rect> allowed = gridWithLabels(16);
     allowed.push_back(tableCell(16, 0x42));
+    allowed.push_back(statusRow);
     EXPECT_TRUE(writtenOnlyIn(allowed));
     EXPECT_LT(headless::distinctWrites(), 128 * 256 + 8 * 16) << "only the cells that turned";
     runSession({ctrlZ});

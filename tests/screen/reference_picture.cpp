@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "edit/history.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -47,12 +48,17 @@ void statusRow(Canvas& s) {
         char fields[32];
         std::snprintf(fields, sizeof fields, "cp%03u%c8x%02d%c", n, light, editorState.curHeight,
                       light);
-        const std::string name = fileName; // the tests' names are plain ASCII
+        // The tests' names are plain ASCII; a name with unsaved changes is marked.
+        const std::string name = fileName + std::string(fontSetModified() ? "*" : "");
         row = shades(lead, light) + fields;
         if (name.size() < 52)
             row += name + shades(lead == 3 ? 51 : lead == 2 ? 52 : 53, light);
         else
-            row += "path too long" + shades(lead == 3 ? 40 : lead == 2 ? 41 : 42, light);
+            row += "path too long" + std::string(fontSetModified() ? "*" : "") +
+                   shades(lead == 3   ? 40
+                          : lead == 2 ? 41
+                                      : 42,
+                          light);
     }
     text(s, 120, 0, row, green);
 }
