@@ -75,6 +75,8 @@ const Command commands[] = {
     {scanI, keyInBothModes, nullptr, 0, true, cmdInvertGlyph, "invert every pixel of the glyph",
      ctrlChar('I'), modCtrl},
     {scanDel, keyInBothModes, nullptr, 0, true, cmdClearGlyph, "clear the glyph"},
+    {scanS, keyInBothModes, nullptr, 0, true, cmdSaveAtOnce,
+     "save to the file's own name at once (a new set: as F2)", ctrlChar('S'), modCtrl},
     {scanF12, keyInBothModes, nullptr, 0, false, showKeyHelp, "this list, until any key"},
 
     // The menu bar's items, two shades apart.

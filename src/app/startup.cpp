@@ -71,6 +71,7 @@ int vorlaMain(int argc, char** argv) {
         } else {
             std::snprintf(fileName, sizeof fileName, "%s", argv[1]);
             lastError = openFontSet(loadFontFile);
+            fileNamed = lastError == 0;
         }
         if (lastError != 0) {
             consoleWrite(message);

@@ -14,9 +14,11 @@ void dropFontSet();
 // Whether the open font set may go: at once when no change of it is unsaved, else as the
 // user answers (the screen as it was when not).
 bool mayDropFontSet();
-// The one way a font set comes in, for start-up, "load" and "new": the one held goes with its
-// history, build makes the next one (its result, 0 when it did, and nothing left when not),
-// and the editor then shows it, code page 0 at its first height, or none. build's result.
+// The one way a font set comes in, for start-up, "load" and "new": the one held waits aside
+// while build makes the next one (its result, 0 when it did, and nothing left when not), then
+// goes with its history, and the editor shows the new one, code page 0 at its first height,
+// or none. build's result; promptEscaped when the user left a question of build with Esc, and
+// the font set held before is back, with its history, the editor state untouched.
 int16_t openFontSet(int16_t (*build)());
 
 // New font file
@@ -28,7 +30,8 @@ int16_t newFontSet(uint16_t firstCodepage, int16_t height);
 void cmdNewCP();
 int16_t askNewCodePage();
 // The question of "new" and "newCP" that follows the number: the height of the code page's
-// first fonts, 0 for all three. 0, or 310 for a height that is none of 8, 14 and 16.
+// first fonts, 0 for all three. 0, 310 for a height that is none of 8, 14 and 16, or
+// promptEscaped.
 int16_t askInitialHeight(int16_t& height);
 int16_t addCodePage(uint16_t codepage, int16_t height);
 

@@ -12,8 +12,13 @@ void dropFontSet() {
 bool mayDropFontSet() { return !fontSetModified() || askDropChanges(); }
 
 int16_t openFontSet(int16_t (*build)()) {
-    dropFontSet();
+    holdFontSetAside();
     const int16_t result = build();
+    if (result == promptEscaped) {
+        bringFontSetBack();
+        return result;
+    }
+    dropFontSetAside();
     editorState.fileOpen = result == 0 ? 1 : 0;
     if (result == 0) {
         editorState.curCp = 0;

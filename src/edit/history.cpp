@@ -59,6 +59,16 @@ Step pending;        // glyph changes not yet a step: a stroke in progress, or o
 bool pendingOpen, inStroke;
 std::size_t stepLimit = historyStepLimit, byteLimit = historyByteLimit;
 
+// A font set waiting aside while another is opened, with the history as it stood.
+struct Aside {
+    bool held;
+    FontSet set;
+    std::deque<Step> steps;
+    std::size_t applied, bytes;
+    long dropped, savedAt;
+};
+Aside aside;
+
 long stateNow() { return dropped + static_cast<long>(applied); }
 
 Where current() { return {editorState.curCp, editorState.curHeight, editorState.curChar}; }
@@ -233,7 +243,9 @@ bool fontSetModified() {
     return savedAt != stateNow();
 }
 
-void clearHistory() {
+namespace {
+
+void emptyHistory() {
     for (Step& s : steps)
         release(s);
     steps.clear();
@@ -243,6 +255,53 @@ void clearHistory() {
     dropped = 0;
     savedAt = 0;
     bytes = 0;
+}
+
+} // namespace
+
+void clearHistory() {
+    emptyHistory();
+    dropFontSetAside();
+}
+
+void holdFontSetAside() {
+    dropFontSetAside();
+    commitPending();
+    aside.held = true;
+    aside.set = fontSet;
+    aside.steps = std::move(steps);
+    aside.applied = applied;
+    aside.bytes = bytes;
+    aside.dropped = dropped;
+    aside.savedAt = savedAt;
+    steps.clear();
+    emptyHistory();
+    clearFontSet();
+}
+
+void bringFontSetBack() {
+    if (!aside.held) return;
+    emptyHistory();
+    freeFontSet(freeEverything, 0, 0);
+    fontSet = aside.set;
+    steps = std::move(aside.steps);
+    applied = aside.applied;
+    bytes = aside.bytes;
+    dropped = aside.dropped;
+    savedAt = aside.savedAt;
+    aside = Aside{};
+}
+
+void dropFontSetAside() {
+    if (!aside.held) return;
+    for (Step& s : aside.steps)
+        release(s);
+    // freeFontSet works on the font set in use: the one aside takes its place meanwhile.
+    const FontSet inUse = fontSet;
+    fontSet = aside.set;
+    freeFontSet(freeEverything, 0, 0);
+    fontSet = inUse;
+    aside = Aside{};
 }
 
 void setHistoryLimits(std::size_t maxSteps, std::size_t maxBytes) {

@@ -92,7 +92,7 @@ int16_t addCodePage(uint16_t codepage, int16_t height) {
 
 int16_t askInitialHeight(int16_t& height) {
     char answer[256];
-    prompt("Initial font height(8,14,16,all)", answer);
+    if (prompt("Initial font height(8,14,16,all)", answer) == wordEscaped) return promptEscaped;
     const uint16_t value = wordValue(answer);
     if (value != 0 && value != 8 && value != 14 && value != 16) {
         std::snprintf(message, messageSize, "310:Wrong height (%u)\n", unsigned{value});
@@ -109,7 +109,7 @@ int16_t askNewCodePage() {
         return 305;
     }
     char answer[256];
-    prompt("Codepage number:", answer);
+    if (prompt("Codepage number:", answer) == wordEscaped) return promptEscaped;
     const uint16_t number = wordValue(answer);
     for (int i = 0; i < n; i++) {
         if (fontSet.cpeh[i]->codepage == number) {
@@ -125,11 +125,12 @@ int16_t askNewCodePage() {
 
 void cmdNewCP() {
     drawCommandLabel("newCP");
-    lastError = askNewCodePage();
-    if (lastError != 0)
-        messageBox("Codepage not created", message, dialogAnyKey);
-    else
+    const int16_t result = askNewCodePage();
+    if (result != promptEscaped) lastError = result;
+    if (result == 0)
         editorState.curCp = static_cast<uint16_t>(fontSet.fih->numCodepages - 1);
+    else if (result != promptEscaped)
+        messageBox("Codepage not created", message, dialogAnyKey);
     layoutOffsets();
     drawTitle();
     drawMenu();

@@ -38,7 +38,7 @@ int16_t newFontSet(uint16_t firstCodepage, int16_t height) {
 
 int16_t askNewFontSet() {
     char answer[256];
-    prompt("First codepage number:", answer);
+    if (prompt("First codepage number:", answer) == wordEscaped) return promptEscaped;
     const uint16_t number = wordValue(answer);
     int16_t height;
     if (const int16_t refused = askInitialHeight(height)) return refused;
@@ -48,7 +48,12 @@ int16_t askNewFontSet() {
 void cmdNew() {
     if (!mayDropFontSet()) return;
     drawCommandLabel("new");
-    lastError = openFontSet([] { return attemptUntilGivenUp("CPI not created", askNewFontSet); });
-    if (lastError == 0) std::snprintf(fileName, nameSize, "new CPI");
+    const int16_t result =
+        openFontSet([] { return attemptUntilGivenUp("CPI not created", askNewFontSet); });
+    if (result != promptEscaped) lastError = result;
+    if (result == 0) {
+        std::snprintf(fileName, nameSize, "new CPI");
+        fileNamed = false;
+    }
     redrawScreen();
 }

@@ -87,14 +87,16 @@ int16_t askNewFont() {
         return 309;
     }
     char answer[256];
-    prompt("Font height(8,14,16)", answer);
+    if (prompt("Font height(8,14,16)", answer) == wordEscaped) return promptEscaped;
     return addFont(static_cast<int16_t>(wordValue(answer)));
 }
 
 void cmdNewF() {
     drawCommandLabel("newF");
-    lastError = askNewFont();
-    if (lastError != 0) messageBox("Font not created", message, dialogAnyKey);
+    const int16_t result = askNewFont();
+    if (result != promptEscaped) lastError = result;
+    if (result != 0 && result != promptEscaped)
+        messageBox("Font not created", message, dialogAnyKey);
     layoutOffsets();
     redrawScreen();
 }

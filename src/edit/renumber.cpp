@@ -11,7 +11,7 @@
 
 int16_t renumberCodePage() {
     char answer[256];
-    prompt("Codepage number", answer);
+    if (prompt("Codepage number", answer) == wordEscaped) return promptEscaped;
     const uint16_t number = wordValue(answer);
     const int cur = editorState.curCp;
     for (int i = 0; i < fontSet.fih->numCodepages; i++) {
@@ -29,7 +29,9 @@ int16_t renumberCodePage() {
 
 void cmdNumber() {
     drawCommandLabel("number");
-    lastError = renumberCodePage();
-    if (lastError != 0) messageBox("Number not changed", message, dialogAnyKey);
+    const int16_t result = renumberCodePage();
+    if (result != promptEscaped) lastError = result;
+    if (result != 0 && result != promptEscaped)
+        messageBox("Number not changed", message, dialogAnyKey);
     redrawScreen();
 }

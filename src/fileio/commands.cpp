@@ -2,6 +2,7 @@
 
 #include "edit/edit.h"
 #include "edit/history.h"
+#include "fileio/file_names.h"
 #include "fileio/loader.h"
 #include "fileio/writer.h"
 #include "model/editor_state.h"
@@ -11,22 +12,69 @@
 #include "screen/views.h"
 
 #include <cstdio>
+#include <cstring>
 
-// A name too long for fileName is refused whole: its first bytes would name another file.
+namespace {
+
+// The Filename prompt. A name too long for fileName is refused whole (false): its first bytes
+// would name another file.
+bool askFileName(WordRead& read, std::string& path) {
+    char typed[nameSize];
+    read = prompt("Filename", typed, fileNameTab);
+    path = expandHome(typed);
+    return read == wordWhole && path.size() < nameSize;
+}
+
+// The file's name changes only once the file is read or written.
+void nameTheFile(const char* path) {
+    if (path != fileName) std::snprintf(fileName, nameSize, "%s", path);
+    fileNamed = true;
+}
+
+int16_t saveTo(const char* path) {
+    const int16_t result = saveFontFileTo(path);
+    if (result == 0) {
+        nameTheFile(path);
+        markFontSetSaved();
+    }
+    return result;
+}
+
+int16_t saveUnderItsName() { return saveTo(fileName); }
+
+} // namespace
+
 int16_t loadPrompt() {
-    if (prompt("Filename", fileName)) return loadFontFile();
-    std::snprintf(message, messageSize, "100:No valid file at this path\n");
-    return 100;
+    WordRead read;
+    std::string path;
+    const bool fits = askFileName(read, path);
+    if (read == wordEscaped) return promptEscaped;
+    if (!fits) {
+        std::snprintf(message, messageSize, "100:No valid file at this path\n");
+        return 100;
+    }
+    // The loader reads the file fileName names; a refused file leaves the name as it was.
+    char kept[nameSize];
+    std::memcpy(kept, fileName, nameSize);
+    std::snprintf(fileName, nameSize, "%s", path.c_str());
+    const int16_t result = loadFontFile();
+    if (result == 0)
+        nameTheFile(fileName);
+    else
+        std::memcpy(fileName, kept, nameSize);
+    return result;
 }
 
 int16_t savePrompt() {
-    if (!prompt("Filename", fileName)) {
+    WordRead read;
+    std::string path;
+    const bool fits = askFileName(read, path);
+    if (read == wordEscaped) return promptEscaped;
+    if (!fits) {
         std::snprintf(message, messageSize, "200:Cannot create file at this path\n");
         return 200;
     }
-    const int16_t result = saveFontFile();
-    if (result == 0) markFontSetSaved();
-    return result;
+    return saveTo(path.c_str());
 }
 
 std::string missingBytesNotice() {
@@ -50,13 +98,29 @@ int16_t loadUntilGivenUp() {
 void cmdLoad() {
     if (!mayDropFontSet()) return;
     drawCommandLabel("load");
-    lastError = openFontSet(loadUntilGivenUp);
-    editorState.curCp = 0; // after an abandoned load too, which keeps the height as it was
+    const int16_t result = openFontSet(loadUntilGivenUp);
+    if (result != promptEscaped) {
+        lastError = result;
+        editorState.curCp = 0; // after an abandoned load too, which keeps the height as it was
+    }
     redrawScreen();
 }
 
 void cmdSave() {
     drawCommandLabel("save");
-    lastError = attemptUntilGivenUp("CPI file not saved", savePrompt);
+    const int16_t result = attemptUntilGivenUp("CPI file not saved", savePrompt);
+    if (result != promptEscaped) lastError = result;
+    redrawScreen();
+}
+
+void cmdSaveAtOnce() {
+    if (!fileNamed) {
+        cmdSave();
+        return;
+    }
+    drawCommandLabel("save");
+    // Tried again, it asks for a name: the same one would be refused the same way.
+    const int16_t result = attemptUntilGivenUp("CPI file not saved", savePrompt, saveUnderItsName);
+    if (result != promptEscaped) lastError = result;
     redrawScreen();
 }

@@ -4,10 +4,15 @@
 #include <cstdint>
 #include <string>
 
+// The Filename prompt, then the load or the save; promptEscaped for Esc. The file's name
+// changes only when the file is read or written.
 int16_t loadPrompt();
 // "NAME ends early: N bytes missing, shown blank\n" for a load that found the file cut off.
 std::string missingBytesNotice();
 void cmdLoad();
 int16_t savePrompt();
 void cmdSave();
+// Ctrl+S: the save of "save" to the file's own name, without asking it; "save" itself while
+// the font set has no file yet.
+void cmdSaveAtOnce();
 void cmdUse();

@@ -72,8 +72,9 @@ void cmdUse() {
     // Both words: the command saves first.
     drawCommandLabel("save");
     drawCommandLabel("use");
-    lastError = attemptUntilGivenUp("CPI file not saved", savePrompt);
-    if (lastError == 0) {
+    const int16_t result = attemptUntilGivenUp("CPI file not saved", savePrompt);
+    if (result != promptEscaped) lastError = result;
+    if (result == 0) {
         const unsigned codepage = fontSet.cpeh[editorState.curCp]->codepage;
         // The console's font can be changed only while it is a text console.
         lendConsole(true);

@@ -7,6 +7,9 @@ constexpr int nameSize = 256;
 constexpr int messageSize = 256;
 
 extern char fileName[nameSize]; // initially "Nie_wybrano_pliku"
+// Whether fileName names the file the font set was read from or last written to: not so at
+// the start, nor after "new".
+extern bool fileNamed;
 extern char message[messageSize];
 extern int16_t lastError;
 

@@ -78,21 +78,37 @@ void rubOut(std::string& line) {
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // One typed line; cut tells whether a word ran past the limit. What was typed beyond it is not
-// shown, and taking a character back shows the line as it now stands, cut no longer.
-std::string readLine(bool& cut) {
+// shown, and taking a character back shows the line as it now stands, cut no longer. Esc
+// ends it with escaped set and nothing kept.
+std::string readLine(bool& cut, bool& escaped, TabKey tab) {
     std::string line;
-    cut = false;
+    cut = escaped = false;
     bool ended = false; // a blank was typed past the limit: the word before it was whole
+    int tabs = 0;       // Tabs in a row, the one being handled included
     for (;;) {
         const KeyEvent k = takeKey();
         const uint8_t scan = scanOf(k.code);
+        tabs = scan == scanTab ? tabs + 1 : 0;
         if (scan == scanEnter) {
             echo("\n");
             return line;
         }
+        if (scan == scanEsc) {
+            escaped = true;
+            return "";
+        }
         if (scan == scanBackspace) {
             rubOut(line);
             cut = ended = false;
+            continue;
+        }
+        if (scan == scanTab && tab) {
+            // What the prompt adds is all or nothing: part of a name would name another file.
+            const std::string added = tab(line, tabs);
+            if (!added.empty() && line.size() + added.size() <= lineLimit) {
+                line += added;
+                echo(added.c_str());
+            }
             continue;
         }
         const std::string typed = scan == scanTab ? std::string("\t") : std::string(k.text);
@@ -116,7 +132,7 @@ void consoleWrite(const char* text) {
     if (surface::open) echo(text);
 }
 
-bool consoleReadWord(char* buffer, std::size_t size) {
+WordRead consoleReadAnswer(char* buffer, std::size_t size, TabKey tab) {
     for (;;) {
         std::size_t start = 0;
         while (start < pending.size() && blank(pending[start]))
@@ -135,12 +151,20 @@ bool consoleReadWord(char* buffer, std::size_t size) {
             }
             word.copy(buffer, word.size());
             buffer[word.size()] = '\0';
-            return whole;
+            return whole ? wordWhole : wordCut;
         }
-        bool cut;
-        pending = readLine(cut);
+        bool cut, escaped;
+        pending = readLine(cut, escaped, tab);
         cutAt = cut ? pending.size() : std::string::npos;
+        if (escaped) {
+            buffer[0] = '\0';
+            return wordEscaped;
+        }
     }
+}
+
+bool consoleReadWord(char* buffer, std::size_t size) {
+    return consoleReadAnswer(buffer, size, nullptr) == wordWhole;
 }
 
 void consoleReset() {

@@ -83,8 +83,20 @@ void consoleWrite(const char* text);
 // One word from standard input (typed keys with echo at the text position), at most
 // size - 1 bytes and a terminating zero; white space is skipped across lines, and what
 // follows the word on its line stays for the next read. False when the word was longer than
-// that, or than a typed line may be: the buffer then holds its first bytes.
+// that, or than a typed line may be: the buffer then holds its first bytes. Esc ends the
+// read with nothing in the buffer: false as well.
 bool consoleReadWord(char* buffer, std::size_t size);
+// What Tab adds to a typed line where a question gives it a meaning: handed the line typed so
+// far and how many Tabs in a row this one makes, the text to add at its end ("" for none).
+// Without one Tab types a blank.
+using TabKey = std::string (*)(const std::string& line, int tabsInARow);
+enum WordRead : uint8_t {
+    wordWhole,
+    wordCut,     // the word did not fit: the buffer holds its first bytes
+    wordEscaped, // Esc: nothing read, the buffer empty, the line typed so far dropped
+};
+// consoleReadWord, telling a word that did not fit from an Esc, with Tab as tab says.
+WordRead consoleReadAnswer(char* buffer, std::size_t size, TabKey tab);
 // Forgets typed input that no word was read from yet.
 void consoleReset();
 

@@ -1,6 +1,7 @@
 #include "screen/dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "model/shared.h"
@@ -28,6 +29,18 @@ const char* const dropRow =
 constexpr int boxColumns = 42;
 constexpr int maxTitle = boxColumns - 2;
 constexpr int boxLeft = 152, boxTop = 184, boxRight = 487, boxBottom = 215;
+// A prompt's list of names grows the box down from its bottom row to above the lower rule.
+constexpr int listTop = 208, listLimit = 463;
+
+// What lay where the list of names is, while one is shown.
+bool listShown;
+SavedArea underList;
+
+void takeListAway() {
+    if (!listShown) return;
+    restoreArea(underList);
+    listShown = false;
+}
 
 const char* bottomRow(uint16_t style) {
     switch (style) {
@@ -45,6 +58,7 @@ const char* bottomRow(uint16_t style) {
 } // namespace
 
 void drawDialog(uint16_t colour, uint16_t style, const char* title) {
+    takeListAway();
     setTextPosition(13, 21);
 
     char titleRow[boxColumns + 1];
@@ -86,9 +100,9 @@ uint16_t messageBox(const char* title, const char* text, uint16_t style) {
     return answerYes;
 }
 
-int16_t attemptUntilGivenUp(const char* title, int16_t (*attempt)()) {
-    int16_t result = attempt();
-    while (result != 0) {
+int16_t attemptUntilGivenUp(const char* title, int16_t (*attempt)(), int16_t (*first)()) {
+    int16_t result = first ? first() : attempt();
+    while (result != 0 && result != promptEscaped) {
         if (messageBox(title, message, dialogYesNo) == answerNo) break;
         result = attempt();
     }
@@ -145,9 +159,74 @@ bool askDropChanges() {
     return false;
 }
 
-bool prompt(const char* title, char* buffer) {
+WordRead prompt(const char* title, char* buffer, TabKey tab) {
     drawDialog(colourGreen, dialogPlain, title);
-    return consoleReadWord(buffer, 256);
+    return consoleReadAnswer(buffer, 256, tab);
+}
+
+void showPromptChoices(const std::vector<std::string>& names) {
+    constexpr int inner = boxColumns - 2, cell = 8;
+    constexpr int maxRows = (listLimit - listTop + 1) / cell - 1; // the bottom row comes last
+    // Rows of names two blanks apart; a name wider than a row is cut.
+    std::vector<std::string> rows;
+    std::vector<std::size_t> shownUpTo; // names on the rows so far
+    std::string row;
+    std::size_t used = 0;
+    for (const std::string& name : names) {
+        std::string shown = name;
+        while (textLength(shown.c_str()) > inner) {
+            // A whole character at a time, never half of one.
+            while (shown.size() > 1 && (static_cast<uint8_t>(shown.back()) & 0xC0) == 0x80)
+                shown.pop_back();
+            shown.pop_back();
+        }
+        const std::size_t length = textLength(shown.c_str());
+        if (used > 0 && used + 2 + length > inner) {
+            rows.push_back(row);
+            shownUpTo.push_back(&name - names.data());
+            row.clear();
+            used = 0;
+        }
+        if (used > 0) {
+            row += "  ";
+            used += 2;
+        }
+        row += shown;
+        used += length;
+    }
+    if (used > 0) {
+        rows.push_back(row);
+        shownUpTo.push_back(names.size());
+    }
+    if (rows.size() > maxRows) {
+        rows.resize(maxRows);
+        char more[32];
+        std::snprintf(more, sizeof more, "and %zu more", names.size() - shownUpTo[maxRows - 2]);
+        rows.back() = more;
+    }
+
+    takeListAway();
+    const int bottom = listTop + cell * (static_cast<int>(rows.size()) + 1) - 1;
+    underList = saveArea(boxLeft, listTop, boxRight, bottom);
+    listShown = true;
+    setFillMask(solidFill);
+    setColor(colourBlack);
+    drawRect(rectFilled, boxLeft, listTop, boxRight, bottom);
+    setColor(colourGreen);
+    for (std::size_t r = 0; r < rows.size(); r++) {
+        const int y = listTop + cell * static_cast<int>(r);
+        moveTo(boxLeft, y);
+        drawText("\xB1");
+        moveTo(boxRight - cell + 1, y);
+        drawText("\xB1");
+    }
+    moveTo(boxLeft, bottom - cell + 1);
+    drawText(plainRow);
+    setColor(colourLightGrey);
+    for (std::size_t r = 0; r < rows.size(); r++) {
+        moveTo(boxLeft + cell, listTop + cell * static_cast<int>(r));
+        drawText(rows[r].c_str());
+    }
 }
 
 uint16_t wordValue(const char* word) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 // The bottom row of the box.
 enum DialogStyle : uint16_t {
     dialogPlain = 0,  // a prompt's: shades only
@@ -17,9 +19,13 @@ enum DialogAnswer : uint16_t { answerYes = 0, answerNo = 1 };
 void drawDialog(uint16_t colour, uint16_t style, const char* title);
 // answerYes (always, unless the style waits for y or n) or answerNo.
 uint16_t messageBox(const char* title, const char* text, uint16_t style);
-// Runs attempt until it gives 0 or, shown its refusal in a message box with this title and
-// "again?(y/n)", the user answers n; the last attempt's result.
-int16_t attemptUntilGivenUp(const char* title, int16_t (*attempt)());
+// The result of an operation whose question the user left with Esc: nothing was done and
+// nothing is to be shown. Never the number of a message.
+constexpr int16_t promptEscaped = -1;
+// Runs attempt until it gives 0 or promptEscaped or, shown its refusal in a message box with
+// this title and "again?(y/n)", the user answers n; the last attempt's result. first, where
+// given, is the first try instead of attempt.
+int16_t attemptUntilGivenUp(const char* title, int16_t (*attempt)(), int16_t (*first)() = nullptr);
 // A message box as tall as its lines need and as wide as the screen, in the middle of it: the
 // title and "anykey" in the frame, a line of text per row. Lines beyond what the screen holds
 // (listBoxRows) are left out; each line is cut at listBoxColumns characters.
@@ -29,9 +35,13 @@ constexpr int listBoxColumns = 78; // the 80 columns of the screen less the fram
 // Asks whether unsaved changes may be dropped: true for y. On n the box is taken away again
 // and the screen is as it was.
 bool askDropChanges();
-// One word into a 256-byte buffer; false when the word did not fit (the buffer then holds its
-// first 255 bytes).
-bool prompt(const char* title, char* buffer);
+// One word into a 256-byte buffer: wordCut when it did not fit (the buffer then holds its
+// first 255 bytes), wordEscaped for Esc. tab gives Tab its meaning at this prompt.
+WordRead prompt(const char* title, char* buffer, TabKey tab = nullptr);
+// Names offered at the prompt on the screen: the box grows down to list them, as many rows as
+// the screen holds above the menu, and a last row telling how many more there are. The next
+// box drawn takes the list away again.
+void showPromptChoices(const std::vector<std::string>& names);
 // A typed word's value: its leading decimal number with an optional sign, modulo 65536;
 // 0 when it does not begin with a number.
 uint16_t wordValue(const char* word);

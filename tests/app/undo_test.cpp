@@ -244,7 +244,6 @@ TEST_F(Undo, TheModifiedStateAndTheTitleMark) {
             case failedSave:
                 headless::queueKey(fKey(2));
                 headless::queueText((dir / "missing" / "x.cpi").string() + "\nn");
-                name = "x.cpi";
                 break;
             case undo:
                 headless::queueKey(ctrlZ.key, ctrlZ.mods);

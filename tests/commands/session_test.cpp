@@ -464,7 +464,8 @@ const LoadCase loadCases[] = {
     {"h14_h16", "{h14h16}\n", true, 16, "{h14h16}", 0},
     {"h8_h16", "{h8h16}\n", true, 8, "{h8h16}", 0},
     {"h14", "{h14}\n", true, 14, "{h14}", 0},
-    {"missing_given_up", "{missing}\nn", false, 12, "{missing}", 1},
+    // A refused file does not become the name: it stays the one saved last by SetUp.
+    {"missing_given_up", "{missing}\nn", false, 12, "{h14}", 1},
     {"missing_twice_then_h8_h16", "{missing}\ny{missing}\nY{h8h16}\n", true, 8, "{h8h16}", 2},
 };
 
@@ -567,7 +568,7 @@ void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
 const SaveCase saveCases[] = {
     {"good", "{good}\n", "{good}", 0, true},
-    {"bad_given_up", "{bad}\nn", "{bad}", 1, false},
+    {"bad_given_up", "{bad}\nn", "Nie_wybrano_pliku", 1, false},
     {"bad_twice_then_good", "{bad}\nqy{bad}\ny{good}\n", "{good}", 2, true},
 };
 

@@ -137,7 +137,7 @@ TEST_F(UseTest, AFailedSaveIsOfferedAgainAndGivingUpRunsNothing) {
     EXPECT_FALSE(fs::exists(log_)) << "a command ran after the save was given up";
     EXPECT_EQ(headless::consoleText(), "200:Cannot create file at this path\n");
     EXPECT_EQ(lastError, 200);
-    EXPECT_STREQ(fileName, bad.c_str());
+    EXPECT_STREQ(fileName, "Nie_wybrano_pliku") << "the name of a file never written";
     EXPECT_TRUE(screenIsRedrawn(fullRedraw));
 
     headless::reset();

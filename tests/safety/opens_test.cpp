@@ -75,7 +75,7 @@ TEST_P(Opens, LoadInASessionRefusesItWith100) {
         headless::queueText(name + "\nn");
         cmdLoad();
         return headless::consoleText() == noFile && editorState.fileOpen == 0 &&
-                       fontSet.ffh == nullptr && name == fileName
+                       fontSet.ffh == nullptr && std::strcmp(fileName, "Nie_wybrano_pliku") == 0
                    ? 0
                    : 1;
     });
