@@ -3,6 +3,9 @@
 
 #include "screen/dialog.h"
 
+#include <algorithm>
+#include <cstdio>
+
 using namespace screentest;
 
 namespace {
@@ -133,6 +136,37 @@ TEST_F(ScreenTest, PromptFillsFileName) {
     headless::queueText("EGA.CPI\n");
     prompt("Filename", fileName);
     EXPECT_STREQ(fileName, "EGA.CPI");
+}
+
+// More names than the screen holds above the menu: 30 rows of them, a row that counts the rest,
+// and the box's bottom row just above the lower rule; a long name is cut to a row. The next
+// box takes the list away.
+TEST_F(ScreenTest, PromptChoicesFillTheScreenAndGoWithTheNextBox) {
+    sentinel();
+    drawDialog(2, 0, "Filename");
+    const std::vector<uint8_t> before(headless::pixels(), headless::pixels() + 640 * 480);
+    std::vector<std::string> names = {std::string(45, 'L')};
+    for (int i = 0; i < 300; i++) {
+        char name[8];
+        std::snprintf(name, sizeof name, "n%03d", i);
+        names.push_back(name);
+    }
+    showPromptChoices(names);
+    EXPECT_TRUE(textAt(160, 208, std::string(40, 'L'), 7, 0));
+    // Seven names of four characters fill a row of 40 with two blanks between them.
+    EXPECT_TRUE(textAt(160, 216, "n000  n001  n002  n003  n004  n005  n006", 7, 0));
+    EXPECT_TRUE(textAt(160, 440, "n196  n197  n198  n199  n200  n201  n202", 7));
+    EXPECT_TRUE(textAt(160, 448, "and 97 more", 7, 0));
+    EXPECT_TRUE(textAt(152, 448, shade, 2, 0));
+    EXPECT_TRUE(textAt(480, 448, shade, 2, 0));
+    EXPECT_TRUE(textAt(152, 456, shades(42, '\xB1'), 2, 0));
+    EXPECT_TRUE(areaIs(0, 464, 639, 479, 15)) << "the list reached the menu";
+    EXPECT_TRUE(areaIs(0, 208, 151, 463, 15));
+    EXPECT_TRUE(areaIs(488, 208, 639, 463, 15));
+
+    drawDialog(6, 2, "CPI file not saved");
+    EXPECT_TRUE(
+        std::equal(before.begin() + 640 * 216, before.end(), headless::pixels() + 640 * 216));
 }
 
 TEST(WordValue, LeadingNumberModulo65536) {

@@ -1,0 +1,282 @@
+// Saving as it is done every day, in scripted sessions: Ctrl+S, the Filename prompt's Tab and
+// ~, a name that changes only with a file written, and the status row's mark of unsaved work.
+#include "scratch_folder.h"
+#include "session.h"
+
+#include "app/app.h"
+#include "edit/history.h"
+#include "fileio/writer.h"
+#include "model/editor_state.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "platform/fonts.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+EditorState& st = editorState;
+
+constexpr uint16_t kEsc = keyCode(scanEsc, 0x1B);
+const Input ctrlS = key(keyCode(scanS, ctrlChar('S')), modCtrl);
+const Input ctrlZ = key(keyCode(scanZ, ctrlChar('Z')), modCtrl);
+const Input ctrlY = key(keyCode(scanY, ctrlChar('Y')), modCtrl);
+const Input ctrlI = key(keyCode(scanI, ctrlChar('I')), modCtrl);
+
+std::vector<uint8_t> bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::map<std::string, std::vector<uint8_t>> filesIn(const fs::path& dir) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files[e.path().string()] = bytesOf(e.path());
+    return files;
+}
+
+// The text at (x, y) in the 8 x 8 font and this colour, other pixels of its cells black.
+::testing::AssertionResult textAt(int x, int y, const std::string& cp437, int colour) {
+    for (std::size_t k = 0; k < cp437.size(); k++)
+        for (int r = 0; r < 8; r++)
+            for (int b = 0; b < 8; b++) {
+                const int px = x + 8 * static_cast<int>(k) + b;
+                const bool set = font8x8[static_cast<uint8_t>(cp437[k])][r] & (0x80 >> b);
+                if (headless::pixel(px, y + r) != (set ? colour : colourBlack))
+                    return ::testing::AssertionFailure() << "character " << k << " of \"" << cp437
+                                                         << "\" at (" << px << ", " << y + r << ")";
+            }
+    return ::testing::AssertionSuccess();
+}
+
+// Typed characters, and Tab and Backspace, as keys.
+std::vector<Input> typed(const std::string& text) {
+    std::vector<Input> keys;
+    for (const char c : text)
+        keys.push_back(key(c == '	' ? kTab
+                           : c == ''     ? kBackspace
+                                          : keyCodeForChar(static_cast<unsigned char>(c))));
+    return keys;
+}
+
+// One folder for every file of a session: the open font set's EGA.CPI, a home folder with
+// fonts/ in it, and names for Tab to find.
+class Saving : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetEverything();
+        if (const char* h = std::getenv("HOME")) home = h;
+        setenv("HOME", (dir / "home").c_str(), 1);
+        fs::create_directories(dir / "home" / "fonts");
+        buildFontSet({{437, {16, 8}}, {850, {8}}}, randomGlyphs);
+        for (const char* name : {"alpha.cpi", "beta.cpi", "betamax.cpi", "home/fonts/in.cpi"}) {
+            std::snprintf(fileName, nameSize, "%s", (dir / name).c_str());
+            ASSERT_EQ(saveFontFile(), 0);
+        }
+        path = (dir / "EGA.CPI").string();
+        std::snprintf(fileName, nameSize, "%s", path.c_str());
+        ASSERT_EQ(saveFontFile(), 0);
+        fileNamed = true;
+        openEditor(false);
+    }
+    void TearDown() override {
+        if (home)
+            setenv("HOME", home->c_str(), 1);
+        else
+            unsetenv("HOME");
+        resetEverything();
+    }
+    ScratchFolder dir{"vorla-save"};
+    std::string path; // of the file the font set came from
+    std::optional<std::string> home;
+};
+
+struct SaveCase {
+    const char* name;
+    bool made;   // the font set comes from "new" instead, which gives it no file
+    bool gone;   // the folder of the set's file has gone since it was read
+    int command; // after an edit: 0 for Ctrl+S, else the F key
+    // Then typed, Tab and Backspace as \t and \b; "{}" stands for the test's folder. The file
+    // written with the font set ("" for none) and the file's name afterwards are in that
+    // folder too.
+    const char* typed;
+    const char* written;
+    const char* after;
+    const char* shown; // the console text of the boxes
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const refused = "200:Cannot create file at this path\n";
+
+const SaveCase saveCases[] = {
+    {"Ctrl+S with a name", false, false, 0, "", "EGA.CPI", "EGA.CPI", ""},
+    {"Ctrl+S without a name asks it", true, false, 0, "{}/n.cpi\n", "n.cpi", "n.cpi", ""},
+    {"Ctrl+S refused then n", false, true, 0, "n", "", "gone/EGA.CPI", refused},
+    {"Ctrl+S refused then another name", false, true, 0, "y{}/o.cpi\n", "o.cpi", "o.cpi", refused},
+    {"F2 refused then n keeps the name", false, false, 2, "{}/gone/x.cpi\nn", "", "EGA.CPI",
+     refused},
+    {"Tab on an empty prompt brings the name", false, false, 2, "\t\n", "EGA.CPI", "EGA.CPI", ""},
+    {"Tab then the name edited", false, false, 2, "\t\b\b\bBAK\n", "EGA.BAK", "EGA.BAK", ""},
+    {"Tab on an empty prompt of a new set brings nothing", true, false, 2, "\t{}/n.cpi\n", "n.cpi",
+     "n.cpi", ""},
+    {"~/ is the home folder", false, false, 2, "~/fonts/x.cpi\n", "home/fonts/x.cpi",
+     "home/fonts/x.cpi", ""},
+    {"~ alone is the home folder, no file", false, false, 2, "~\nn", "", "EGA.CPI", refused},
+    {"Tab with one match, a file", false, false, 2, "{}/al\t\n", "alpha.cpi", "alpha.cpi", ""},
+    {"Tab with one match, a folder", false, false, 2, "~/fo\tx.cpi\n", "home/fonts/x.cpi",
+     "home/fonts/x.cpi", ""},
+    {"Tab with several, their common part", false, false, 2, "{}/b\t.cpi\n", "beta.cpi", "beta.cpi",
+     ""},
+    {"Tab with none adds nothing", false, false, 2, "{}/zz\t\n", "zz", "zz", ""},
+};
+
+struct SaveSession : Saving, ::testing::WithParamInterface<SaveCase> {
+    std::string inFolder(const std::string& text) {
+        std::string out = text;
+        for (std::size_t at; (at = out.find("{}")) != std::string::npos;)
+            out.replace(at, 2, dir.path.string());
+        return out;
+    }
+};
+
+TEST_P(SaveSession, WritesWhereItShouldAndNamesOnlyAWrittenFile) {
+    const SaveCase& c = GetParam();
+    if (c.made) {
+        headless::queueKey(fKey(1));
+        headless::queueText("437 8\n");
+        ASSERT_EQ(runSession({}), -1);
+        ASSERT_STREQ(fileName, "new CPI");
+    }
+    if (c.gone) std::snprintf(fileName, nameSize, "%s", (dir / "gone" / "EGA.CPI").c_str());
+    runSession({key(kSpace)});
+    ASSERT_TRUE(fontSetModified());
+    auto files = filesIn(dir);
+
+    std::vector<Input> keys = {c.command ? key(fKey(c.command)) : ctrlS};
+    for (const Input& k : typed(inFolder(c.typed)))
+        keys.push_back(k);
+    EXPECT_EQ(runSession(keys), -1);
+    EXPECT_EQ(headless::pendingKeys(), 0);
+    EXPECT_EQ(headless::consoleText(), c.shown);
+
+    EXPECT_EQ(fileName, (dir / c.after).string());
+    EXPECT_EQ(fontSetModified(), !*c.written);
+    if (*c.written) {
+        const fs::path out = dir / c.written;
+        EXPECT_EQ(bytesOf(out), fontFileBytes()) << out;
+        files[out.string()] = fontFileBytes();
+    }
+    EXPECT_EQ(filesIn(dir), files) << "another file was written, or none";
+    // The title and the status row name the same file as fileName, marked while unsaved.
+    const std::string base = fs::path(fileName).filename().string();
+    EXPECT_EQ(headless::windowTitle().rfind(base + (fontSetModified() ? "* - " : " - "), 0), 0u)
+        << headless::windowTitle();
+    EXPECT_EQ(diffFromFullRedraw(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SaveSession, ::testing::ValuesIn(saveCases), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    return name;
+});
+
+// After a refused save the next Ctrl+S goes to the file the font set came from, not to the
+// name that failed.
+TEST_F(Saving, AfterARefusedSaveCtrlSWritesTheFileItCameFrom) {
+    runSession({key(kSpace)});
+    headless::queueKey(fKey(2));
+    headless::queueText((dir / "gone" / "x.cpi").string() + "\nn");
+    runSession({});
+    ASSERT_FALSE(fs::exists(dir / "gone"));
+    runSession({ctrlS});
+    EXPECT_EQ(bytesOf(path), fontFileBytes());
+    EXPECT_FALSE(fontSetModified());
+}
+
+// A second Tab on several matches lists them under the typed line, in the prompt's box, which
+// goes again with the command. Each script ends while the prompt waits, the screen as it is
+// then.
+TEST_F(Saving, ASecondTabListsTheMatchesInTheBox) {
+    const std::vector<uint8_t> before(headless::pixels(), headless::pixels() + 640 * 480);
+    const auto asking = [&](const std::string& text) {
+        std::vector<Input> keys = {key(fKey(2))};
+        for (const Input& k : typed(dir.path.string() + text))
+            keys.push_back(k);
+        return keys;
+    };
+    // Down to the lower rule: the menu bar marks the running command.
+    const auto belowTheBoxAsBefore = [&](int y) {
+        return std::equal(before.begin() + 640 * y, before.begin() + 640 * 464,
+                          headless::pixels() + 640 * y);
+    };
+    // One Tab: "beta" is all the matches have in common, and nothing is listed yet.
+    runSession(asking("/beta\t"));
+    EXPECT_TRUE(textAt(152, 208, std::string(42, '\xB1'), colourGreen));
+    EXPECT_TRUE(belowTheBoxAsBefore(216));
+
+    runSession(asking("/beta\t\t"));
+    EXPECT_TRUE(textAt(160, 208, "beta.cpi  betamax.cpi", colourLightGrey));
+    EXPECT_TRUE(textAt(152, 208, "\xB1", colourGreen));
+    EXPECT_TRUE(textAt(480, 208, "\xB1", colourGreen));
+    EXPECT_TRUE(textAt(152, 216, std::string(42, '\xB1'), colourGreen));
+    EXPECT_TRUE(belowTheBoxAsBefore(224)) << "the box grew by more than the list's row";
+
+    // Esc takes the grown box away with the command.
+    std::vector<Input> keys = asking("/beta\t\t");
+    keys.push_back(key(kEsc));
+    runSession(keys);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), headless::pixels()));
+}
+
+// The mark after the name on the status row: it comes with the first change, goes with a save
+// and with an undo back to the saved state, and comes again with a redo.
+TEST_F(Saving, TheStatusRowMarksUnsavedChanges) {
+    // "░░░cp437░8x08░" and the name: the mark stands in the cell after it.
+    const int x = 120 + 8 * (14 + static_cast<int>(path.size()));
+    const auto marked = [&] { return textAt(x, 0, "*", colourGreen); };
+    const auto plain = [&] { return textAt(x, 0, "\xB0", colourGreen); };
+    ASSERT_LT(path.size(), 51u);
+    EXPECT_TRUE(plain());
+    struct Step {
+        const char* what;
+        std::vector<Input> keys;
+        bool mark;
+    };
+    const Step steps[] = {
+        {"a pixel edit", {key(kSpace)}, true},
+        {"Ctrl+S", {ctrlS}, false},
+        {"an edit again", {key(kSpace)}, true},
+        {"undo back to the saved state", {ctrlZ}, false},
+        {"redo", {ctrlY}, true},
+        {"F2 and Tab: saved under its own name", {key(fKey(2)), key(kTab), key(kEnter)}, false},
+        {"a transform", {ctrlI}, true},
+        {"undo", {ctrlZ}, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        runSession(s.keys);
+        EXPECT_EQ(fontSetModified(), s.mark);
+        EXPECT_TRUE(s.mark ? marked() : plain());
+        EXPECT_EQ(diffFromFullRedraw(), "");
+    }
+}
+
+} // namespace
