@@ -159,6 +159,7 @@ std::vector<std::string> keyHelpLines() {
     section(lines, "Keys in both modes:", keyInBothModes);
     add(lines, "another character",
         "typed in any layout (not Space): that character of the code page becomes current");
+    add(lines, "at a prompt", "Esc leaves the command; Tab completes a file name");
     lines.push_back("Mouse:");
     add(lines, "over a glyph grid",
         "pixel cursor follows; left sets, right clears pixels, middle inverts the pixel under "
