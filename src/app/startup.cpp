@@ -68,6 +68,7 @@ int vorlaMain(int argc, char** argv) {
         if (std::strlen(argv[1]) >= sizeof fileName) {
             lastError = 100;
             std::snprintf(message, sizeof message, "100:No valid file at this path\n");
+            std::snprintf(messageReason, sizeof messageReason, "%s", nameTooLong);
         } else {
             std::snprintf(fileName, sizeof fileName, "%s", argv[1]);
             lastError = openFontSet(loadFontFile);
@@ -75,6 +76,11 @@ int vorlaMain(int argc, char** argv) {
         }
         if (lastError != 0) {
             consoleWrite(message);
+            // The reason under the message, as the message box shows it.
+            if (messageReason[0]) {
+                consoleWrite(messageReason);
+                consoleWrite("\n");
+            }
             consoleWrite("\n");
             return lastError;
         }

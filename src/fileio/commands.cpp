@@ -4,6 +4,7 @@
 #include "edit/history.h"
 #include "fileio/file_names.h"
 #include "fileio/loader.h"
+#include "fileio/outcome.h"
 #include "fileio/writer.h"
 #include "model/editor_state.h"
 #include "model/shared.h"
@@ -49,10 +50,7 @@ int16_t loadPrompt() {
     std::string path;
     const bool fits = askFileName(read, path);
     if (read == wordEscaped) return promptEscaped;
-    if (!fits) {
-        std::snprintf(message, messageSize, "100:No valid file at this path\n");
-        return 100;
-    }
+    if (!fits) return toMessage({100, "No valid file at this path\n", nameTooLong}, "");
     // The loader reads the file fileName names; a refused file leaves the name as it was.
     char kept[nameSize];
     std::memcpy(kept, fileName, nameSize);
@@ -70,10 +68,7 @@ int16_t savePrompt() {
     std::string path;
     const bool fits = askFileName(read, path);
     if (read == wordEscaped) return promptEscaped;
-    if (!fits) {
-        std::snprintf(message, messageSize, "200:Cannot create file at this path\n");
-        return 200;
-    }
+    if (!fits) return toMessage({200, "Cannot create file at this path\n", nameTooLong}, "");
     return saveTo(path.c_str());
 }
 

@@ -1,18 +1,17 @@
 #include "fileio/writer.h"
 
+#include "fileio/outcome.h"
 #include "files/replace.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-int16_t cannotCreate() {
-    std::snprintf(message, messageSize, "200:Cannot create file at this path\n");
-    return 200;
+int16_t cannotCreate(std::string why) {
+    return toMessage({200, "Cannot create file at this path\n", std::move(why)}, "");
 }
 
 } // namespace
@@ -20,10 +19,10 @@ int16_t cannotCreate() {
 int16_t saveFontFile() { return saveFontFileTo(fileName); }
 
 int16_t saveFontFileTo(const char* path) {
-    if (!fontSet.fih || path[0] == '\0') return cannotCreate();
+    if (!fontSet.fih) return cannotCreate("");
     const std::vector<uint8_t> bytes = fontFileBytes();
+    if (bytes.empty()) return cannotCreate("");
     std::string why;
-    if (bytes.empty() || !replaceFile(path, bytes, why)) return cannotCreate();
-    std::snprintf(message, messageSize, "OK");
-    return 0;
+    if (!replaceFile(path, bytes, why)) return cannotCreate(why);
+    return toMessage({}, "OK");
 }

@@ -11,7 +11,8 @@ bool readInput(const std::string& path, Bytes& data, std::string& why) {
 }
 
 bool unpackInput(const std::string& path, Bytes& plain) {
-    return unpackCompressed(path.c_str(), maxFontBytes + 1, plain);
+    std::string why;
+    return unpackCompressed(path.c_str(), maxFontBytes + 1, plain, why);
 }
 
 } // namespace

@@ -44,8 +44,8 @@ void removeEntries(int dir, int depth) {
     }
 }
 
-// In TMPDIR, or in /tmp where TMPDIR cannot be used.
-bool makeConverterFolder() {
+// In TMPDIR, or in /tmp where TMPDIR cannot be used; false with why /tmp could not.
+bool makeConverterFolder(std::string& why) {
     const char* base = std::getenv("TMPDIR");
     for (const char* dir : {base && *base ? base : nullptr, "/tmp"}) {
         if (!dir) continue;
@@ -56,26 +56,38 @@ bool makeConverterFolder() {
             haveConverterFolder = 1;
             return true;
         }
+        why = std::string("no folder for cpx2cpi: ") + std::strerror(errno);
     }
     return false;
 }
 
 // A read error leaves the rest out, as a file that ends early would.
-bool readOutput(const std::string& output, std::size_t limit, std::vector<uint8_t>& plain) {
-    std::string why;
+bool readOutput(const std::string& output, std::size_t limit, std::vector<uint8_t>& plain,
+                std::string& why) {
     const int fd = openRegularFile(output.c_str(), why);
-    if (fd < 0) return false;
-    readAndClose(fd, limit, plain, why);
+    if (fd < 0) {
+        why = "cpx2cpi's output: " + why;
+        return false;
+    }
+    std::string ignored;
+    readAndClose(fd, limit, plain, ignored);
     return true;
 }
 
 } // namespace
 
-bool unpackCompressed(const char* path, std::size_t limit, std::vector<uint8_t>& plain) {
-    if (!makeConverterFolder()) return false;
+bool unpackCompressed(const char* path, std::size_t limit, std::vector<uint8_t>& plain,
+                      std::string& why) {
+    if (!makeConverterFolder(why)) return false;
     const std::string output = std::string(converterFolder) + "/tempcpi";
-    const bool done =
-        runProgram({"cpx2cpi", path, output, "q"}) == 0 && readOutput(output, limit, plain);
+    const int status = runProgram({"cpx2cpi", path, output, "q"});
+    bool done = false;
+    if (status < 0)
+        why = "cpx2cpi cannot be run";
+    else if (status > 0)
+        why = "cpx2cpi ended with status " + std::to_string(status);
+    else
+        done = readOutput(output, limit, plain, why);
     removeConverterFolder();
     return done;
 }

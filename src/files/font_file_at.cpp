@@ -10,10 +10,16 @@ FontFileRead readFontFileAt(const char* path) {
     // Only a regular file is read, and opening never waits (a FIFO, a device).
     std::string why;
     const int fd = openRegularFile(path, why);
-    if (fd < 0) return {{100, "No valid file at this path\n"}};
+    if (fd < 0) return {{100, "No valid file at this path\n", why}};
     // A read error leaves the rest out, as a file that ends early would.
     Bytes bytes;
-    readAndClose(fd, maxFontBytes + 1, bytes, why);
-    return readFontFileBytes(
-        bytes, [path](Bytes& plain) { return unpackCompressed(path, maxFontBytes + 1, plain); });
+    std::string readWhy;
+    readAndClose(fd, maxFontBytes + 1, bytes, readWhy);
+    std::string unpackWhy;
+    FontFileRead read = readFontFileBytes(bytes, [&](Bytes& plain) {
+        return unpackCompressed(path, maxFontBytes + 1, plain, unpackWhy);
+    });
+    // What the bytes were refused for may come of what could not be read of them.
+    if (read.result.code != 0) read.result.reason = !unpackWhy.empty() ? unpackWhy : readWhy;
+    return read;
 }

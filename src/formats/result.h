@@ -4,10 +4,17 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 struct Result {
+    Result() = default;
+    Result(int16_t c, std::string t, std::string why = "")
+        : code(c), text(std::move(t)), reason(std::move(why)) {}
+
     int16_t code = 0; // 0, or the number of the refusal
     std::string text; // what follows the number and its colon: "No valid file at this path\n"
+    // Why, where the system told it ("No such file or directory"); "" where the text says all.
+    std::string reason;
 };
 
 // The refusal `code` with its text formatted as by printf.

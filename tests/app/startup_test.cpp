@@ -182,7 +182,7 @@ class StartupFiles : public Startup {
 };
 
 // What the program is given: no argument or one.
-enum class Arg { none, missing, name256, idFile, name255 };
+enum class Arg { none, missing, name256, idFile, name255, folder };
 
 struct RefusalCase {
     const char* name;
@@ -195,8 +195,12 @@ struct RefusalCase {
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusalCase refusalCases[] = {
-    {"missing file", Arg::missing, true, 100, "100:No valid file at this path\n\n"},
-    {"256 bytes", Arg::name256, true, 100, "100:No valid file at this path\n\n"},
+    // The reason comes under the numbered line, which stays as it was.
+    {"missing file", Arg::missing, true, 100,
+     "100:No valid file at this path\nNo such file or directory\n\n"},
+    {"256 bytes", Arg::name256, true, 100,
+     "100:No valid file at this path\nlonger than 255 bytes\n\n"},
+    {"a folder", Arg::folder, true, 100, "100:No valid file at this path\nIs a directory\n\n"},
     {"control bytes in the id", Arg::idFile, true, 102,
      "102:Unsupported format, id=\"\\x1b[2J\\x00AB\"\n\n"},
     {"no display", Arg::name255, false, 400, "400:Cannot enter graphic mode\n"},
@@ -218,6 +222,8 @@ class RefusalBeforeGraphics : public StartupFiles,
             return {idFile};
         case Arg::name255:
             return {prefix};
+        case Arg::folder:
+            return {dir.path.string()};
         }
         return {};
     }

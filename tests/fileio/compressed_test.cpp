@@ -71,6 +71,7 @@ TEST_F(CompressedTest, ConvertedFileLoadsAndLeavesNothing) {
     copyingConverter(path("out.cpi"), 0);
     ASSERT_EQ(loadFontFile(), 0) << message;
     EXPECT_STREQ(message, "OK");
+    EXPECT_STREQ(messageReason, "");
     std::string why;
     EXPECT_TRUE(sameAsFontSet(readChain(plain), &why)) << why;
 
@@ -92,6 +93,7 @@ TEST_F(CompressedTest, FailingConverter) {
         copyingConverter(path("out.cpi"), status);
         EXPECT_EQ(loadFontFile(), 101);
         EXPECT_STREQ(message, "101:Unsupported format, id0=0x81\n");
+        EXPECT_EQ(messageReason, "cpx2cpi ended with status " + std::to_string(status));
         EXPECT_TRUE(fontSetEmpty());
         EXPECT_EQ(liveAllocations(), 0);
         EXPECT_TRUE(entriesOf(tmp).empty());
@@ -102,6 +104,7 @@ TEST_F(CompressedTest, ConverterSucceedsWithoutOutput) {
     converter(":", 0);
     EXPECT_EQ(loadFontFile(), 101);
     EXPECT_STREQ(message, "101:Unsupported format, id0=0x81\n");
+    EXPECT_STREQ(messageReason, "cpx2cpi's output: No such file or directory");
     EXPECT_TRUE(entriesOf(tmp).empty());
 }
 
@@ -109,6 +112,7 @@ TEST_F(CompressedTest, ConverterCannotBeStarted) {
     setenv("PATH", bin.c_str(), 1); // empty: no converter anywhere
     EXPECT_EQ(loadFontFile(), 101);
     EXPECT_STREQ(message, "101:Unsupported format, id0=0x81\n");
+    EXPECT_STREQ(messageReason, "cpx2cpi cannot be run");
     EXPECT_TRUE(fontSetEmpty());
     EXPECT_TRUE(entriesOf(tmp).empty());
 
@@ -116,6 +120,7 @@ TEST_F(CompressedTest, ConverterCannotBeStarted) {
     chmod((bin + "/cpx2cpi").c_str(), 0644);
     EXPECT_EQ(loadFontFile(), 101);
     EXPECT_STREQ(message, "101:Unsupported format, id0=0x81\n");
+    EXPECT_STREQ(messageReason, "cpx2cpi cannot be run");
     EXPECT_TRUE(entriesOf(tmp).empty());
 }
 

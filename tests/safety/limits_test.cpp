@@ -65,7 +65,8 @@ TEST_F(FileSizeLimit, TheEditorReports200AndGoesOn) {
                     vorlaMain(2, argv);
                 } catch (const headless::Exit& e) {
                     const bool shown =
-                        headless::consoleText() == "200:Cannot create file at this path\n";
+                        headless::consoleText() == "200:Cannot create file at this path\n" &&
+                        std::string(messageReason) == "File too large";
                     return e.status == 0 && shown && lastError == 200 ? 0 : 1;
                 } catch (const headless::ScriptEnd&) {
                     return 2;
@@ -75,7 +76,7 @@ TEST_F(FileSizeLimit, TheEditorReports200AndGoesOn) {
             false, limit);
         ASSERT_FALSE(r.hung);
         EXPECT_EQ(r.signal, 0) << "the editor was ended by signal " << r.signal;
-        EXPECT_EQ(r.status, 0) << "no 200 shown, or not ended by F10";
+        EXPECT_EQ(r.status, 0) << "no 200 with its reason shown, or not ended by F10";
         EXPECT_TRUE(readBytes(file) == old);
         EXPECT_EQ(names(dir.path), std::vector<std::string>{"font.cpi"});
     }

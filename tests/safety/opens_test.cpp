@@ -22,6 +22,7 @@ namespace safety {
 namespace {
 
 const std::string noFile = "100:No valid file at this path\n";
+const std::string notRegular = "not a regular file";
 
 struct OpenCase {
     const char* name;
@@ -62,7 +63,7 @@ TEST_P(Opens, TheEditorStartedOnItEndsWith100) {
     report("vorla", r);
     ASSERT_FALSE(r.hung) << "vorla " << target << " hangs";
     EXPECT_EQ(r.status, 100);
-    EXPECT_EQ(r.out, noFile + "\n");
+    EXPECT_EQ(r.out, noFile + notRegular + "\n\n");
 }
 
 TEST_P(Opens, LoadInASessionRefusesItWith100) {
@@ -74,14 +75,16 @@ TEST_P(Opens, LoadInASessionRefusesItWith100) {
         setVideoMode(18);
         headless::queueText(name + "\nn");
         cmdLoad();
-        return headless::consoleText() == noFile && editorState.fileOpen == 0 &&
-                       fontSet.ffh == nullptr && std::strcmp(fileName, "Nie_wybrano_pliku") == 0
+        if (headless::consoleText() != noFile || messageReason != notRegular) return 1;
+        return editorState.fileOpen == 0 && fontSet.ffh == nullptr &&
+                       std::strcmp(fileName, "Nie_wybrano_pliku") == 0
                    ? 0
-                   : 1;
+                   : 2;
     });
     report("load", r);
     ASSERT_FALSE(r.hung) << "load " << target << " hangs";
-    EXPECT_EQ(r.status, 0) << "load did not show 100 and leave nothing open";
+    EXPECT_NE(r.status, 1) << "load did not show 100 with the reason \"" << notRegular << '"';
+    EXPECT_EQ(r.status, 0) << "load left something open";
 }
 
 TEST_P(Opens, TheConverterEndsWith1) {

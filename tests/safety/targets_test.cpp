@@ -74,7 +74,7 @@ struct TargetCase {
     void (*setup)(const Scene&);
     const char* output;   // what the program is told to write
     const char* replaced; // the file that gets the new bytes; nullptr: refused
-    const char* reason;   // what the converter says when it refuses
+    const char* reason;   // why, as both programs tell it when they refuse
     bool asNobody = false;
 };
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
@@ -164,12 +164,14 @@ TEST_P(Targets, ResultAndEveryFileAfterwards) {
             [&] {
                 std::snprintf(fileName, nameSize, "%s", output.c_str());
                 const int16_t result = saveFontFile();
-                if (result == 0 && std::strcmp(message, "OK") == 0) return 0;
-                if (result == 200 && std::strcmp(message, cannotCreate) == 0) return 1;
-                return 2;
+                const std::string why = messageReason;
+                if (result == 0 && std::strcmp(message, "OK") == 0 && why.empty()) return 0;
+                if (result != 200 || std::strcmp(message, cannotCreate) != 0) return 2;
+                return c.reason && why == c.reason ? 1 : 3;
             },
             c.asNobody);
         ASSERT_FALSE(r.hung);
+        ASSERT_NE(r.status, 3) << "refused without the reason \"" << c.reason << '"';
         ASSERT_TRUE(r.status == 0 || r.status == 1)
             << "status " << r.status << ", signal " << r.signal;
         written = r.status == 0;
