@@ -28,9 +28,13 @@ const char* const dropRow =
 
 constexpr int boxColumns = 42;
 constexpr int maxTitle = boxColumns - 2;
+constexpr int innerColumns = boxColumns - 2;
 constexpr int boxLeft = 152, boxTop = 184, boxRight = 487, boxBottom = 215;
-// A prompt's list of names grows the box down from its bottom row to above the lower rule.
-constexpr int listTop = 208, listLimit = 463;
+constexpr int cell = 8;
+// The box grows down from its bottom row (a prompt's list of names, a message's reason) to
+// above the lower rule, the bottom row coming last.
+constexpr int growTop = 208, growLimit = 463;
+constexpr int maxGrownRows = (growLimit - growTop + 1) / cell - 1;
 
 // What lay where the list of names is, while one is shown.
 bool listShown;
@@ -53,6 +57,65 @@ const char* bottomRow(uint16_t style) {
     default:
         return plainRow;
     }
+}
+
+// The text cut to so many characters, a whole character at a time.
+std::string cutTo(std::string text, std::size_t columns) {
+    while (textLength(text.c_str()) > columns) {
+        while (text.size() > 1 && (static_cast<uint8_t>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
+        text.pop_back();
+    }
+    return text;
+}
+
+// The rows of text, each inside the frame, in place of the box's bottom row, which comes under
+// them; what lay there before (that bottom row included), to be put back.
+SavedArea growBox(const std::vector<std::string>& rows, uint16_t colour, uint16_t style) {
+    const int bottom = growTop + cell * (static_cast<int>(rows.size()) + 1) - 1;
+    SavedArea under = saveArea(boxLeft, growTop, boxRight, bottom);
+    setFillMask(solidFill);
+    setColor(colourBlack);
+    drawRect(rectFilled, boxLeft, growTop, boxRight, bottom);
+    setColor(colour);
+    for (std::size_t r = 0; r < rows.size(); r++) {
+        const int y = growTop + cell * static_cast<int>(r);
+        moveTo(boxLeft, y);
+        drawText("\xB1");
+        moveTo(boxRight - cell + 1, y);
+        drawText("\xB1");
+    }
+    moveTo(boxLeft, bottom - cell + 1);
+    drawText(bottomRow(style));
+    setColor(colourLightGrey);
+    for (std::size_t r = 0; r < rows.size(); r++) {
+        moveTo(boxLeft + cell, growTop + cell * static_cast<int>(r));
+        drawText(rows[r].c_str());
+    }
+    return under;
+}
+
+// A reason in rows of the box's width, broken at blanks; a word wider than a row is cut.
+std::vector<std::string> reasonRows(const char* reason) {
+    std::vector<std::string> rows;
+    std::string row;
+    const std::string text = reason;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = cutTo(text.substr(start, end - start), innerColumns);
+        start = end + 1;
+        if (word.empty()) continue;
+        if (!row.empty() && textLength(row.c_str()) + 1 + textLength(word.c_str()) > innerColumns) {
+            rows.push_back(row);
+            row.clear();
+        }
+        row += (row.empty() ? "" : " ") + word;
+    }
+    if (!row.empty()) rows.push_back(row);
+    if (rows.size() > maxGrownRows) rows.resize(maxGrownRows);
+    return rows;
 }
 
 } // namespace
@@ -84,26 +147,39 @@ void drawDialog(uint16_t colour, uint16_t style, const char* title) {
     drawText(bottomRow(style));
 }
 
-uint16_t messageBox(const char* title, const char* text, uint16_t style) {
-    if (style == dialogYesNo || style == dialogDrop) {
-        drawDialog(colourBrown, style, title);
-        consoleWrite(text);
+uint16_t messageBox(const char* title, const char* text, uint16_t style, const char* reason) {
+    const bool yesNo = style == dialogYesNo || style == dialogDrop;
+    if (!yesNo) style = dialogAnyKey;
+    drawDialog(colourBrown, style, title);
+    consoleWrite(text);
+    const std::vector<std::string> rows = reasonRows(reason);
+    SavedArea under;
+    if (!rows.empty()) under = growBox(rows, colourBrown, style);
+    uint16_t answer = answerYes;
+    if (yesNo) {
         for (;;) {
             const uint8_t ch = readKey() & 0xFF;
-            if (ch == 'Y' || ch == 'y') return answerYes;
-            if (ch == 'N' || ch == 'n') return answerNo;
+            if (ch == 'Y' || ch == 'y') break;
+            if (ch == 'N' || ch == 'n') {
+                answer = answerNo;
+                break;
+            }
         }
+    } else {
+        readKey();
     }
-    drawDialog(colourBrown, dialogAnyKey, title);
-    consoleWrite(text);
-    readKey();
-    return answerYes;
+    // The box as it is without the reason: the next prompt draws only that much.
+    if (!rows.empty()) restoreArea(under);
+    return answer;
 }
 
 int16_t attemptUntilGivenUp(const char* title, int16_t (*attempt)(), int16_t (*first)()) {
+    // Each attempt tells its own reason, if any.
+    messageReason[0] = '\0';
     int16_t result = first ? first() : attempt();
     while (result != 0 && result != promptEscaped) {
-        if (messageBox(title, message, dialogYesNo) == answerNo) break;
+        if (messageBox(title, message, dialogYesNo, messageReason) == answerNo) break;
+        messageReason[0] = '\0';
         result = attempt();
     }
     return result;
@@ -165,23 +241,15 @@ WordRead prompt(const char* title, char* buffer, TabKey tab) {
 }
 
 void showPromptChoices(const std::vector<std::string>& names) {
-    constexpr int inner = boxColumns - 2, cell = 8;
-    constexpr int maxRows = (listLimit - listTop + 1) / cell - 1; // the bottom row comes last
     // Rows of names two blanks apart; a name wider than a row is cut.
     std::vector<std::string> rows;
     std::vector<std::size_t> shownUpTo; // names on the rows so far
     std::string row;
     std::size_t used = 0;
     for (const std::string& name : names) {
-        std::string shown = name;
-        while (textLength(shown.c_str()) > inner) {
-            // A whole character at a time, never half of one.
-            while (shown.size() > 1 && (static_cast<uint8_t>(shown.back()) & 0xC0) == 0x80)
-                shown.pop_back();
-            shown.pop_back();
-        }
+        const std::string shown = cutTo(name, innerColumns);
         const std::size_t length = textLength(shown.c_str());
-        if (used > 0 && used + 2 + length > inner) {
+        if (used > 0 && used + 2 + length > innerColumns) {
             rows.push_back(row);
             shownUpTo.push_back(&name - names.data());
             row.clear();
@@ -198,35 +266,17 @@ void showPromptChoices(const std::vector<std::string>& names) {
         rows.push_back(row);
         shownUpTo.push_back(names.size());
     }
-    if (rows.size() > maxRows) {
-        rows.resize(maxRows);
+    if (rows.size() > maxGrownRows) {
+        rows.resize(maxGrownRows);
         char more[32];
-        std::snprintf(more, sizeof more, "and %zu more", names.size() - shownUpTo[maxRows - 2]);
+        std::snprintf(more, sizeof more, "and %zu more",
+                      names.size() - shownUpTo[maxGrownRows - 2]);
         rows.back() = more;
     }
 
     takeListAway();
-    const int bottom = listTop + cell * (static_cast<int>(rows.size()) + 1) - 1;
-    underList = saveArea(boxLeft, listTop, boxRight, bottom);
+    underList = growBox(rows, colourGreen, dialogPlain);
     listShown = true;
-    setFillMask(solidFill);
-    setColor(colourBlack);
-    drawRect(rectFilled, boxLeft, listTop, boxRight, bottom);
-    setColor(colourGreen);
-    for (std::size_t r = 0; r < rows.size(); r++) {
-        const int y = listTop + cell * static_cast<int>(r);
-        moveTo(boxLeft, y);
-        drawText("\xB1");
-        moveTo(boxRight - cell + 1, y);
-        drawText("\xB1");
-    }
-    moveTo(boxLeft, bottom - cell + 1);
-    drawText(plainRow);
-    setColor(colourLightGrey);
-    for (std::size_t r = 0; r < rows.size(); r++) {
-        moveTo(boxLeft + cell, listTop + cell * static_cast<int>(r));
-        drawText(rows[r].c_str());
-    }
 }
 
 uint16_t wordValue(const char* word) {

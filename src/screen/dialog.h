@@ -17,14 +17,16 @@ enum DialogStyle : uint16_t {
 enum DialogAnswer : uint16_t { answerYes = 0, answerNo = 1 };
 
 void drawDialog(uint16_t colour, uint16_t style, const char* title);
-// answerYes (always, unless the style waits for y or n) or answerNo.
-uint16_t messageBox(const char* title, const char* text, uint16_t style);
+// answerYes (always, unless the style waits for y or n) or answerNo. A reason, where given,
+// stands under the text: the box grows down by a row for each 40 characters of it, broken at
+// blanks, and is as before once answered.
+uint16_t messageBox(const char* title, const char* text, uint16_t style, const char* reason = "");
 // The result of an operation whose question the user left with Esc: nothing was done and
 // nothing is to be shown. Never the number of a message.
 constexpr int16_t promptEscaped = -1;
-// Runs attempt until it gives 0 or promptEscaped or, shown its refusal in a message box with
-// this title and "again?(y/n)", the user answers n; the last attempt's result. first, where
-// given, is the first try instead of attempt.
+// Runs attempt until it gives 0 or promptEscaped or, shown its refusal (message, with
+// messageReason under it) in a message box with this title and "again?(y/n)", the user answers
+// n; the last attempt's result. first, where given, is the first try instead of attempt.
 int16_t attemptUntilGivenUp(const char* title, int16_t (*attempt)(), int16_t (*first)() = nullptr);
 // A message box as tall as its lines need and as wide as the screen, in the middle of it: the
 // title and "anykey" in the frame, a line of text per row. Lines beyond what the screen holds

@@ -246,6 +246,47 @@ TEST_F(Saving, ASecondTabListsTheMatchesInTheBox) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), headless::pixels()));
 }
 
+// A refused load or save says why under its message, in the box that asks whether to try
+// again. Each script ends while that box waits.
+struct RefusalCase {
+    const char* name;
+    int command; // the F key
+    std::string typed;
+    const char* message;
+    const char* why;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const notLoaded = "100:No valid file at this path\n";
+
+const RefusalCase refusalCases[] = {
+    {"save_in_a_folder_not_there", 2, "~/none/x.cpi", refused, "No such file or directory"},
+    {"save_over_a_folder", 2, "~", refused, "not a regular file"},
+    {"save_under_a_name_too_long", 2, "/" + std::string(255, 'n'), refused,
+     "longer than 255 bytes"},
+    {"load_of_a_file_not_there", 3, "~/fonts/none.cpi", notLoaded, "No such file or directory"},
+    {"load_of_a_folder", 3, "~/fonts", notLoaded, "Is a directory"},
+    {"load_under_a_name_too_long", 3, "/" + std::string(255, 'n'), notLoaded,
+     "longer than 255 bytes"},
+};
+
+struct RefusalReason : Saving, ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalReason, StandsUnderTheMessage) {
+    const RefusalCase& c = GetParam();
+    std::vector<Input> keys = {key(fKey(c.command))};
+    for (const Input& k : typed(c.typed + "\n"))
+        keys.push_back(k);
+    runSession(keys);
+    EXPECT_EQ(headless::consoleText(), c.message);
+    EXPECT_TRUE(textAt(160, 208, c.why, colourLightGrey));
+    EXPECT_TRUE(textAt(152, 216, std::string(30, '\xB1') + "again?(y/n)\xB1", colourBrown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusalReason, ::testing::ValuesIn(refusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The mark after the name on the status row: it comes with the first change, goes with a save
 // and with an undo back to the saved state, and comes again with a redo.
 TEST_F(Saving, TheStatusRowMarksUnsavedChanges) {

@@ -169,6 +169,57 @@ TEST_F(ScreenTest, PromptChoicesFillTheScreenAndGoWithTheNextBox) {
         std::equal(before.begin() + 640 * 216, before.end(), headless::pixels() + 640 * 216));
 }
 
+// A refusal's reason under its message: a row of the box's width for each line, broken at
+// blanks, the bottom row under them; the console shows the message alone. Once answered, the
+// box is the one without the reason.
+struct ReasonCase {
+    const char* reason;
+    std::vector<std::string> rows;
+};
+
+const ReasonCase reasonCases[] = {
+    {"No such file or directory", {"No such file or directory"}},
+    {"a link of another user in a shared folder", {"a link of another user in a shared", "folder"}},
+    {"", {}},
+    {"longer than 255 bytes", {"longer than 255 bytes"}},
+    {"cut: 0123456789012345678901234567890123456789xyz",
+     {"cut:", "0123456789012345678901234567890123456789"}},
+};
+
+TEST_F(ScreenTest, AReasonGrowsTheBoxUntilAnswered) {
+    const char* const text = "200:Cannot create file at this path\n";
+    const std::string bottom = shades(30, '\xB1') + "again?(y/n)" + shade;
+    sentinel();
+    headless::queueKey(0x1579); // y
+    messageBox("CPI file not saved", text, dialogYesNo);
+    const std::vector<uint8_t> answered(headless::pixels(), headless::pixels() + 640 * 480);
+
+    for (const ReasonCase& c : reasonCases) {
+        SCOPED_TRACE(c.reason);
+        headless::reset();
+        setVideoMode(videoGraphics);
+        sentinel();
+        EXPECT_THROW(messageBox("CPI file not saved", text, dialogYesNo, c.reason),
+                     headless::ScriptEnd);
+        EXPECT_EQ(headless::consoleText(), text);
+        const int rows = static_cast<int>(c.rows.size());
+        for (int r = 0; r < rows; r++) {
+            const int y = 208 + 8 * r;
+            EXPECT_TRUE(textAt(152, y, shade, 6, 0));
+            EXPECT_TRUE(textAt(160, y, c.rows[r] + std::string(40 - c.rows[r].size(), ' '), 7, 0));
+            EXPECT_TRUE(textAt(480, y, shade, 6, 0));
+        }
+        EXPECT_TRUE(textAt(152, 208 + 8 * rows, bottom, 6, 0));
+        EXPECT_TRUE(areaIs(0, 216 + 8 * rows, 639, 479, 15)) << "drawn below the box";
+        EXPECT_TRUE(areaIs(488, 184, 639, 479, 15)) << "drawn right of the box";
+
+        sentinel();
+        headless::queueKey(0x1579);
+        messageBox("CPI file not saved", text, dialogYesNo, c.reason);
+        EXPECT_TRUE(std::equal(answered.begin(), answered.end(), headless::pixels()));
+    }
+}
+
 TEST(WordValue, LeadingNumberModulo65536) {
     struct Case {
         const char* word;
