@@ -237,7 +237,10 @@ bool askDropChanges() {
 
 WordRead prompt(const char* title, char* buffer, TabKey tab) {
     drawDialog(colourGreen, dialogPlain, title);
-    return consoleReadAnswer(buffer, 256, tab);
+    const WordRead read = consoleReadAnswer(buffer, 256, tab);
+    // Now, while what it covers is still what lay there: a later box would put back old pixels.
+    takeListAway();
+    return read;
 }
 
 void showPromptChoices(const std::vector<std::string>& names) {

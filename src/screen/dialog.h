@@ -41,8 +41,8 @@ bool askDropChanges();
 // first 255 bytes), wordEscaped for Esc. tab gives Tab its meaning at this prompt.
 WordRead prompt(const char* title, char* buffer, TabKey tab = nullptr);
 // Names offered at the prompt on the screen: the box grows down to list them, as many rows as
-// the screen holds above the menu, and a last row telling how many more there are. The next
-// box drawn takes the list away again.
+// the screen holds above the menu, and a last row telling how many more there are. The list
+// goes again when the prompt ends, or with the next box drawn.
 void showPromptChoices(const std::vector<std::string>& names);
 // A typed word's value: its leading decimal number with an optional sign, modulo 65536;
 // 0 when it does not begin with a number.

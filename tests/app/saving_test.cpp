@@ -246,6 +246,23 @@ TEST_F(Saving, ASecondTabListsTheMatchesInTheBox) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), headless::pixels()));
 }
 
+// The list goes with the prompt it was shown at: the next box, after the screen has changed,
+// covers only its own rows.
+TEST_F(Saving, TheListGoesWithItsPrompt) {
+    std::vector<Input> keys = {key(fKey(2))};
+    for (const Input& k : typed(dir.path.string() + "/beta\t\t"))
+        keys.push_back(k);
+    keys.push_back(key(kEsc));
+    keys.push_back(key(kPgDn)); // the next code page: other glyphs under the box
+    runSession(keys);
+    const std::vector<uint8_t> before(headless::pixels(), headless::pixels() + 640 * 480);
+    runSession({key(fKey(2))});
+    // Down to the lower rule: the menu bar marks the running command.
+    EXPECT_TRUE(std::equal(before.begin() + 640 * 216, before.begin() + 640 * 464,
+                           headless::pixels() + 640 * 216))
+        << "the next prompt put back what lay under the list";
+}
+
 // A refused load or save says why under its message, in the box that asks whether to try
 // again. Each script ends while that box waits.
 struct RefusalCase {
