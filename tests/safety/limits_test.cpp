@@ -1,6 +1,7 @@
 // Under a file-size limit (ulimit -f) a save fails like any other write: the program goes on and
 // reports it, the old file stays as it was and no temporary file is left. The limit comes with
-// SIGXFSZ at its default, as from a shell, so each program must ignore the signal itself.
+// SIGXFSZ at its default, as from a shell, so each program must ignore the signal itself. A
+// full disk and a read-only file system are refused alike, each with its reason.
 #include "support.h"
 
 #include "app/app.h"
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace safety {
 namespace {
@@ -81,6 +86,77 @@ TEST_F(FileSizeLimit, TheEditorReports200AndGoesOn) {
         EXPECT_EQ(names(dir.path), std::vector<std::string>{"font.cpi"});
     }
 }
+
+// A full disk and a read-only file system refuse a save the same way, each telling its reason,
+// the old file as it was and nothing left beside it. Each case mounts a small file system of
+// its own in a mount namespace of its own, which goes with the child that made it.
+struct FileSystemCase {
+    const char* name;
+    bool readOnly; // else full
+    bool oldFile;  // a file to be replaced, else a new name
+    const char* reason;
+};
+void PrintTo(const FileSystemCase& c, std::ostream* os) { *os << c.name; }
+
+class FileSystems : public FileSizeLimit, public testing::WithParamInterface<FileSystemCase> {};
+
+constexpr int noMount = 10;
+
+TEST_P(FileSystems, RefuseTheSaveWithTheirReason) {
+    const FileSystemCase& c = GetParam();
+    const fs::path mounted = dir / "fs";
+    fs::create_directory(mounted);
+    cpxtest::writeFile(dir / "in.cpx", cpxtest::pack(old));
+    const std::vector<uint8_t> oldBytes = {1, 2, 3};
+    const std::string target = (mounted / "font.cpi").string();
+    const Outcome r = inChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+            mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            return noMount;
+        if (c.oldFile) writeBytes(target, oldBytes);
+        if (c.readOnly) {
+            if (mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return noMount;
+        } else {
+            std::FILE* filler = std::fopen((mounted / "filler").c_str(), "wb");
+            if (!filler) return 1;
+            const std::vector<char> block(4096, 'x');
+            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+            }
+            std::fclose(filler);
+        }
+        const std::vector<std::string> before = names(mounted);
+
+        holdFontSet(1);
+        std::snprintf(fileName, nameSize, "%s", target.c_str());
+        if (saveFontFile() != 200 ||
+            std::string(message) != "200:Cannot create file at this path\n")
+            return 2;
+        if (std::string(messageReason) != c.reason) return 3;
+        const Outcome converter =
+            runProgram(builtProgram("cpx2cpi"), {(dir / "in.cpx").string(), target});
+        if (converter.status != 3 ||
+            converter.err.find(std::string(": ") + c.reason) == std::string::npos)
+            return 4;
+        if (names(mounted) != before) return 5;
+        if (c.oldFile && readBytes(target) != oldBytes) return 6;
+        return 0;
+    });
+    if (r.status == noMount) GTEST_SKIP() << "no mount namespace of its own can be made here";
+    ASSERT_FALSE(r.hung);
+    EXPECT_EQ(r.status, 0) << "1 no filler, 2 not 200, 3 not the reason \"" << c.reason
+                           << "\", 4 the converter did not say it, 5 a file left or gone, 6 the "
+                              "old file changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusing, FileSystems,
+    testing::Values(FileSystemCase{"full_new_name", false, false, "No space left on device"},
+                    FileSystemCase{"full_old_file", false, true, "No space left on device"},
+                    FileSystemCase{"read_only_new_name", true, false, "Read-only file system"},
+                    FileSystemCase{"read_only_old_file", true, true, "Read-only file system"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileSizeLimit, TheConverterEndsWith3) {
     const std::vector<uint8_t> plain = old;
