@@ -12,6 +12,7 @@
 #include "model/shared.h"
 #include "platform/headless.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -143,7 +144,12 @@ TEST_P(FileSystems, RefuseTheSaveWithTheirReason) {
         if (c.oldFile && readBytes(target) != oldBytes) return 6;
         return 0;
     });
-    if (r.status == noMount) GTEST_SKIP() << "no mount namespace of its own can be made here";
+    if (r.status == noMount) {
+        // On the CI machine a skip would hide that these reasons were never checked.
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true") FAIL() << "no mount namespace of its own can be made";
+        GTEST_SKIP() << "no mount namespace of its own can be made here";
+    }
     ASSERT_FALSE(r.hung);
     EXPECT_EQ(r.status, 0) << "1 no filler, 2 not 200, 3 not the reason \"" << c.reason
                            << "\", 4 the converter did not say it, 5 a file left or gone, 6 the "
