@@ -25,7 +25,10 @@ int main(int argc, char** argv) {
     unsigned long last = 0;
     while (std::chrono::steady_clock::now() < end) {
         XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!img) return 1;
+        if (!img) {
+            XCloseDisplay(d);
+            return 1;
+        }
         const unsigned long v = XGetPixel(img, 0, 0);
         XDestroyImage(img);
         if (samples++ > 0 && v != last) changes++;

@@ -115,6 +115,7 @@ int main() {
     scale = sdlwindow::windowScale(&w, &h);
     if (!win || w != screenWidth * scale || h != screenHeight * scale) {
         std::printf("no window of a whole scale (%d x %d)\n", w, h);
+        if (display) XCloseDisplay(display);
         return 2;
     }
     // Until it is mapped and has shown its first whole frame.
