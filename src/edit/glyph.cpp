@@ -151,29 +151,27 @@ std::string glyphText(const GlyphCopy& glyph) {
 }
 
 bool glyphFromText(std::string_view text, GlyphCopy& glyph) {
-    std::vector<std::string_view> lines;
+    // A line at a time, nothing kept but the rows: the desktop's text may be megabytes.
+    GlyphCopy g{};
+    bool after = false; // a blank line followed the rows: only blank lines may come now
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        lines.push_back(trimmed(text.substr(0, end)));
+        const std::string_view line = trimmed(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-    auto first = std::find_if(lines.begin(), lines.end(), [](auto l) { return !l.empty(); });
-    auto last = std::find_if(lines.rbegin(), lines.rend(), [](auto l) { return !l.empty(); });
-    if (first == lines.end()) return false;
-    const auto count = static_cast<int>(last.base() - first);
-    if (count > maxGlyphRows) return false;
-    GlyphCopy g{};
-    g.rows = static_cast<uint8_t>(count);
-    for (int r = 0; r < count; r++) {
-        const std::string_view line = first[r];
-        if (line.size() != 8) return false;
+        if (line.empty()) {
+            after = g.rows > 0;
+            continue;
+        }
+        if (after || g.rows == maxGlyphRows || line.size() != 8) return false;
         for (int c = 0; c < 8; c++) {
             if (line[c] == setPixelMark)
-                g.bits[r] |= static_cast<uint8_t>(0x80 >> c);
+                g.bits[g.rows] |= static_cast<uint8_t>(0x80 >> c);
             else if (line[c] != clearPixelMark)
                 return false;
         }
+        g.rows++;
     }
+    if (g.rows == 0) return false;
     glyph = g;
     return true;
 }

@@ -13,7 +13,7 @@ GlyphCopy glyphCopy;
 FontCopy fontCopy;
 // The desktop's text as it was just after the editor's last glyph copy: text other than this
 // was put there later, by someone else.
-std::string desktopAfterCopy;
+DesktopText desktopAfterCopy;
 
 bool sameGlyph(const GlyphCopy& a, const GlyphCopy& b) {
     return a.rows == b.rows && std::memcmp(a.bits, b.bits, a.rows) == 0;
@@ -51,10 +51,13 @@ void cmdCutGlyph() {
 }
 
 void cmdPasteGlyph() {
-    const std::string desktop = clipboardText();
-    if (!desktop.empty() && desktop != desktopAfterCopy) {
+    const DesktopText desktop = clipboardText();
+    // Text that cannot be read is newer than the copy, and no glyph; so is one with a zero
+    // byte, which glyphFromText takes for no mark of a pixel.
+    if (!desktop.readable) return;
+    if (!desktop.text.empty() && desktop.text != desktopAfterCopy.text) {
         GlyphCopy g;
-        if (!glyphFromText(desktop, g)) return;
+        if (!glyphFromText(desktop.text, g)) return;
         glyphCopy = g;
         desktopAfterCopy = desktop;
     }
@@ -86,5 +89,5 @@ void cmdClearGlyph() { transformAndShow(clearGlyph); }
 void forgetCopies() {
     glyphCopy = GlyphCopy{};
     fontCopy = FontCopy{};
-    desktopAfterCopy.clear();
+    desktopAfterCopy = DesktopText{};
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h" // DesktopText
+
 struct KeyEvent {
     uint16_t code; // scan code in the high byte, character in the low byte
     char text[8];  // the UTF-8 text the key typed, "" for none
@@ -36,7 +38,7 @@ void backendTextOut(const char* text, bool onScreen);
 void backendSetTitle(const char* title);
 // The desktop's clipboard text.
 void backendSetClipboard(const char* text);
-std::string backendClipboard();
+DesktopText backendClipboard();
 
 // A key read by the platform layer (readKey and the console): the next mouse reading must
 // not wait, since the key may have changed what the pass after it does.
@@ -62,7 +64,7 @@ struct BackendTable {
     void (*endBySignal)(int signal); // does not return
     void (*setTitle)(const char* title);
     void (*setClipboard)(const char* text);
-    std::string (*clipboard)();
+    DesktopText (*clipboard)();
 };
 extern const BackendTable windowBackend;
 extern const BackendTable consoleBackend;

@@ -38,4 +38,4 @@ void backendEndBySignal(int signal) {
 }
 void backendSetTitle(const char* title) { chosen().setTitle(title); }
 void backendSetClipboard(const char* text) { chosen().setClipboard(text); }
-std::string backendClipboard() { return chosen().clipboard(); }
+DesktopText backendClipboard() { return chosen().clipboard(); }

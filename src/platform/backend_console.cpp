@@ -335,7 +335,7 @@ void backendTextOut(const char* text, bool onScreen) {
 void backendSetTitle(const char*) {}
 // There is no desktop to share text with on the console.
 void backendSetClipboard(const char*) {}
-std::string backendClipboard() { return ""; }
+DesktopText backendClipboard() { return {}; }
 
 void backendEndBySignal(int signal) {
     std::fflush(stdout);

@@ -33,6 +33,7 @@ bool justRead = false;
 std::string consoleLog, stdoutLog;
 std::string title;
 std::string clipboard;
+bool clipboardReadable = true;
 
 // Signals and the close button are taken wherever the script is read, as the window
 // backend's waits see them whatever they wait for.
@@ -134,8 +135,11 @@ void backendEndBySignal(int signal) { throw headless::EndedBySignal(signal); }
 
 void backendSetTitle(const char* text) { title = text; }
 
-void backendSetClipboard(const char* text) { clipboard = text; }
-std::string backendClipboard() { return clipboard; }
+void backendSetClipboard(const char* text) {
+    clipboard = text;
+    clipboardReadable = true;
+}
+DesktopText backendClipboard() { return {clipboardReadable, clipboardReadable ? clipboard : ""}; }
 
 namespace headless {
 
@@ -156,6 +160,7 @@ void reset() {
     title.clear();
     waits.clear();
     clipboard.clear();
+    clipboardReadable = true;
     setCloseHandler(nullptr);
     setEndSignalHandler(nullptr);
     mouseCalls = 0;
@@ -242,7 +247,14 @@ const uint8_t* pixels() { return &surface::pixels[0][0]; }
 bool mouseVisible() { return pointerShown; }
 std::string windowTitle() { return title; }
 std::string clipboardText() { return clipboard; }
-void setClipboardText(const std::string& text) { clipboard = text; }
+void setClipboardText(const std::string& text) {
+    clipboard = text;
+    clipboardReadable = true;
+}
+void setClipboardUnreadable() {
+    clipboard.clear();
+    clipboardReadable = false;
+}
 long mouseCallCount() { return mouseCalls; }
 std::vector<MouseWait> mouseWaits() { return waits; }
 

@@ -28,6 +28,7 @@
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/surface.h"
+#include "platform/x11_text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VORLA_LEAK_CHECK 1
@@ -54,9 +55,16 @@ namespace {
 // ending signal.
 constexpr int signalLookMs = 100;
 
+// How long the clipboard's owner may take to hand over its text, or a part of it.
+constexpr int selectionWaitMs = 1000;
+// The title a window is created with: SDL would lose its conversion of most others
+// (setX11Title).
+const char* const firstTitle = "VORLA";
+
 SDL_Window* window;
-Display* xDisplay; // the window's X connection, when it has one
-Window xWindow;
+Display* xDisplay;           // the window's X connection, when it has one
+Window xWindow;              // and the window there
+Window ownClipboard;         // the window through which SDL holds the editor's copy
 std::string title = "VORLA"; // kept for a window opened later
 bool exposed; // the window lost its contents (shown, resized) and needs a whole frame
 uint32_t lastPresent;
@@ -267,6 +275,13 @@ void present() {
 
 bool dirty() { return surface::changed || exposed; }
 
+void showTitle() {
+    if (xDisplay)
+        setX11Title();
+    else
+        SDL_SetWindowTitle(window, title.c_str());
+}
+
 // At most one frame per display refresh, and only when there is something new to show.
 void presentIfDue(uint32_t now) {
     if (window && dirty() && now - lastPresent >= frameMs) present();
@@ -443,18 +458,15 @@ bool backendOpen() {
         }
     }
     const int scale = initialScale(area.w, area.h);
-    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window = SDL_CreateWindow(firstTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!window) return false;
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
-    xDisplay = SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11
-                   ? wm.info.x11.display
-                   : nullptr;
-    if (xDisplay) {
-        xWindow = wm.info.x11.window;
-        setX11Title();
-    }
+    const bool x11 = SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11;
+    xDisplay = x11 ? wm.info.x11.display : nullptr;
+    xWindow = x11 ? wm.info.x11.window : None;
+    showTitle();
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
     SDL_DisplayMode mode;
     frameMs = 17;
@@ -479,10 +491,11 @@ bool backendOpen() {
 // ends: quitting it unloads the X libraries, whose leftovers then read as leaks of ours.
 void backendClose() {
     if (!window) return;
+    if (xDisplay) x11text::forget(xDisplay);
     SDL_DestroyWindow(window);
     window = nullptr;
     xDisplay = nullptr;
-    xWindow = 0;
+    xWindow = ownClipboard = None;
     SDL_PumpEvents();
     sdlkeys::clear();
     held = latched = 0;
@@ -549,24 +562,34 @@ void backendTextOut(const char* text, bool onScreen) {
 void backendSetTitle(const char* text) {
     if (title == text) return;
     title = text;
-    if (!window) return;
-    if (xDisplay)
-        setX11Title();
-    else
-        SDL_SetWindowTitle(window, text);
+    if (window) showTitle();
 }
 
 // The clipboard is the display's, so there is none before the window opens.
 void backendSetClipboard(const char* text) {
-    if (window) SDL_SetClipboardText(text);
+    if (!window) return;
+    SDL_SetClipboardText(text);
+    // SDL answers for it through a window of its own, which it does not name.
+    if (xDisplay)
+        ownClipboard = XGetSelectionOwner(xDisplay, XInternAtom(xDisplay, "CLIPBOARD", False));
 }
 
-std::string backendClipboard() {
-    if (!window) return "";
+DesktopText backendClipboard() {
+    if (!window) return {};
+    // Another program's text comes with its length; what SDL itself holds (the editor's own
+    // copy) and the old cut buffer it falls back on are SDL's to read.
+    if (xDisplay) {
+        const Window owner =
+            XGetSelectionOwner(xDisplay, XInternAtom(xDisplay, "CLIPBOARD", False));
+        if (owner != None && owner != ownClipboard)
+            return x11text::clipboard(xDisplay, desktopTextLimit, selectionWaitMs);
+    }
     char* text = SDL_GetClipboardText();
-    std::string s = text ? text : "";
+    DesktopText d{true, text ? text : ""};
     SDL_free(text);
-    return s;
+    // SDL gives "" for text it could not convert as well as for none.
+    if (d.text.empty() && SDL_HasClipboardText()) d.readable = false;
+    return d;
 }
 
 void backendEndBySignal(int signal) {

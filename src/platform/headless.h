@@ -59,6 +59,8 @@ std::string windowTitle();
 // put there by setClipboardText ("" after reset).
 std::string clipboardText();
 void setClipboardText(const std::string& text);
+// Another program holds text that the program cannot read (too large, not UTF-8).
+void setClipboardUnreadable();
 // Calls of mouseReset, mouseShow, mouseHide and mouseRead since reset().
 long mouseCallCount();
 // How long each mouse reading since reset() was allowed to wait, in order.

@@ -54,7 +54,7 @@ const char* keyText() { return lastText; }
 void setWindowTitle(const char* title) { backendSetTitle(title); }
 
 void setClipboardText(const std::string& text) { backendSetClipboard(text.c_str()); }
-std::string clipboardText() { return backendClipboard(); }
+DesktopText clipboardText() { return backendClipboard(); }
 
 uint16_t mouseReset() {
     mouseCalls++;

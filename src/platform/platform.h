@@ -146,9 +146,17 @@ void checkEndSignal(); // calls the handler when a signal is noted; the handler 
 // The window's title, where the backend has a window.
 void setWindowTitle(const char* title);
 
-// The desktop's clipboard, as UTF-8 text; "" when it holds none or there is no desktop.
+// The desktop's clipboard, as UTF-8 text. Read with its length: it may hold any byte, a zero
+// byte too. Not readable when the desktop has text the program could not get (its owner does
+// not answer or cannot give it as UTF-8, or it is larger than desktopTextLimit): text is there,
+// but what it says is not known. Readable and empty when it holds none or there is no desktop.
+struct DesktopText {
+    bool readable = true;
+    std::string text;
+};
+constexpr std::size_t desktopTextLimit = std::size_t(16) << 20;
 void setClipboardText(const std::string& text);
-std::string clipboardText();
+DesktopText clipboardText();
 
 // The window's close button: the editor sets what it means.
 void setCloseHandler(void (*handler)());

@@ -285,6 +285,7 @@ TEST_F(GlyphKeys, TheDesktopTextRoundTrip) {
 struct DesktopCase {
     const char* name;
     std::string text;
+    bool readable = true; // false: the desktop has text the editor cannot get
 };
 std::string rows(int n, const std::string& line) {
     std::string s;
@@ -298,6 +299,8 @@ const DesktopCase malformedTexts[] = {
     {"seventeen rows", rows(17, "#......#")},
     {"other characters", "#......#\n#..xx..#\n"},
     {"prose", "Hello, world.\n"},
+    {"a zero byte in the middle", rows(4, "#......#") + std::string(1, '\0') + rows(4, "#......#")},
+    {"text that cannot be read", "", false},
 };
 
 struct NoGlyphOnTheDesktop : GlyphKeys,
@@ -307,7 +310,10 @@ TEST_P(NoGlyphOnTheDesktop, ChangesNothing) {
     const auto& [c, ownCopy] = GetParam();
     open(0, 16, 0x41);
     if (ownCopy) runSession({ctrlC, key(kTab), key(kRight)});
-    headless::setClipboardText(c.text);
+    if (c.readable)
+        headless::setClipboardText(c.text);
+    else
+        headless::setClipboardUnreadable();
     const std::vector<uint8_t> before = fontOf(0, 16);
     const std::string title = headless::windowTitle();
     headless::resetWriteCount();

@@ -288,6 +288,10 @@ const TextCase textCases[] = {
     {"words", "hello, world\n", 0, 0, 0},
     {"empty", "", 0, 0, 0},
     {"blanks only", " \n\t\n", 0, 0, 0},
+    {"a zero byte first", std::string(1, '\0') + "#.......\n", 0, 0, 0},
+    {"a zero byte after the rows", "#.......\n" + std::string(1, '\0') + "\n", 0, 0, 0},
+    {"a megabyte of blank lines around", lines(1 << 19, "") + "#......#\n" + lines(1 << 19, ""), 1,
+     0x81, 0x81},
 };
 
 struct GlyphTexts : GlyphTest, ::testing::WithParamInterface<TextCase> {};
