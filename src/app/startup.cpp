@@ -33,12 +33,19 @@ void closeWindow() {
 void endBySignalKeepingWork(int signal) {
     removeConverterFolder();
     if (editorState.fileOpen && fontSetModified()) {
-        std::string path;
-        if (writeRecoveryCopy(path))
-            std::fprintf(stderr, "vorla: unsaved changes written to %s\n", path.c_str());
-        else
+        const RecoveryCopy copy = writeRecoveryCopy();
+        for (const std::string& folder : copy.passedOver)
+            std::fprintf(stderr, "vorla: not used for the copy: %s\n", folder.c_str());
+        if (!copy.written)
             std::fprintf(stderr, "vorla: unsaved changes could not be written to %s\n",
-                         path.c_str());
+                         copy.path.c_str());
+        else if (copy.beside)
+            std::fprintf(stderr,
+                         "vorla: unsaved changes written beside the file, to %s, since no "
+                         "state folder is the user's alone\n",
+                         copy.path.c_str());
+        else
+            std::fprintf(stderr, "vorla: unsaved changes written to %s\n", copy.path.c_str());
     }
     endBySignal(signal);
 }

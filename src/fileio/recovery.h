@@ -3,9 +3,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // $XDG_STATE_HOME/vorla/recovery, or ~/.local/state/vorla/recovery; "" when neither is known.
 std::string recoveryFolder();
-// Writes the held font set into that folder, named by the base name of fileName with the date
-// and time. path is the file written (or tried); true when it is complete on disk.
-bool writeRecoveryCopy(std::string& path);
+
+struct RecoveryCopy {
+    bool written = false; // complete on disk
+    std::string path;     // the file written, or the last one tried
+    bool beside = false;  // no private folder could be had: it lies beside the font file
+    std::vector<std::string> passedOver; // each folder not used, with why
+};
+
+// Writes the held font set, named by the base name of fileName with the date and time, into
+// the first folder of these that is the user's alone (see PrivateFolder): the recovery folder;
+// ~/.local/state/vorla/recovery, when XDG_STATE_HOME named another; a new folder in
+// $XDG_RUNTIME_DIR. Where none is, the copy goes beside the font file as NAME.recovered.
+RecoveryCopy writeRecoveryCopy();

@@ -103,8 +103,11 @@ bool followLink(Target& t, const std::string& name, const struct stat& link,
 
 // Walks path one component at a time, as the kernel would, but judging every link itself;
 // each folder is held open, so that nothing met on the way can be swapped behind the checks.
-bool resolve(const std::string& path, Target& t, std::string& why) {
-    t.dir.reset(openRoot(path));
+// A relative path starts from `from` (a folder's descriptor), or else the current folder.
+bool resolve(const std::string& path, Target& t, std::string& why, int from = -1) {
+    t.dir.reset(from >= 0 && !path.empty() && path[0] != '/'
+                    ? openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                    : openRoot(path));
     if (t.dir.fd < 0) return failErrno(why);
     std::deque<std::string> rest;
     pushPath(path, rest);
@@ -280,13 +283,16 @@ bool replaceNamed(const Target& t, const std::vector<uint8_t>& bytes, std::strin
 
 } // namespace
 
-bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
+namespace {
+
+bool replaceFrom(int from, const std::string& path, const std::vector<uint8_t>& bytes,
+                 std::string& why) {
     if (path.empty()) {
         errno = ENOENT;
         return failErrno(why);
     }
     Target t;
-    if (!resolve(path, t, why)) return false;
+    if (!resolve(path, t, why, from)) return false;
     if (t.exists && !S_ISREG(t.st.st_mode)) return fail(why, notRegular);
     // A rename needs only the folder; the file's own bits decide, as writing in place would.
     if (t.exists &&
@@ -309,6 +315,17 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
         close(dir);
     }
     return true;
+}
+
+} // namespace
+
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
+    return replaceFrom(-1, path, bytes, why);
+}
+
+bool replaceFileIn(int folder, const std::string& name, const std::vector<uint8_t>& bytes,
+                   std::string& why) {
+    return replaceFrom(folder, name, bytes, why);
 }
 
 int openRegularFile(const char* path, std::string& why) {

@@ -14,6 +14,10 @@
 // Only a regular file the user may write is replaced; the new one keeps its permission bits
 // and, where that is allowed, its owner. False with the reason, and nothing changed, otherwise.
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why);
+// The same for the file `name` in the folder open as `folder`, which the caller has checked and
+// holds: the path to the folder is not walked again, so nothing can be swapped in on it.
+bool replaceFileIn(int folder, const std::string& name, const std::vector<uint8_t>& bytes,
+                   std::string& why);
 
 // A descriptor open for reading on the regular file at path, or -1 with the reason. Never waits
 // for a FIFO's writer or a device, and never opens anything but a regular file.

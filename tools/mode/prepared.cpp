@@ -3,21 +3,32 @@
 #include "files/font_file_at.h"
 #include "files/replace.h"
 #include "files/state_folder.h"
+#include "formats/font_kinds.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+const char* const preparedName = "prepared";
+
+std::string preparedFileName(uint16_t codepage) { return std::to_string(codepage) + ".cpi"; }
+
 // A reader sees the old prepared file or the whole new one.
-bool writePrepared(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
-    if (replaceFile(path, bytes, why)) return true;
-    why = path + ": " + why;
+bool writePrepared(uint16_t codepage, const std::vector<uint8_t>& bytes, std::string& why) {
+    const PrivateFolder dir = openStateFolder(stateBase(), preparedName, true);
+    if (!dir.isOpen()) {
+        why = dir.why;
+        return false;
+    }
+    if (replaceFileIn(dir.fd, preparedFileName(codepage), bytes, why)) return true;
+    why = dir.path + "/" + preparedFileName(codepage) + ": " + why;
     return false;
 }
 
@@ -42,6 +53,14 @@ std::vector<uint8_t> singleCodePageFile(int cp) {
     return fontFileBytes(alone, Trailer::without);
 }
 
+// The font set held on success; otherwise false with the loader's text without its line end,
+// after the file as `shown`: "x.cpi: No valid file at this path".
+bool loaded(const Result& result, const std::string& shown, std::string& why) {
+    if (result.code == 0) return true;
+    why = shown + ": " + result.text.substr(0, result.text.find_last_not_of("\r\n") + 1);
+    return false;
+}
+
 // Loads `path` into the empty font set; false with the reason when it cannot be.
 bool loadFile(const std::string& path, std::string& why) {
     // No longer than a name the editor holds.
@@ -50,11 +69,7 @@ bool loadFile(const std::string& path, std::string& why) {
         return false;
     }
     clearFontSet();
-    const Result loaded = readFontFileAt(path.c_str()).result;
-    if (loaded.code == 0) return true;
-    // The loader's text without its line end: "No valid file at this path".
-    why = path + ": " + loaded.text.substr(0, loaded.text.find_last_not_of("\r\n") + 1);
-    return false;
+    return loaded(readFontFileAt(path.c_str()).result, path, why);
 }
 
 int findCodePage(uint16_t codepage) {
@@ -102,8 +117,7 @@ int prepareCodePage(uint16_t codepage, const std::string& file, std::string& lin
         line = "vorla-mode: code page " + cp + " not prepared: " + file + " holds only " + held;
     } else if (dir.empty()) {
         line = "vorla-mode: code page " + cp + " not prepared: no home folder for the state";
-    } else if (!makePrivateFolders(dir, why) ||
-               !writePrepared(preparedPath(codepage), singleCodePageFile(index), why)) {
+    } else if (!writePrepared(codepage, singleCodePageFile(index), why)) {
         line = "vorla-mode: code page " + cp + " not prepared: " + why;
     } else {
         line =
@@ -121,11 +135,37 @@ bool readPrepared(uint16_t codepage, std::vector<PreparedFont>& fonts, std::stri
         why = "no home folder for the state";
         return false;
     }
-    if (access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
-        why = "code page " + std::to_string(codepage) + " has not been prepared";
+    const std::string notPrepared =
+        "code page " + std::to_string(codepage) + " has not been prepared";
+    // Only what the user put there: in a folder of theirs alone, a regular file of theirs.
+    const PrivateFolder dir = openStateFolder(stateBase(), preparedName, false);
+    if (!dir.isOpen()) {
+        why = dir.missing ? notPrepared : dir.why;
         return false;
     }
-    if (!loadFile(path, why)) return false;
+    const int fd = openat(dir.fd, preparedFileName(codepage).c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = errno == ENOENT
+                  ? notPrepared
+                  : path + ": " + (errno == ELOOP ? "a symbolic link" : std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    const bool own = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+    if (!own) {
+        why = path + ": " + (S_ISREG(st.st_mode) ? "owned by another user" : "not a regular file");
+        close(fd);
+        return false;
+    }
+    // The bytes of the file just checked, whatever happens to its path meanwhile. Prepare writes
+    // plain files only, so nothing here is handed to the converter.
+    Bytes bytes;
+    std::string unread;
+    readAndClose(fd, maxFontBytes + 1, bytes, unread);
+    clearFontSet();
+    if (!loaded(readFontFileBytes(bytes, [](Bytes&) { return false; }).result, path, why))
+        return false;
     const int index = findCodePage(codepage);
     if (index < 0) {
         why = path + ": holds another code page";
