@@ -10,6 +10,9 @@
 namespace {
 
 constexpr long maxBox = 256; // far beyond any character cell; keeps a wild box from allocating
+// An offset this far from the cell puts every pixel outside it; within it, the sums that place
+// a glyph stay far inside the range of long.
+constexpr long maxOffset = 4 * maxBox;
 constexpr int resolution = 75;
 
 struct Box {
@@ -54,6 +57,14 @@ bool numbers(const std::string& line, std::size_t n, long* out) {
     for (std::size_t k = 0; k < n; k++)
         if (!(in >> out[k])) return false;
     return !(in >> word);
+}
+
+// A box's width, height and offsets (as BBX and FONTBOUNDINGBOX give them) in their ranges,
+// before any sum is made of them.
+bool inBox(const long* v) {
+    const auto within = [](long x, long lo, long hi) { return x >= lo && x <= hi; };
+    return within(v[0], 0, maxBox) && within(v[1], 0, maxBox) &&
+           within(v[2], -maxOffset, maxOffset) && within(v[3], -maxOffset, maxOffset);
 }
 
 // A property's value: between its double quotes, else the word after the name.
@@ -103,8 +114,7 @@ bool readGlyph(Parser& p, const Box& cell, long index, Glyph& glyph) {
             haveEncoding = true;
         } else if (key == "BBX") {
             long v[4];
-            if (!numbers(p.line, 4, v) || v[0] < 0 || v[1] < 0 || v[0] > maxBox || v[1] > maxBox)
-                return p.fail("bad BBX");
+            if (!numbers(p.line, 4, v) || !inBox(v)) return p.fail("bad BBX");
             box = {v[0], v[1], v[2], v[3]};
         } else if (key == "BITMAP") {
             const std::size_t digits = std::size_t((box.width + 7) / 8) * 2;
@@ -186,6 +196,7 @@ bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& er
             if (v[0] != glyphWidth) return p.fail("width " + std::to_string(v[0]), "not 8");
             if (!usableHeight(v[1]))
                 return p.fail("height " + std::to_string(v[1]), "not 8, 14 or 16");
+            if (!inBox(v)) return p.fail("bad FONTBOUNDINGBOX");
             cell = {v[0], v[1], v[2], v[3]};
             haveCell = true;
         } else if (key == "CHARS") {
