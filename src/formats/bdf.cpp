@@ -20,27 +20,53 @@ struct Box {
 };
 
 struct Parser {
-    const Bytes& data;
-    std::size_t pos = 0;
+    Parser(const TextPieces& pieces, FontError& e) : more(pieces), error(e) {}
+    const TextPieces& more;
+    FontError& error;
+    const uint8_t* at = nullptr; // what is left of the current piece
+    const uint8_t* end = nullptr;
+    bool noMore = false;
+    bool tooLong = false; // the reading stopped at a line longer than maxBdfLine
     long lineNumber = 0;
     std::string line;
-    FontError& error;
 
-    // The next line without its end; false at the end of the data.
+    // The next line without its end; false at the end of the text, and at a line too long.
     bool next() {
-        if (pos >= data.size()) return false;
-        const auto* start = data.data() + pos;
-        const auto* end = static_cast<const uint8_t*>(std::memchr(start, '\n', data.size() - pos));
-        const std::size_t len = end ? std::size_t(end - start) : data.size() - pos;
-        line.assign(reinterpret_cast<const char*>(start), len);
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (at == end) {
+                if (noMore || !more(at, end)) {
+                    noMore = true;
+                    break;
+                }
+                continue;
+            }
+            any = true;
+            const auto* newline =
+                static_cast<const uint8_t*>(std::memchr(at, '\n', std::size_t(end - at)));
+            const uint8_t* stop = newline ? newline : end;
+            if (line.size() + std::size_t(stop - at) > maxBdfLine) {
+                lineNumber++;
+                tooLong = true;
+                return fail("line too long", "more than " + std::to_string(maxBdfLine) + " bytes");
+            }
+            line.append(reinterpret_cast<const char*>(at), std::size_t(stop - at));
+            at = newline ? newline + 1 : end;
+            if (newline) break;
+        }
+        if (!any) return false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        pos += len + 1;
         lineNumber++;
         return true;
     }
     bool fail(std::string what, std::string detail = {}) {
         error = {"line " + std::to_string(lineNumber), std::move(what), std::move(detail)};
         return false;
+    }
+    // The text ran out here, unless the reading stopped already for a line too long.
+    bool ranOut(std::string what, std::string detail = {}) {
+        return tooLong ? false : fail(std::move(what), std::move(detail));
     }
 };
 
@@ -123,7 +149,7 @@ bool readGlyph(Parser& p, const Box& cell, long index, Glyph& glyph) {
             const long left = box.x - cell.x;
             for (long r = 0; r < box.height; r++) {
                 if (!p.next())
-                    return p.fail("cut off in a bitmap", "glyph " + std::to_string(index));
+                    return p.ranOut("cut off in a bitmap", "glyph " + std::to_string(index));
                 std::string row = p.line;
                 while (!row.empty() && (row.back() == ' ' || row.back() == '\t'))
                     row.pop_back();
@@ -155,7 +181,7 @@ bool readGlyph(Parser& p, const Box& cell, long index, Glyph& glyph) {
             return p.fail("glyph without ENDCHAR", "glyph " + std::to_string(index));
         }
     }
-    return p.fail("cut off in a glyph", "glyph " + std::to_string(index));
+    return p.ranOut("cut off in a glyph", "glyph " + std::to_string(index));
 }
 
 } // namespace
@@ -168,9 +194,23 @@ bool isBdf(const Bytes& data) {
 }
 
 bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error) {
+    bool given = false;
+    return readBdf(
+        [&](const uint8_t*& begin, const uint8_t*& end) {
+            if (given) return false;
+            given = true;
+            begin = data.data();
+            end = data.data() + data.size();
+            return true;
+        },
+        byteValues, font, error);
+}
+
+bool readBdf(const TextPieces& pieces, bool byteValues, BitmapFont& font, FontError& error) {
     font = BitmapFont{};
-    Parser p{data, 0, 0, {}, error};
-    if (!p.next() || keyword(p.line) != "STARTFONT") return p.fail("not a BDF file");
+    Parser p{pieces, error};
+    if (!p.next()) return p.ranOut("not a BDF file");
+    if (keyword(p.line) != "STARTFONT") return p.fail("not a BDF file");
 
     Box cell;
     bool haveCell = false, inProperties = false, endFont = false;
@@ -212,6 +252,7 @@ bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& er
             endFont = true;
         }
     }
+    if (p.tooLong) return false;
     if (!endFont) return p.fail("no ENDFONT");
     if (!haveCell) return p.fail("no FONTBOUNDINGBOX");
     if (glyphs.empty()) return p.fail("no glyphs");

@@ -14,6 +14,8 @@ constexpr std::size_t maxFontBytes = std::size_t(64) << 20;
 enum class ReadOutcome { done, unknownKind, refused };
 
 // A PSF or BDF font, plain or gzip-compressed. unknownKind (nothing said in `error`) when the
-// bytes, unpacked, are neither; a damaged gzip stream is refused whatever it holds.
+// bytes, unpacked, are neither; a damaged gzip stream is refused whatever it holds, unless what
+// came out before the damage was refused first. A BDF font is read as it is unpacked, so that a
+// line too long stops the unpacking.
 ReadOutcome readLinuxFont(const Bytes& data, bool bdfByteValues, BitmapFont& font,
                           FontError& error);

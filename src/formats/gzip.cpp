@@ -1,5 +1,7 @@
 #include "formats/gzip.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 namespace {
@@ -8,57 +10,89 @@ constexpr uint8_t gzipMagic[2] = {0x1F, 0x8B};
 constexpr int gzipWindow = 16 + MAX_WBITS; // zlib's way of asking for the gzip wrapper
 constexpr std::size_t chunk = 64 * 1024;
 
-bool damaged(FontError& error, const z_stream& z, const char* what) {
-    error = {"byte " + std::to_string(z.total_in), "damaged gzip stream", what ? what : ""};
-    return false;
-}
-
 } // namespace
+
+struct GzipReader::Stream {
+    z_stream s{};
+    bool ready = false;
+};
 
 bool isGzip(const Bytes& data) {
     return data.size() >= 2 && data[0] == gzipMagic[0] && data[1] == gzipMagic[1];
 }
 
-bool gunzip(const Bytes& data, Bytes& out, std::size_t limit, FontError& error) {
-    out.clear();
-    z_stream z{};
-    if (inflateInit2(&z, gzipWindow) != Z_OK) return damaged(error, z, "no memory");
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = uInt(data.size());
-    bool ok = true;
+GzipReader::GzipReader(const Bytes& input) : data(input), z(new Stream) {
+    z->ready = inflateInit2(&z->s, gzipWindow) == Z_OK;
+    if (!z->ready) damaged("no memory");
+    z->s.next_in = const_cast<Bytef*>(data.data());
+    z->s.avail_in = uInt(data.size());
+}
+
+GzipReader::~GzipReader() {
+    if (z->ready) inflateEnd(&z->s);
+    delete z;
+}
+
+// The place in the whole stream: zlib's own count starts again with each member.
+std::size_t GzipReader::consumed() const { return data.size() - z->s.avail_in; }
+
+bool GzipReader::damaged(const char* what) {
+    why = {"byte " + std::to_string(consumed()), "damaged gzip stream", what ? what : ""};
+    broken = true;
+    return false;
+}
+
+bool GzipReader::read(Bytes& out, std::size_t most) {
+    if (ended || broken || most == 0) return false;
+    const std::size_t had = out.size();
+    out.resize(had + most);
+    z_stream& s = z->s;
+    s.next_out = out.data() + had;
+    s.avail_out = uInt(most);
     for (;;) {
-        const std::size_t had = out.size();
-        out.resize(had + chunk);
-        z.next_out = out.data() + had;
-        z.avail_out = uInt(chunk);
-        const int r = inflate(&z, Z_NO_FLUSH);
-        out.resize(out.size() - z.avail_out);
-        if (out.size() > limit) {
-            error = {"byte " + std::to_string(z.total_in), "unpacks too large",
-                     "more than " + std::to_string(limit) + " bytes"};
-            ok = false;
-            break;
-        }
+        const int r = inflate(&s, Z_NO_FLUSH);
         if (r == Z_STREAM_END) {
-            if (z.avail_in == 0) break;
-            // Members may follow one another, as gzip itself writes them when appending.
-            if (inflateReset(&z) != Z_OK) {
-                ok = damaged(error, z, z.msg);
+            const Bytef* rest = s.next_in;
+            if (std::all_of(rest, rest + s.avail_in, [](Bytef b) { return b == 0; })) {
+                ended = true;
                 break;
             }
-            continue;
-        }
-        if (r == Z_BUF_ERROR && z.avail_in == 0) {
-            ok = damaged(error, z, "cut off");
+            // Members may follow one another, as gzip itself writes them when appending.
+            if (inflateReset(&s) != Z_OK) {
+                damaged(s.msg);
+                break;
+            }
+        } else if (r == Z_BUF_ERROR && s.avail_in == 0) {
+            damaged("cut off");
+            break;
+        } else if (r != Z_OK) {
+            damaged(s.msg);
             break;
         }
-        if (r != Z_OK) {
-            ok = damaged(error, z, z.msg);
-            break;
+        if (s.avail_out < most) break;
+    }
+    const std::size_t got = most - s.avail_out;
+    out.resize(had + got);
+    total += got;
+    return got > 0;
+}
+
+FontError unpacksTooLarge(const GzipReader& z, std::size_t limit) {
+    return {"byte " + std::to_string(z.consumed()), "unpacks too large",
+            "more than " + std::to_string(limit) + " bytes"};
+}
+
+bool gunzip(const Bytes& data, Bytes& out, std::size_t limit, FontError& error) {
+    out.clear();
+    GzipReader z(data);
+    while (z.read(out, chunk)) {
+        if (out.size() > limit) {
+            error = unpacksTooLarge(z, limit);
+            return false;
         }
     }
-    inflateEnd(&z);
-    return ok;
+    if (z.failed()) error = z.error();
+    return !z.failed();
 }
 
 Bytes gzipBytes(const Bytes& data) {

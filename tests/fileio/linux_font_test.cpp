@@ -53,6 +53,14 @@ std::vector<Loads> loads() {
         {0x41, hexRows(0, 16)}, {0x42, hexRows(1, 16)}, {0xB0, hexRows(2, 16)}};
     std::string noValue = bdf(16, three, "IBM");
     noValue.replace(noValue.find("CHARSET_REGISTRY \"IBM\""), 22, "CHARSET_REGISTRY  ");
+    // Two members, split inside a line, and zeros after the last as a tape pads a file: the
+    // reader takes the text as it comes out, piece by piece.
+    const Bytes text = asBytes(bdf(16, three, "IBM"));
+    const std::size_t split = text.size() / 2 + 3;
+    Bytes members = gzip(Bytes(text.begin(), text.begin() + long(split)));
+    const Bytes second = gzip(Bytes(text.begin() + long(split), text.end()));
+    members.insert(members.end(), second.begin(), second.end());
+    members.insert(members.end(), 512, 0);
     return {
         {"psf2Table850", psf2(cp850), 850, 16, [](int b) { return b; }},
         {"psf2Table850Reversed", psf2(reversed(cp850)), 850, 16, [](int b) { return 255 - b; }},
@@ -71,6 +79,10 @@ std::vector<Loads> loads() {
              return b == 0x41 ? 0 : b == 0x42 ? 1 : b == 0xB0 ? 2 : -1;
          }},
         {"bdfGzip", gzip(asBytes(bdf(16, three, "IBM"))), 437, 16,
+         [](int b) {
+             return b == 0x41 ? 0 : b == 0x42 ? 1 : b == 0xB0 ? 2 : -1;
+         }},
+        {"bdfGzipTwoMembersAndPadding", members, 437, 16,
          [](int b) {
              return b == 0x41 ? 0 : b == 0x42 ? 1 : b == 0xB0 ? 2 : -1;
          }},
