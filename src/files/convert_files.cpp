@@ -4,10 +4,20 @@
 #include "files/replace.h"
 #include "formats/font_kinds.h"
 
+#include <unistd.h>
+
 namespace {
 
-bool readInput(const std::string& path, Bytes& data, std::string& why) {
-    return readRegularFile(path, maxFontBytes + 1, data, why);
+InputRead readInput(const std::string& path, Bytes& data, std::string& why) {
+    const int fd = openRegularFile(path.c_str(), why);
+    if (fd < 0) return InputRead::failed;
+    if (sizeIsPast(fd, maxFontBytes)) {
+        close(fd);
+        return InputRead::tooLarge;
+    }
+    // One byte more than any font tells a file that grew meanwhile.
+    if (!readAndClose(fd, maxFontBytes + 1, data, why)) return InputRead::failed;
+    return data.size() > maxFontBytes ? InputRead::tooLarge : InputRead::read;
 }
 
 bool unpackInput(const std::string& path, Bytes& plain) {

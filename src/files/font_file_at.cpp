@@ -6,11 +6,18 @@
 
 #include <string>
 
+#include <unistd.h>
+
 FontFileRead readFontFileAt(const char* path) {
     // Only a regular file is read, and opening never waits (a FIFO, a device).
     std::string why;
     const int fd = openRegularFile(path, why);
     if (fd < 0) return {{100, "No valid file at this path\n", why}};
+    // By its size first: a file larger than any font (a sparse one of gigabytes) is not read.
+    if (sizeIsPast(fd, maxFontBytes)) {
+        close(fd);
+        return {largerThanAnyFont()};
+    }
     // A read error leaves the rest out, as a file that ends early would.
     Bytes bytes;
     std::string readWhy;

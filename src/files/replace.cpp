@@ -375,6 +375,11 @@ bool readAndClose(int fd, std::size_t limit, std::vector<uint8_t>& data, std::st
     return ok;
 }
 
+bool sizeIsPast(int fd, std::size_t most) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > most;
+}
+
 bool readRegularFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& data,
                      std::string& why) {
     data.clear();

@@ -27,6 +27,10 @@ int openRegularFile(const char* path, std::string& why);
 // a read error: `data` then holds what came before it.
 bool readAndClose(int fd, std::size_t limit, std::vector<uint8_t>& data, std::string& why);
 
+// Whether the open file's size says it holds more than `most` bytes: known without reading it,
+// so that a file larger than anything it could be (a sparse one of gigabytes) is not read.
+bool sizeIsPast(int fd, std::size_t most);
+
 // openRegularFile and readAndClose: the file at path, at most `limit` bytes of it.
 bool readRegularFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& data,
                      std::string& why);

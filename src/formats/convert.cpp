@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 namespace {
 
@@ -47,10 +48,15 @@ std::string listOf(const std::vector<uint16_t>& numbers) {
 Bytes readInput(const ConvertFiles& files, const std::string& path) {
     Bytes data;
     std::string why;
-    if (!files.read(path, data, why)) stop(convertUnreadable, path + ": cannot read: " + why);
-    if (data.size() > maxFontBytes)
+    switch (files.read(path, data, why)) {
+    case InputRead::read:
+        break;
+    case InputRead::failed:
+        stop(convertUnreadable, path + ": cannot read: " + why);
+    case InputRead::tooLarge:
         stop(convertDamaged, path + ": larger than " + std::to_string(maxFontBytes >> 20) +
                                  " MiB, more than any font");
+    }
     return data;
 }
 
@@ -227,6 +233,13 @@ Bytes textLine(const ConvertRequest& r, const BitmapFont& font, uint16_t cp,
     if (absent)
         notes.push_back(std::to_string(absent) + " characters of the text are not in code page " +
                         std::to_string(cp) + " and show as blanks");
+    const long long w = lineWidth(text.size(), r.scale), h = lineHeight(font, r.scale);
+    if (w * h > maxPicturePixels)
+        stop(convertDamaged, "the text makes a picture of " + std::to_string(w) + " x " +
+                                 std::to_string(h) + " pixels, more than the " +
+                                 std::to_string(maxPicturePixels) +
+                                 " of the largest sheet (scale " + std::to_string(maxScale) +
+                                 ", height " + std::to_string(tallestGlyph) + ")");
     return writePngLine(font, text, r.scale);
 }
 

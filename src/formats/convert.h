@@ -43,9 +43,11 @@ struct ConvertReport {
 OutputFormat formatOfName(const std::string& output);
 
 // How a conversion reaches the files it is named: the program that runs it gives the routines.
+enum class InputRead { read, tooLarge, failed };
 struct ConvertFiles {
-    // An input's bytes, at most one more than maxFontBytes; false with the reason.
-    bool (*read)(const std::string& path, Bytes& data, std::string& why);
+    // An input's bytes, when it holds no more than maxFontBytes; one larger is tooLarge, and is
+    // not read when its size says so; failed with the reason.
+    InputRead (*read)(const std::string& path, Bytes& data, std::string& why);
     // A compressed font file turned into a plain one by the converter; false when it cannot be.
     bool (*unpack)(const std::string& path, Bytes& plain);
     // The output put in place whole; false with the reason.

@@ -163,22 +163,21 @@ FontFileRead readCodepage(Load& load, int i) {
     return readFonts(load, i);
 }
 
+Result unusable(const std::string& why) { return {118, "Unusable font, " + why + "\n"}; }
+
 // A Linux console or X11 font (PSF, BDF, either gzip-compressed) becomes a font set of one code
 // page with its one height. Nothing when the bytes are of neither kind.
 std::optional<FontFileRead> readLinuxFont(const Load& load) {
     const auto* first = reinterpret_cast<const uint8_t*>(fontSet.ffh);
     const FontKind kind = fontKindOf(Bytes(first, first + sizeof(FFH)));
     if (kind != FontKind::psf && kind != FontKind::bdf && kind != FontKind::gzip) return {};
+    if (load.bytes.size() > maxFontBytes) return refuse(load, largerThanAnyFont(), freeHeader);
     BitmapFont font;
     FontError error;
-    ReadOutcome outcome = ReadOutcome::refused;
-    if (load.bytes.size() > maxFontBytes)
-        error.what = "larger than " + std::to_string(maxFontBytes >> 20) + " MiB";
-    else
-        outcome = readLinuxFont(Bytes(load.bytes.begin(), load.bytes.end()), false, font, error);
+    const ReadOutcome outcome =
+        readLinuxFont(Bytes(load.bytes.begin(), load.bytes.end()), false, font, error);
     if (outcome == ReadOutcome::unknownKind) return {};
-    if (outcome == ReadOutcome::refused)
-        return refuse(load, {118, "Unusable font, " + error.what + "\n"}, freeHeader);
+    if (outcome == ReadOutcome::refused) return refuse(load, unusable(error.what), freeHeader);
     freeFontSet(freeHeader, 0, 0);
     const uint16_t codepage = defaultCodePage(font);
     int missing = 0;
@@ -288,6 +287,10 @@ bool buildFile(Image& f, const FontSet& s, Trailer trailer) {
 }
 
 } // namespace
+
+Result largerThanAnyFont() {
+    return unusable("larger than " + std::to_string(maxFontBytes >> 20) + " MiB");
+}
 
 FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack) {
     bool compressed = false;

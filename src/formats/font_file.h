@@ -22,6 +22,10 @@ using UnpackCompressed = std::function<bool(Bytes& plain)>;
 // font (either gzip-compressed) as one code page of its one height. On a refusal nothing is held.
 FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack);
 
+// The refusal of a file larger than any font (maxFontBytes), which is not read: 118, as for the
+// bytes of a PSF or BDF font that large.
+Result largerThanAnyFont();
+
 // The held font set as the bytes of a FONT file: every record at its offset, then the trailer.
 // Empty when the held records do not describe a whole file.
 Bytes fontFileBytes();

@@ -9,6 +9,11 @@ namespace {
 constexpr uint8_t ink = 0, paper = 255, grid = 176;
 constexpr uint8_t inkBelow = 128; // a picture pixel darker than this is a lit glyph pixel
 constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Deflate's own bound: no stream unpacks to more than 1032 times its size.
+constexpr uint64_t deflateMostRatio = 1032;
+constexpr std::size_t chunkFrame = 12; // length, type and CRC around a chunk's data
+constexpr std::size_t ihdrDepth = 8 + 8 + 8, ihdrColour = ihdrDepth + 1;
+constexpr uint8_t colourChannels[7] = {1, 0, 3, 1, 2, 0, 4}; // by PNG colour type
 
 struct Picture {
     int width = 0, height = 0;
@@ -44,6 +49,33 @@ void drawGlyph(Picture& pic, const BitmapFont& font, std::size_t glyph, int x0, 
     }
 }
 
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The bytes of compressed image data (every IDAT chunk's) the file holds.
+uint64_t imageDataBytes(const Bytes& data) {
+    uint64_t total = 0;
+    for (std::size_t at = sizeof pngSignature; at + chunkFrame <= data.size();) {
+        const uint64_t length = bigEndian32(&data[at]);
+        if (std::equal(data.begin() + long(at) + 4, data.begin() + long(at) + 8, "IDAT"))
+            total += length;
+        at += std::size_t(std::min<uint64_t>(length + chunkFrame, data.size()));
+    }
+    return total;
+}
+
+// Whether the file's image data can be what its header says, at the densest compression
+// there is: the least it unpacks to for w x h pixels against the most its data can give.
+bool dataCanFill(const Bytes& data, long w, long h, uint64_t& compressed) {
+    compressed = imageDataBytes(data);
+    const uint8_t colour = data.size() > ihdrColour ? data[ihdrColour] : 0;
+    const uint64_t bits = (data.size() > ihdrDepth ? data[ihdrDepth] : 8) *
+                          uint64_t(colour < sizeof colourChannels ? colourChannels[colour] : 1);
+    const uint64_t least = uint64_t(w) * uint64_t(h) * bits / 8;
+    return least <= compressed * deflateMostRatio;
+}
+
 } // namespace
 
 bool isPng(const Bytes& data) {
@@ -63,10 +95,18 @@ Bytes writePngSheet(const BitmapFont& font, int scale) {
     return encode(pic);
 }
 
+long long lineWidth(std::size_t characters, int scale) {
+    return static_cast<long long>(characters) * glyphWidth * scale;
+}
+long long lineHeight(const BitmapFont& font, int scale) {
+    return static_cast<long long>(font.height) * scale;
+}
+
 Bytes writePngLine(const BitmapFont& font, const Bytes& text, int scale) {
+    if (lineWidth(text.size(), scale) * lineHeight(font, scale) > maxPicturePixels) return {};
     Picture pic;
-    pic.width = int(text.size()) * glyphWidth * scale;
-    pic.height = font.height * scale;
+    pic.width = int(lineWidth(text.size(), scale));
+    pic.height = int(lineHeight(font, scale));
     pic.gray.assign(std::size_t(pic.width) * std::size_t(pic.height), paper);
     for (std::size_t k = 0; k < text.size(); k++)
         drawGlyph(pic, font, text[k], int(k) * glyphWidth * scale, 0, scale);
@@ -97,6 +137,16 @@ bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error) {
         error = {"size", "not a glyph sheet",
                  std::to_string(w) + " x " + std::to_string(h) +
                      " pixels are no 16 x 16 glyphs of 8 x 8, 14 or 16 with their grid"};
+        return false;
+    }
+    // Before the picture is made: a small file that declares the largest sheet has no data to
+    // fill it with.
+    uint64_t compressed = 0;
+    if (!dataCanFill(data, w, h, compressed)) {
+        png_image_free(&image);
+        error = {"PNG", "damaged PNG",
+                 std::to_string(w) + " x " + std::to_string(h) + " pixels cannot come from " +
+                     std::to_string(compressed) + " bytes of image data"};
         return false;
     }
     image.format = PNG_FORMAT_GRAY;

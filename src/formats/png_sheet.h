@@ -7,6 +7,10 @@ bool isPng(const Bytes& data);
 
 constexpr int sheetColumns = 16; // glyphs per row of the sheet, and rows of glyphs
 constexpr int maxScale = 64;
+constexpr int tallestGlyph = 16;
+// The largest picture made: the sheet of the tallest glyphs at the largest scale.
+constexpr long long maxPicturePixels = (sheetColumns * (glyphWidth * maxScale + 1) + 1LL) *
+                                       (sheetColumns * (tallestGlyph * maxScale + 1) + 1LL);
 
 // 16 rows of 16 glyphs, each glyph pixel a square of `scale` picture pixels, with a grid line
 // of one pixel around every glyph: 128 x scale + 17 pixels wide, 16 x height x scale + 17 high.
@@ -16,3 +20,6 @@ bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error);
 
 // The glyphs of `text` (byte values of the font's code page) side by side.
 Bytes writePngLine(const BitmapFont& font, const Bytes& text, int scale);
+// The size of that picture in pixels, each way.
+long long lineWidth(std::size_t characters, int scale);
+long long lineHeight(const BitmapFont& font, int scale);
