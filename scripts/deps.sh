@@ -10,7 +10,7 @@ package | test) packages+=(debhelper dpkg-dev) ;;
 esac
 if [ "${1:-run}" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang python3 xvfb xauth xdotool imagemagick
-             x11-utils x11-xkb-utils xclip man-db groff-base desktop-file-utils console-setup-linux
+             x11-utils x11-xkb-utils xclip util-linux man-db groff-base desktop-file-utils console-setup-linux
              lintian shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin appstream
              bash-completion qemu-system-x86 busybox-static)
 fi

@@ -16,8 +16,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
+
+const char* const outOfMemory = "116:Not enough memory\n";
+constexpr int outOfMemoryStatus = 116;
 
 // The window's close button leaves the way F10 does.
 void closeWindow() {
@@ -30,8 +34,7 @@ void closeWindow() {
 // SIGTERM, SIGHUP or SIGINT, handed over by the main loop or a wait. A converter that was
 // running has been ended by its wait; its folder goes, then unsaved work is written where it
 // can be found again.
-void endBySignalKeepingWork(int signal) {
-    removeConverterFolder();
+void keepUnsavedWork() {
     if (editorState.fileOpen && fontSetModified()) {
         const RecoveryCopy copy = writeRecoveryCopy();
         for (const std::string& folder : copy.passedOver)
@@ -47,6 +50,11 @@ void endBySignalKeepingWork(int signal) {
         else
             std::fprintf(stderr, "vorla: unsaved changes written to %s\n", copy.path.c_str());
     }
+}
+
+void endBySignalKeepingWork(int signal) {
+    removeConverterFolder();
+    keepUnsavedWork();
     endBySignal(signal);
 }
 
@@ -107,7 +115,16 @@ int vorlaMain(int argc, char** argv) {
     showWindowTitle();
     editorState.mousePresent = mouseReset();
     if (editorState.mousePresent) mouseShow();
-    runEditor();
+    try {
+        runEditor();
+    } catch (const std::bad_alloc&) {
+        // What a key asked for found no memory: the work is kept as at a signal.
+        removeConverterFolder();
+        keepUnsavedWork();
+        setVideoMode(videoRestore);
+        consoleWrite(outOfMemory);
+        programExit(outOfMemoryStatus);
+    }
 }
 
 void cmdEnd() {

@@ -46,8 +46,7 @@ bool enter(PrivateFolder& f, const char* name, bool create) {
     if (next < 0) {
         const int error = errno;
         struct stat st;
-        const bool link =
-            fstatat(f.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        const bool link = fstatat(f.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
         f.missing = error == ENOENT;
         f.path = path;
         return refuse(f, path, link ? "a symbolic link" : std::strerror(error));

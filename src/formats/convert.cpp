@@ -357,6 +357,12 @@ ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& fi
         if (fontSet.fih) freeFontSet(freeEverything, 0, 0);
         report.status = s.status;
         report.error = s.line;
+    } catch (const std::bad_alloc&) {
+        // A large input, or a large picture, with little memory to spare.
+        if (fontSet.fih) freeFontSet(freeEverything, 0, 0);
+        report = ConvertReport{};
+        report.status = convertDamaged;
+        report.error = "not enough memory";
     }
     return report;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -172,17 +173,26 @@ std::optional<FontFileRead> readLinuxFont(const Load& load) {
     const FontKind kind = fontKindOf(Bytes(first, first + sizeof(FFH)));
     if (kind != FontKind::psf && kind != FontKind::bdf && kind != FontKind::gzip) return {};
     if (load.bytes.size() > maxFontBytes) return refuse(load, largerThanAnyFont(), freeHeader);
-    BitmapFont font;
-    FontError error;
-    const ReadOutcome outcome =
-        readLinuxFont(Bytes(load.bytes.begin(), load.bytes.end()), false, font, error);
-    if (outcome == ReadOutcome::unknownKind) return {};
-    if (outcome == ReadOutcome::refused) return refuse(load, unusable(error.what), freeHeader);
-    freeFontSet(freeHeader, 0, 0);
-    const uint16_t codepage = defaultCodePage(font);
-    int missing = 0;
-    // No bytes missing: a short header read says nothing about this kind.
-    return FontFileRead{holdCodePages({{codepage, {placeOnCodePage(font, codepage, missing)}}})};
+    try {
+        BitmapFont font;
+        FontError error;
+        const ReadOutcome outcome =
+            readLinuxFont(Bytes(load.bytes.begin(), load.bytes.end()), false, font, error);
+        if (outcome == ReadOutcome::unknownKind) return {};
+        if (outcome == ReadOutcome::refused) return refuse(load, unusable(error.what), freeHeader);
+        freeFontSet(freeHeader, 0, 0);
+        const uint16_t codepage = defaultCodePage(font);
+        int missing = 0;
+        // No bytes missing: a short header read says nothing about this kind.
+        return FontFileRead{
+            holdCodePages({{codepage, {placeOnCodePage(font, codepage, missing)}}})};
+    } catch (const std::bad_alloc&) {
+        // Such a font is held whole while it is read: a large one can find no room.
+        const Result noRoom{116, "Not enough memory for the font\n"};
+        if (fontSet.fih) return refuse(load, noRoom, freeEverything);
+        if (fontSet.ffh) return refuse(load, noRoom, freeHeader);
+        return done(load, noRoom);
+    }
 }
 
 // Where the bytes come from: a file as it was named, or the converter's output of a compressed

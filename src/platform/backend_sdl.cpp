@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -581,8 +582,13 @@ DesktopText backendClipboard() {
     if (xDisplay) {
         const Window owner =
             XGetSelectionOwner(xDisplay, XInternAtom(xDisplay, "CLIPBOARD", False));
-        if (owner != None && owner != ownClipboard)
-            return x11text::clipboard(xDisplay, desktopTextLimit, selectionWaitMs);
+        if (owner != None && owner != ownClipboard) {
+            try {
+                return x11text::clipboard(xDisplay, desktopTextLimit, selectionWaitMs);
+            } catch (const std::bad_alloc&) {
+                return {false, ""}; // no room for it: text is there, but not known
+            }
+        }
     }
     char* text = SDL_GetClipboardText();
     DesktopText d{true, text ? text : ""};

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <new>
 #include <string>
 
 namespace {
@@ -64,9 +65,7 @@ bool numberList(const char* text, long lo, long hi, std::vector<long>& out) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     ignoreFileSizeSignal();
     static const option options[] = {{"codepage", required_argument, nullptr, 'c'},
                                      {"height", required_argument, nullptr, 'H'},
@@ -173,4 +172,17 @@ int main(int argc, char** argv) {
     }
     if (!quiet) std::printf("vorla-convert: %s\n", report.done.c_str());
     return convertDone;
+}
+
+} // namespace
+
+// No input ends the program by an exception: a file or a picture too large for the memory
+// left is refused like any other.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("vorla-convert: not enough memory\n", stderr);
+        return convertDamaged;
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,7 @@ int fail(int status, const std::string& text) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     ignoreFileSizeSignal();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage, stdout);
@@ -78,4 +77,17 @@ int main(int argc, char** argv) {
         return fail(statusUnwritable, std::string(output) + ": cannot write: " + why);
     if (!quiet) std::printf("cpx2cpi: %s -> %s (%zu bytes)\n", input, output, plain.size());
     return 0;
+}
+
+} // namespace
+
+// No input ends the program by an exception: a file or a picture too large for the memory
+// left is refused like any other.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        if (!quiet) std::fputs("cpx2cpi: not enough memory\n", stderr);
+        return cpxDamaged;
+    }
 }

@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     ignoreFileSizeSignal();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::printf("%s\n", modeUsage);
@@ -33,4 +36,17 @@ int main(int argc, char** argv) {
     if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
     std::fprintf(status == 0 ? stdout : stderr, "%s\n", line.c_str());
     return status;
+}
+
+} // namespace
+
+// No input ends the program by an exception: a file or a picture too large for the memory
+// left is refused like any other.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("vorla-mode: not enough memory\n", stderr);
+        return 1;
+    }
 }
