@@ -7,9 +7,14 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" test
 jobs=$(nproc)
 fuzz_seconds=${VORLA_FUZZ_SECONDS:-60}
-fuzzers=(loader cpx2cpi formats)
-# The format readers' fuzzer runs half as long.
-seconds_of() { if [ "$1" = formats ]; then echo $(( (fuzz_seconds + 1) / 2 )); else echo "$fuzz_seconds"; fi; }
+fuzzers=(loader cpx2cpi formats png)
+# The format readers' fuzzers run half as long.
+seconds_of() {
+  case $1 in
+    formats | png) echo $(((fuzz_seconds + 1) / 2)) ;;
+    *) echo "$fuzz_seconds" ;;
+  esac
+}
 
 fuzz_all() {
   CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

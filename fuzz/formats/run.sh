@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the PSF and BDF readers' fuzzer for a bounded time, seeded from this folder's seeds and
-# a few of the Linux console's own fonts, unpacked.
+# a few of the Linux console's own fonts, unpacked, with a dictionary of the BDF keywords and of
+# numbers at the edges of their types.
 # usage: run.sh FUZZER_BINARY SECONDS [CORPUS_DIR...]
 # Crash inputs are written to $FUZZ_ARTIFACTS (default: the current directory). Exit status is
 # the fuzzer's: 0 when it ran the whole time without a finding.
@@ -36,5 +37,5 @@ fi
 if [ $# -eq 0 ]; then set -- "$seeds"; fi
 status=0
 "$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$artifacts/" "$corpus" "$@" || status=$?
+  -dict="$here/bdf.dict" -artifact_prefix="$artifacts/" "$corpus" "$@" || status=$?
 exit $status

@@ -54,23 +54,23 @@ uint32_t bigEndian32(const uint8_t* p) {
 }
 
 // The bytes of compressed image data (every IDAT chunk's) the file holds.
-uint64_t imageDataBytes(const Bytes& data) {
+uint64_t imageDataBytes(const uint8_t* data, std::size_t size) {
+    static const uint8_t idat[4] = {'I', 'D', 'A', 'T'};
     uint64_t total = 0;
-    for (std::size_t at = sizeof pngSignature; at + chunkFrame <= data.size();) {
-        const uint64_t length = bigEndian32(&data[at]);
-        if (std::equal(data.begin() + long(at) + 4, data.begin() + long(at) + 8, "IDAT"))
-            total += length;
-        at += std::size_t(std::min<uint64_t>(length + chunkFrame, data.size()));
+    for (std::size_t at = sizeof pngSignature; at + chunkFrame <= size;) {
+        const uint64_t length = bigEndian32(data + at);
+        if (std::equal(idat, idat + 4, data + at + 4)) total += length;
+        at += std::size_t(std::min<uint64_t>(length + chunkFrame, size));
     }
     return total;
 }
 
 // Whether the file's image data can be what its header says, at the densest compression
 // there is: the least it unpacks to for w x h pixels against the most its data can give.
-bool dataCanFill(const Bytes& data, long w, long h, uint64_t& compressed) {
-    compressed = imageDataBytes(data);
-    const uint8_t colour = data.size() > ihdrColour ? data[ihdrColour] : 0;
-    const uint64_t bits = (data.size() > ihdrDepth ? data[ihdrDepth] : 8) *
+bool dataCanFill(const uint8_t* data, std::size_t size, long w, long h, uint64_t& compressed) {
+    compressed = imageDataBytes(data, size);
+    const uint8_t colour = size > ihdrColour ? data[ihdrColour] : 0;
+    const uint64_t bits = (size > ihdrDepth ? data[ihdrDepth] : 8) *
                           uint64_t(colour < sizeof colourChannels ? colourChannels[colour] : 1);
     const uint64_t least = uint64_t(w) * uint64_t(h) * bits / 8;
     return least <= compressed * deflateMostRatio;
@@ -114,10 +114,14 @@ Bytes writePngLine(const BitmapFont& font, const Bytes& text, int scale) {
 }
 
 bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error) {
+    return readPngSheet(data.data(), data.size(), font, error);
+}
+
+bool readPngSheet(const uint8_t* data, std::size_t size, BitmapFont& font, FontError& error) {
     font = BitmapFont{};
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
         error = {"PNG", "damaged PNG", image.message};
         return false;
     }
@@ -142,7 +146,7 @@ bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error) {
     // Before the picture is made: a small file that declares the largest sheet has no data to
     // fill it with.
     uint64_t compressed = 0;
-    if (!dataCanFill(data, w, h, compressed)) {
+    if (!dataCanFill(data, size, w, h, compressed)) {
         png_image_free(&image);
         error = {"PNG", "damaged PNG",
                  std::to_string(w) + " x " + std::to_string(h) + " pixels cannot come from " +

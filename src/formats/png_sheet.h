@@ -17,6 +17,7 @@ constexpr long long maxPicturePixels = (sheetColumns * (glyphWidth * maxScale + 
 Bytes writePngSheet(const BitmapFont& font, int scale);
 // A sheet as written above (any scale, any PNG colour type); the glyphs in their order.
 bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error);
+bool readPngSheet(const uint8_t* data, std::size_t size, BitmapFont& font, FontError& error);
 
 // The glyphs of `text` (byte values of the font's code page) side by side.
 Bytes writePngLine(const BitmapFont& font, const Bytes& text, int scale);
