@@ -35,7 +35,17 @@ if [ -x "$convert" ] && [ -f "$consolefonts/Lat15-VGA8.psf.gz" ]; then
   "$convert" -q "$consolefonts/Lat15-VGA8.psf.gz" "$seeds/unicode.bdf" || true
 fi
 if [ $# -eq 0 ]; then set -- "$seeds"; fi
+run() { # SECONDS CORPUS_DIR...
+  local time=$1
+  shift
+  "$fuzzer" -max_total_time="$time" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    -dict="$here/bdf.dict" -artifact_prefix="$artifacts/" "$corpus" "$@"
+}
+# A third of the time on the small BDF seeds alone: among the console fonts' kilobytes the
+# dictionary's numbers seldom land in a glyph's box, on these at once. Then everything, with
+# what that found.
+first=$((seconds / 3))
 status=0
-"$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -dict="$here/bdf.dict" -artifact_prefix="$artifacts/" "$corpus" "$@" || status=$?
+[ "$first" -eq 0 ] || run "$first" "$here/seeds" || status=$?
+[ "$status" -ne 0 ] || run $((seconds - first)) "$@" || status=$?
 exit $status
