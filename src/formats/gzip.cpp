@@ -8,7 +8,6 @@ namespace {
 
 constexpr uint8_t gzipMagic[2] = {0x1F, 0x8B};
 constexpr int gzipWindow = 16 + MAX_WBITS; // zlib's way of asking for the gzip wrapper
-constexpr std::size_t chunk = 64 * 1024;
 
 } // namespace
 
@@ -80,19 +79,6 @@ bool GzipReader::read(Bytes& out, std::size_t most) {
 FontError unpacksTooLarge(const GzipReader& z, std::size_t limit) {
     return {"byte " + std::to_string(z.consumed()), "unpacks too large",
             "more than " + std::to_string(limit) + " bytes"};
-}
-
-bool gunzip(const Bytes& data, Bytes& out, std::size_t limit, FontError& error) {
-    out.clear();
-    GzipReader z(data);
-    while (z.read(out, chunk)) {
-        if (out.size() > limit) {
-            error = unpacksTooLarge(z, limit);
-            return false;
-        }
-    }
-    if (z.failed()) error = z.error();
-    return !z.failed();
 }
 
 Bytes gzipBytes(const Bytes& data) {

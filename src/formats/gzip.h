@@ -33,9 +33,6 @@ class GzipReader {
     FontError why;
 };
 
-// Unpacks every member of the stream into `out`, at most `limit` bytes. On a damaged stream
-// `out` holds what came out before the damage.
-bool gunzip(const Bytes& data, Bytes& out, std::size_t limit, FontError& error);
 // The error for a stream that unpacks to more than `limit` bytes.
 FontError unpacksTooLarge(const GzipReader& z, std::size_t limit);
 
