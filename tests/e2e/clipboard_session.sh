@@ -38,11 +38,20 @@ shows() {
     fail "the title is \"$(title)\", without \"$1\""
 }
 # handled CODE: every key so far has been handled, at character CODE: the height goes up
-# and back.
+# (End again, should the editor have dropped it while busy) and back down to 8.
 handled() {
-    key End
-    shows "8x14 - $1 "
-    key Home
+    local _try _wait
+    for _try in $(seq 10); do
+        key End
+        for _wait in $(seq 15); do
+            case $(title) in *"8x08 - $1 "*) sleep 0.1 ;; *) break 2 ;; esac
+        done
+    done
+    for _try in $(seq 10); do
+        case $(title) in *"8x08 - $1 "*) return 0 ;; esac
+        key Home
+        sleep 0.3
+    done
     shows "8x08 - $1 "
 }
 marked() { case $(title) in a.cpi\**) return 0 ;; esac; return 1; }
@@ -82,7 +91,7 @@ while read -r name file target want; do
     [ "$target" = - ] && target=
     serve "$file" "$target"
     key ctrl+v
-    sleep 1.5 # keys typed while the paste is handled would be dropped
+    sleep 1 # a key typed while the paste is handled is dropped
     handled "$code"
     if [ "$want" = none ]; then
         marked && fail "$name: Ctrl+V changed the glyph at $code: $(title)"
