@@ -53,16 +53,35 @@ uint32_t bigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+const uint8_t idat[4] = {'I', 'D', 'A', 'T'}, iend[4] = {'I', 'E', 'N', 'D'};
+
+// Whether the chunk that begins here (with its length) is of this type.
+bool isChunk(const uint8_t* chunk, const uint8_t* type) {
+    return std::equal(type, type + 4, chunk + 4);
+}
+
 // The bytes of compressed image data (every IDAT chunk's) the file holds.
 uint64_t imageDataBytes(const uint8_t* data, std::size_t size) {
-    static const uint8_t idat[4] = {'I', 'D', 'A', 'T'};
     uint64_t total = 0;
     for (std::size_t at = sizeof pngSignature; at + chunkFrame <= size;) {
         const uint64_t length = bigEndian32(data + at);
-        if (std::equal(idat, idat + 4, data + at + 4)) total += length;
+        if (isChunk(data + at, iend)) break;
+        if (isChunk(data + at, idat)) total += length;
         at += std::size_t(std::min<uint64_t>(length + chunkFrame, size));
     }
     return total;
+}
+
+// The first chunk that claims more bytes than the file has left, or size when none does:
+// libpng allocates a chunk's length before it reads, gigabytes for a few bytes of file.
+std::size_t chunkPastTheEnd(const uint8_t* data, std::size_t size) {
+    for (std::size_t at = sizeof pngSignature; at + chunkFrame <= size;) {
+        const std::size_t length = bigEndian32(data + at);
+        if (length > size - at - chunkFrame) return at;
+        if (isChunk(data + at, iend)) break; // what follows is never read
+        at += length + chunkFrame;
+    }
+    return size;
 }
 
 // Whether the file's image data can be what its header says, at the densest compression
@@ -119,6 +138,12 @@ bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error) {
 
 bool readPngSheet(const uint8_t* data, std::size_t size, BitmapFont& font, FontError& error) {
     font = BitmapFont{};
+    if (const std::size_t at = chunkPastTheEnd(data, size); at < size) {
+        error = {"byte " + std::to_string(at), "damaged PNG",
+                 "a chunk of " + std::to_string(bigEndian32(data + at)) +
+                     " bytes, past the end of the file"};
+        return false;
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) {

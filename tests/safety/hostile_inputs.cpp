@@ -45,6 +45,14 @@ Bytes pngDeclaringTheLargestSheet() {
     return png;
 }
 
+Bytes pngWithAChunkPastTheEnd() {
+    Bytes png = pngDeclaringTheLargestSheet();
+    png.resize(claimingChunkAt);
+    put32(png, 1951551059);
+    png.insert(png.end(), {'t', 'E', 'X', 't', 'a', 'b', 'c', 0, 1, 2, 3, 4});
+    return png;
+}
+
 Bytes gzipOfLongRun(const std::string& head, char fill, std::size_t count,
                     const std::string& tail) {
     Bytes out;

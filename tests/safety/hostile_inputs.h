@@ -24,6 +24,11 @@ inline std::string bdfBoxAtTheEdge(const std::string& cellOffsets = "0 -4",
 // image data: a header the size of a 135 MB picture, and nothing to fill it.
 fonttest::Bytes pngDeclaringTheLargestSheet();
 
+// A PNG whose second chunk claims 1951551059 bytes, a few of which follow: libpng allocates
+// what a chunk claims before it reads it.
+constexpr std::size_t claimingChunkAt = 33;
+fonttest::Bytes pngWithAChunkPastTheEnd();
+
 // gzip of `head`, then `count` bytes `fill`, then `tail`, made a piece at a time.
 fonttest::Bytes gzipOfLongRun(const std::string& head, char fill, std::size_t count,
                               const std::string& tail);
