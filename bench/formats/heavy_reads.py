@@ -3,9 +3,10 @@
 
 usage: heavy_reads.py BIN_DIR [BIN_DIR...]
 
-Each input is made in a scratch folder: a 157-byte PNG that declares the largest sheet the
-reader accepts, a 64 KB gzip stream holding one BDF line of 63 MiB, and a 10 GiB sparse file
-that begins like a gzip stream. vorla-convert converts each to a FONT file and vorla (without a
+Each input is made in a scratch folder: a PNG of a few dozen bytes that declares the largest
+sheet the reader accepts, one that ends after a chunk's length (1.5 GB) and name, a 64 KB gzip
+stream holding one BDF line of 63 MiB, and a 10 GiB sparse file that begins like a gzip
+stream. vorla-convert converts each to a FONT file and vorla (without a
 display) loads each; every run's peak resident memory and time are printed beside their
 limits. Build BIN_DIR without sanitizers (they add their own memory); the runs are started by
 the first BIN_DIR's peak_rss, so that this interpreter's own memory does not count. Several
@@ -37,6 +38,11 @@ def largest_sheet_png():
             chunk(b"IDAT", zlib.compress(bytes(64), 9)) + chunk(b"IEND", b""))
 
 
+def png_claiming_a_chunk():
+    """The largest sheet's header, then a chunk's length (1.5 GB) and name, and the file ends."""
+    return largest_sheet_png()[:33] + struct.pack(">I", 0x5D000001) + b"tEXt"
+
+
 def gzip_of_long_line():
     z = zlib.compressobj(9, zlib.DEFLATED, 16 + zlib.MAX_WBITS)
     out = [z.compress(b"STARTFONT 2.1\nCOMMENT ")]
@@ -54,6 +60,10 @@ def make_inputs(folder):
     with open(png, "wb") as f:
         f.write(largest_sheet_png())
     inputs.append(("PNG declaring the largest sheet", png, ["-c", "437"]))
+    claim = os.path.join(folder, "claim.png")
+    with open(claim, "wb") as f:
+        f.write(png_claiming_a_chunk())
+    inputs.append(("PNG chunk claiming 1.5 GB", claim, ["-c", "437"]))
     line = os.path.join(folder, "line.bdf.gz")
     with open(line, "wb") as f:
         f.write(gzip_of_long_line())

@@ -11,6 +11,7 @@ constexpr uint8_t inkBelow = 128; // a picture pixel darker than this is a lit g
 constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Deflate's own bound: no stream unpacks to more than 1032 times its size.
 constexpr uint64_t deflateMostRatio = 1032;
+constexpr std::size_t chunkHead = 8;   // a chunk's length and type
 constexpr std::size_t chunkFrame = 12; // length, type and CRC around a chunk's data
 constexpr std::size_t ihdrDepth = 8 + 8 + 8, ihdrColour = ihdrDepth + 1;
 constexpr uint8_t colourChannels[7] = {1, 0, 3, 1, 2, 0, 4}; // by PNG colour type
@@ -75,9 +76,10 @@ uint64_t imageDataBytes(const uint8_t* data, std::size_t size) {
 // The first chunk that claims more bytes than the file has left, or size when none does:
 // libpng allocates a chunk's length before it reads, gigabytes for a few bytes of file.
 std::size_t chunkPastTheEnd(const uint8_t* data, std::size_t size) {
-    for (std::size_t at = sizeof pngSignature; at + chunkFrame <= size;) {
+    // From the moment its length and type are there, libpng takes a chunk as coming.
+    for (std::size_t at = sizeof pngSignature; at + chunkHead <= size;) {
         const std::size_t length = bigEndian32(data + at);
-        if (length > size - at - chunkFrame) return at;
+        if (uint64_t(length) + chunkFrame > size - at) return at;
         if (isChunk(data + at, iend)) break; // what follows is never read
         at += length + chunkFrame;
     }

@@ -44,7 +44,7 @@ std::vector<Case> cases() {
     padded.insert(padded.end(), 4096, 0);
     Bytes garbage = fonttest::gzip(psf);
     garbage.insert(garbage.end(), {0, 0, 7});
-    const Bytes png = pngDeclaringTheLargestSheet();
+    const Bytes png = pngDeclaringTheLargestSheet(), claiming = pngWithAChunkPastTheEnd();
     const std::string pngLine = "PNG: damaged PNG (8209 x 16401 pixels cannot come from " +
                                 std::to_string(png.size() - 8 - 25 - 12 - 12) +
                                 " bytes of image data)";
@@ -131,7 +131,16 @@ std::vector<Case> cases() {
          "vorla-convert: $D/in.png: " + pngLine + "\n",
          nullptr},
         {"png_chunk_claiming_2_GB",
-         {{"in.png", pngWithAChunkPastTheEnd()}},
+         {{"in.png", claiming}},
+         "vorla-convert",
+         {"-c", "437", "$D/in.png", "$D/out.cpi"},
+         2,
+         "",
+         "vorla-convert: $D/in.png: byte " + std::to_string(claimingChunkAt) +
+             ": damaged PNG (a chunk of 1951551059 bytes, past the end of the file)\n",
+         nullptr},
+        {"png_chunk_claiming_2_GB_with_only_its_name",
+         {{"in.png", Bytes(claiming.begin(), claiming.begin() + long(claimingChunkAt + 8))}},
          "vorla-convert",
          {"-c", "437", "$D/in.png", "$D/out.cpi"},
          2,
