@@ -5,8 +5,8 @@ usage: heavy_reads.py BIN_DIR [BIN_DIR...]
 
 Each input is made in a scratch folder: a PNG of a few dozen bytes that declares the largest
 sheet the reader accepts, one that ends after a chunk's length (1.5 GB) and name, a 64 KB gzip
-stream holding one BDF line of 63 MiB, and a 10 GiB sparse file that begins like a gzip
-stream. vorla-convert converts each to a FONT file and vorla (without a
+stream holding one BDF line of 63 MiB, and two 10 GiB sparse files, one that begins like a
+gzip stream and one like a FONT file. vorla-convert converts each to a FONT file and vorla (without a
 display) loads each; every run's peak resident memory and time are printed beside their
 limits. Build BIN_DIR without sanitizers (they add their own memory); the runs are started by
 the first BIN_DIR's peak_rss, so that this interpreter's own memory does not count. Several
@@ -73,6 +73,11 @@ def make_inputs(folder):
         f.write(b"\x1f\x8b\x08\x00")
         f.truncate(SPARSE_SIZE)
     inputs.append(("10 GiB sparse file", sparse, []))
+    sparse_font = os.path.join(folder, "sparse.cpi")
+    with open(sparse_font, "wb") as f:
+        f.write(b"\xffFONT   ")
+        f.truncate(SPARSE_SIZE)
+    inputs.append(("10 GiB sparse FONT file", sparse_font, []))
     return inputs
 
 
