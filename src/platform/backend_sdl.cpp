@@ -86,6 +86,10 @@ bool isSet(const char* name) {
     return v && *v;
 }
 
+bool isDisplayDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
 // SDL converts a title to the locale's characters first, and when one of them does not
 // convert (any character but ASCII in the C locale) it leaves the window's names as they were
 // and loses the conversion's memory. The name that window managers show is UTF-8 whatever the
@@ -446,6 +450,13 @@ bool backendOpen() {
     // Latin-1 in any locale when told so; the text typed comes through the input method.
     setenv("_XKB_CHARSET", "ISO8859-1", 1);
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // A display named but not reachable makes SDL go on to its offscreen driver, where the
+    // editor would run with no window anyone sees; unless a driver was asked for by name,
+    // only a real display counts.
+    if (!isSet("SDL_VIDEODRIVER") && !isDisplayDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
 
     SDL_Rect area;
     if (SDL_GetDisplayUsableBounds(0, &area) != 0) {

@@ -100,6 +100,23 @@ TEST_F(InTempDir, AFileNamedHelpOpensByItsPath) {
     EXPECT_NE(r.out.find("400:Cannot enter graphic mode"), std::string::npos) << r.out;
 }
 
+// A display that is named but cannot be reached is no display: 400, never a window that
+// nobody sees.
+TEST_F(InTempDir, AnUnreachableDisplayEnds400) {
+    int number = 5000;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        number++;
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.path.string(),
+                                          "DISPLAY=:" + std::to_string(number)};
+    // Under timeout, so that an editor that never ends fails here (124) rather than hangs.
+    const Outcome r = runProgramCapturing("/usr/bin/timeout", "timeout",
+                                          {"20", std::string(VORLA_BIN_DIR) + "/vorla",
+                                           (fs::path(VORLA_FIXTURES) / "EGA.CPI").string()},
+                                          {dir.path.string(), &env, true});
+    EXPECT_EQ(r.status, 400 & 0xFF) << r.out << r.err;
+    EXPECT_NE(r.out.find("400:Cannot enter graphic mode"), std::string::npos) << r.out;
+}
+
 // A font file cut off inside its last bitmap loads with the rest blank, and says so once.
 struct CutCase {
     const char* name;
