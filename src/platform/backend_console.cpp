@@ -341,13 +341,7 @@ void backendEndBySignal(int signal) {
     std::fflush(stdout);
     std::fflush(stderr);
     backendClose();
-    std::signal(signal, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    std::raise(signal);
-    std::_Exit(128 + signal); // only if the default action did not end the program
+    endByDefaultAction(signal);
 }
 
 void backendExit(int status) {

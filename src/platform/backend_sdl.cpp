@@ -609,17 +609,7 @@ DesktopText backendClipboard() {
     return d;
 }
 
-void backendEndBySignal(int signal) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::signal(signal, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    std::raise(signal);
-    std::_Exit(128 + signal); // only if the default action did not end the program
-}
+void backendEndBySignal(int signal) { endByDefaultAction(signal); }
 
 void backendExit(int status) {
     std::fflush(stdout);

@@ -2,6 +2,9 @@
 
 #include "platform/platform.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 const int ending[] = {SIGTERM, SIGHUP, SIGINT};
@@ -60,4 +63,16 @@ void checkEndSignal() {
     if (!noted || handling || !endHandler) return;
     handling = 1;
     endHandler(noted);
+}
+
+void endByDefaultAction(int signal) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);
 }
