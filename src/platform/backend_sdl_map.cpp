@@ -112,30 +112,6 @@ bool isKeypadDigit(SDL_Scancode sc) {
     return (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_0) || sc == SDL_SCANCODE_KP_PERIOD;
 }
 
-// The grey navigation keys and the keypad without Num Lock: scan code and, with Ctrl or Alt,
-// the PC keyboard's own codes for those combinations.
-uint16_t navigation(uint8_t scan, bool ctrl, bool alt) {
-    struct Combo {
-        uint8_t scan, ctrl, alt;
-    };
-    static const Combo combos[] = {
-        {scanHome, scanCtrlHome, scanAltHome},    {scanUp, scanCtrlUp, scanAltUp},
-        {scanPgUp, scanCtrlPgUp, scanAltPgUp},    {scanLeft, scanCtrlLeft, scanAltLeft},
-        {scanKeypad5, scanCtrlKeypad5, scanNone}, {scanRight, scanCtrlRight, scanAltRight},
-        {scanEnd, scanCtrlEnd, scanAltEnd},       {scanDown, scanCtrlDown, scanAltDown},
-        {scanPgDn, scanCtrlPgDn, scanAltPgDn},    {scanIns, scanCtrlIns, scanAltIns},
-        {scanDel, scanCtrlDel, scanAltDel}};
-    for (const Combo& c : combos) {
-        if (c.scan != scan) continue;
-        if (alt) return static_cast<uint16_t>(c.alt << 8);
-        if (ctrl) return static_cast<uint16_t>(c.ctrl << 8);
-        return static_cast<uint16_t>(scan << 8);
-    }
-    return static_cast<uint16_t>(scan << 8);
-}
-
-uint16_t code(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
-
 } // namespace
 
 uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
@@ -145,30 +121,18 @@ uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
     const bool ctrl = mod & KMOD_CTRL;
     const bool alt = mod & KMOD_LALT; // right Alt is AltGr on many layouts, and types text
 
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
-        const int i = scan - scanF1;
-        return code(static_cast<uint8_t>(alt     ? scanAltF1 + i
-                                         : ctrl  ? scanCtrlF1 + i
-                                         : shift ? scanShiftF1 + i
-                                                 : scan),
-                    0);
-    }
-    if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) {
-        const int i = scan - scanF11;
-        return code(static_cast<uint8_t>(alt     ? scanAltF11 + i
-                                         : ctrl  ? scanCtrlF11 + i
-                                         : shift ? scanShiftF11 + i
-                                                 : scan),
-                    0);
-    }
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10)
+        return functionKeyCode(scan - scanF1, shift, ctrl, alt);
+    if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12)
+        return functionKeyCode(10 + scan - scanF11, shift, ctrl, alt);
     if (isKeypadDigit(sc) || sc == SDL_SCANCODE_KP_5) {
         // Shift inverts Num Lock for the keypad, as on the PC.
         const bool digits = static_cast<bool>(mod & KMOD_NUM) != shift;
         if (digits && !ctrl && !alt) {
             static const char kp[] = "1234567890.";
-            return code(scan, static_cast<uint8_t>(kp[sc - SDL_SCANCODE_KP_1]));
+            return keyCode(scan, static_cast<uint8_t>(kp[sc - SDL_SCANCODE_KP_1]));
         }
-        return navigation(scan, ctrl, alt);
+        return navigationKeyCode(scan, ctrl, alt);
     }
     switch (sc) {
     case SDL_SCANCODE_INSERT:
@@ -181,49 +145,49 @@ uint16_t pcKeyCode(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
     case SDL_SCANCODE_DOWN:
     case SDL_SCANCODE_LEFT:
     case SDL_SCANCODE_RIGHT:
-        return navigation(scan, ctrl, alt);
+        return navigationKeyCode(scan, ctrl, alt);
     case SDL_SCANCODE_ESCAPE:
-        return code(scan, 0x1B);
+        return keyCode(scan, 0x1B);
     case SDL_SCANCODE_SPACE:
-        return code(scan, ' ');
+        return keyCode(scan, ' ');
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
-        return code(scan, alt ? 0 : ctrl ? 0x0A : 0x0D);
+        return keyCode(scan, alt ? 0 : ctrl ? 0x0A : 0x0D);
     case SDL_SCANCODE_BACKSPACE:
-        return code(scan, alt ? 0 : ctrl ? 0x7F : 0x08);
+        return keyCode(scan, alt ? 0 : ctrl ? 0x7F : 0x08);
     case SDL_SCANCODE_TAB:
         if (alt) return keyCode(scanAltTab);
         if (ctrl) return keyCode(scanCtrlTab);
-        return code(scan, shift ? 0 : 0x09);
+        return keyCode(scan, shift ? 0 : 0x09);
     case SDL_SCANCODE_KP_DIVIDE:
-        return code(scan, alt || ctrl ? 0 : '/');
+        return keyCode(scan, alt || ctrl ? 0 : '/');
     case SDL_SCANCODE_KP_MULTIPLY:
-        return code(scan, alt || ctrl ? 0 : '*');
+        return keyCode(scan, alt || ctrl ? 0 : '*');
     case SDL_SCANCODE_KP_MINUS:
-        return code(scan, alt || ctrl ? 0 : '-');
+        return keyCode(scan, alt || ctrl ? 0 : '-');
     case SDL_SCANCODE_KP_PLUS:
-        return code(scan, alt || ctrl ? 0 : '+');
+        return keyCode(scan, alt || ctrl ? 0 : '+');
     default:
         break;
     }
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
-        if (alt) return code(scan, 0);
+        if (alt) return keyCode(scan, 0);
         // The layout names the letter; the scan code stays the key's place.
         char letter = sym >= 'a' && sym <= 'z' ? static_cast<char>(sym)
                                                : static_cast<char>(usCharacter(scan, false));
-        if (ctrl) return code(scan, static_cast<uint8_t>(letter & 0x1F));
+        if (ctrl) return keyCode(scan, static_cast<uint8_t>(letter & 0x1F));
         if (shift != static_cast<bool>(mod & KMOD_CAPS))
             letter = static_cast<char>(letter - 'a' + 'A');
-        return code(scan, static_cast<uint8_t>(letter));
+        return keyCode(scan, static_cast<uint8_t>(letter));
     }
-    if (alt || ctrl) return code(scan, 0);
+    if (alt || ctrl) return keyCode(scan, 0);
     if (scan >= scan1 && scan <= scanSlash) {
-        if (shift) return code(scan, usCharacter(scan, true));
+        if (shift) return keyCode(scan, usCharacter(scan, true));
         const uint8_t plain =
             sym > 0x20 && sym < 0x7F ? static_cast<uint8_t>(sym) : usCharacter(scan, false);
-        return code(scan, plain);
+        return keyCode(scan, plain);
     }
-    return code(scan, shift ? '|' : '\\'); // the extra key beside the left Shift
+    return keyCode(scan, shift ? '|' : '\\'); // the extra key beside the left Shift
 }
 
 uint8_t pcModifiers(uint16_t mod) {
