@@ -66,7 +66,7 @@ class Session:
         with open(script, "w") as f:
             f.write("".join(line + "\n" for line in self.script))
         out = os.path.join(self.t.work, "want.ppm")
-        r = subprocess.run([self.t.replay, script, out] + self.t.replay_args(self.args),
+        r = subprocess.run([self.t.replay, "--console", script, out] + self.t.replay_args(self.args),
                            cwd=self.t.work, capture_output=True, text=True, timeout=120)
         check(r.returncode == 0, f"the headless replay failed: {r.stderr}")
         return vm.read_ppm(out)
