@@ -15,11 +15,7 @@ trap 'rm -rf "$work"' EXIT
 # A blank and a dollar in the prefix: every installed program, and the desktop entry's command
 # line, must cope with them.
 prefix="$work/pre fix\$1"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 # have TOOL: whether TOOL is there for the checks that need it; in CI a missing one fails.
 have() {
     command -v "$1" >/dev/null && return 0
@@ -165,11 +161,7 @@ fi
 
 # bash-completion finds the completion of each program in the prefix by the program's name.
 if [ -f /usr/share/bash-completion/bash_completion ]; then
-    for program in vorla vorla-convert cpx2cpi vorla-mode; do
-        registered=$(desktop_env bash -c '. /usr/share/bash-completion/bash_completion
-            __load_completion "$1" && complete -p "$1"' - "$program" 2>&1)
-        case "$registered" in "complete -F _"*" $program") ;; *) fail "no completion for $program: $registered" ;; esac
-    done
+    check_completions
 elif [ "${CI:-}" = true ]; then
     fail "bash-completion is not installed"
 fi

@@ -9,11 +9,7 @@
 set -u
 mode=$1 out=$2 dir=$3
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 skip() {
     if [ "${CI:-}" = true ]; then
         echo "FAIL: $* (CI must run this test)"
@@ -191,11 +187,7 @@ msgs=$(appstreamcli validate --no-net /usr/share/metainfo/example.vorla.vorla.me
 [ "$(man -w vorla-convert 2>&1)" = /usr/share/man/man1/vorla-convert.1.gz ] ||
     fail "man -w vorla-convert: $(man -w vorla-convert 2>&1)"
 if [ -f /usr/share/bash-completion/bash_completion ]; then
-    for program in vorla vorla-convert cpx2cpi vorla-mode; do
-        registered=$(desktop_env bash -c '. /usr/share/bash-completion/bash_completion
-            __load_completion "$1" && complete -p "$1"' - "$program" 2>&1)
-        case "$registered" in "complete -F _"*" $program") ;; *) fail "no completion for $program: $registered" ;; esac
-    done
+    check_completions
 else
     fail "bash-completion is not installed"
 fi
