@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-FontFileRead readFontFileAt(const char* path) {
+FontFileRead readFontFileAt(const char* path, LinuxFonts how) {
     // Only a regular file is read, and opening never waits (a FIFO, a device).
     std::string why;
     const int fd = openRegularFile(path, why);
@@ -23,9 +23,10 @@ FontFileRead readFontFileAt(const char* path) {
     std::string readWhy;
     readAndClose(fd, maxFontBytes + 1, bytes, readWhy);
     std::string unpackWhy;
-    FontFileRead read = readFontFileBytes(bytes, [&](Bytes& plain) {
-        return unpackCompressed(path, maxFontBytes + 1, plain, unpackWhy);
-    });
+    FontFileRead read = readFontFileBytes(
+        bytes,
+        [&](Bytes& plain) { return unpackCompressed(path, maxFontBytes + 1, plain, unpackWhy); },
+        how);
     // What the bytes were refused for may come of what could not be read of them.
     if (read.result.code != 0) read.result.reason = !unpackWhy.empty() ? unpackWhy : readWhy;
     return read;

@@ -54,53 +54,52 @@ BitmapFont withCodePageTable(const BitmapFont& font, uint16_t codepage) {
     return out;
 }
 
-BitmapFont placeOnCodePage(const BitmapFont& font, uint16_t codepage, int& missing) {
-    BitmapFont out;
-    out.height = font.height;
-    out.glyphs.assign(std::size_t(glyphCount) * std::size_t(font.height), 0);
+std::vector<long> codePagePlaces(const BitmapFont& font, uint16_t codepage, int& missing) {
+    std::vector<long> from(glyphCount, -1);
     missing = 0;
-    const std::size_t h = std::size_t(font.height);
-    auto copy = [&](std::size_t from, std::size_t to) {
-        std::copy_n(font.glyphs.begin() + long(from * h), h, out.glyphs.begin() + long(to * h));
-    };
     switch (font.codes) {
     case GlyphCodes::order:
-        for (std::size_t b = 0; b < 256; b++) {
+        for (std::size_t b = 0; b < glyphCount; b++) {
             if (b < font.numGlyphs())
-                copy(b, b);
+                from[b] = long(b);
             else
                 missing++;
         }
         break;
-    case GlyphCodes::bytes: {
-        bool placed[256] = {};
-        for (std::size_t g = 0; g < font.numGlyphs(); g++)
+    case GlyphCodes::bytes:
+        for (std::size_t g = 0; g < font.numGlyphs() && g < font.code.size(); g++)
             for (char32_t c : font.code[g])
-                if (c < 256 && !placed[c]) {
-                    copy(g, c);
-                    placed[c] = true;
-                }
-        for (bool p : placed)
-            missing += !p;
+                if (c < glyphCount && from[c] < 0) from[c] = long(g);
+        missing = int(std::count(from.begin(), from.end(), -1));
         break;
-    }
     case GlyphCodes::unicode: {
         const auto index = glyphsByCharacter(font);
-        for (int b = 0; b < 256; b++) {
+        for (int b = 0; b < glyphCount; b++) {
             const std::vector<char32_t> chars = byteCharacters(codepage, uint8_t(b));
-            bool found = false;
             for (char32_t c : chars) {
                 auto it = index.find(c);
                 if (it == index.end()) continue;
-                copy(it->second, std::size_t(b));
-                found = true;
+                from[std::size_t(b)] = long(it->second);
                 break;
             }
-            if (!found && counts(chars)) missing++;
+            if (from[std::size_t(b)] < 0 && counts(chars)) missing++;
         }
         break;
     }
     }
+    return from;
+}
+
+BitmapFont placeOnCodePage(const BitmapFont& font, uint16_t codepage, int& missing) {
+    BitmapFont out;
+    out.height = font.height;
+    out.glyphs.assign(std::size_t(glyphCount) * std::size_t(font.height), 0);
+    const std::size_t h = std::size_t(font.height);
+    const std::vector<long> from = codePagePlaces(font, codepage, missing);
+    for (std::size_t b = 0; b < from.size(); b++)
+        if (from[b] >= 0)
+            std::copy_n(font.glyphs.begin() + from[b] * long(h), h,
+                        out.glyphs.begin() + long(b * h));
     return out;
 }
 
@@ -119,6 +118,28 @@ uint16_t fullyCoveredCodePage(const BitmapFont& font) {
             all = found;
         }
         if (all) return cp;
+    }
+    return 0;
+}
+
+uint16_t codePageInOrder(const BitmapFont& font) {
+    if (font.codes != GlyphCodes::unicode || font.numGlyphs() < glyphCount) return 0;
+    const auto index = glyphsByCharacter(font);
+    for (uint16_t cp : dosCodePages) {
+        if (!codePageKnown(cp)) continue;
+        bool inOrder = true;
+        for (int b = 0; b < 256 && inOrder; b++) {
+            const std::vector<char32_t> chars = byteCharacters(cp, uint8_t(b));
+            if (!counts(chars)) continue;
+            inOrder = false;
+            for (char32_t c : chars) {
+                auto it = index.find(c);
+                if (it == index.end()) continue;
+                inOrder = it->second == std::size_t(b);
+                break;
+            }
+        }
+        if (inOrder) return cp;
     }
     return 0;
 }

@@ -21,10 +21,16 @@ BitmapFont withCodePageTable(const BitmapFont& font, uint16_t codepage);
 // table), by byte value, or the first 256 in order. A byte whose character has no glyph stays
 // blank and counts in `missing` (a byte with no character but NUL does not count).
 BitmapFont placeOnCodePage(const BitmapFont& font, uint16_t codepage, int& missing);
+// Which glyph of `font` each byte of the code page takes there, -1 for none.
+std::vector<long> codePagePlaces(const BitmapFont& font, uint16_t codepage, int& missing);
 
 // The code page among those of DOS whose every character has a glyph in the font, in the
 // order 437, 850, then by number; 0 when there is none or the glyphs carry no characters.
 uint16_t fullyCoveredCodePage(const BitmapFont& font);
+
+// The code page among those of DOS in whose order the font's first 256 glyphs stand: each byte
+// finds its own glyph when the font is placed on it. 0 when there is none.
+uint16_t codePageInOrder(const BitmapFont& font);
 
 // The code page a font becomes when no number is asked for: the one it covers, else 437.
 uint16_t defaultCodePage(const BitmapFont& font);

@@ -262,26 +262,9 @@ Bytes oneFontOutput(const ConvertRequest& r, OutputFormat format, const Collecte
     const BitmapFont& font = c.pages[0].fonts[0];
     what = formatName(format) + std::string(", code page ") + std::to_string(cp) + ", 8x" +
            std::to_string(font.height);
-    const bool table = codePageKnown(cp);
-    switch (format) {
-    case OutputFormat::psf:
-    case OutputFormat::psf1: {
-        if (!table)
-            notes.push_back("there is no character table for code page " + std::to_string(cp) +
-                            ": the PSF file gets no Unicode table");
-        const BitmapFont out = table ? withCodePageTable(font, cp) : font;
-        return format == OutputFormat::psf ? writePsf2(out) : writePsf1(out);
-    }
-    case OutputFormat::bdf:
-        if (!table && !r.byteValues)
-            notes.push_back("there is no character table for code page " + std::to_string(cp) +
-                            ": the BDF glyphs are encoded by byte value");
-        return writeBdf(table && !r.byteValues ? withCodePageTable(font, cp) : font, cp);
-    case OutputFormat::png:
+    if (format == OutputFormat::png)
         return r.withText ? textLine(r, font, cp, notes) : writePngSheet(font, r.scale);
-    default:
-        return {};
-    }
+    return codePageFontBytes(format, font, cp, r.byteValues, notes);
 }
 
 Bytes fontFileOutput(const Collected& c, std::string& what) {
@@ -301,6 +284,28 @@ Bytes fontFileOutput(const Collected& c, std::string& what) {
 }
 
 } // namespace
+
+Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp, bool byteValues,
+                        std::vector<std::string>& notes) {
+    const bool table = codePageKnown(cp);
+    switch (format) {
+    case OutputFormat::psf:
+    case OutputFormat::psf1: {
+        if (!table)
+            notes.push_back("there is no character table for code page " + std::to_string(cp) +
+                            ": the PSF file gets no Unicode table");
+        const BitmapFont out = table ? withCodePageTable(font, cp) : font;
+        return format == OutputFormat::psf ? writePsf2(out) : writePsf1(out);
+    }
+    case OutputFormat::bdf:
+        if (!table && !byteValues)
+            notes.push_back("there is no character table for code page " + std::to_string(cp) +
+                            ": the BDF glyphs are encoded by byte value");
+        return writeBdf(table && !byteValues ? withCodePageTable(font, cp) : font, cp);
+    default:
+        return {};
+    }
+}
 
 OutputFormat formatOfName(const std::string& output) {
     std::string name = output;

@@ -42,6 +42,12 @@ struct ConvertReport {
 // by .gz; byName when it names none.
 OutputFormat formatOfName(const std::string& output);
 
+// A code page's font (256 glyphs of one height) as a PSF (2 or 1) or BDF file, with the code
+// page's Unicode table where the C library has one (for BDF unless byteValues); notes say
+// what could not be given. Empty for any other format.
+Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp, bool byteValues,
+                        std::vector<std::string>& notes);
+
 // How a conversion reaches the files it is named: the program that runs it gives the routines.
 enum class InputRead { read, tooLarge, failed };
 struct ConvertFiles {

@@ -1,6 +1,7 @@
 #include "formats/font_file.h"
 
 #include "formats/code_page_font.h"
+#include "formats/console_font.h"
 #include "formats/font_kinds.h"
 #include "formats/held_fonts.h"
 #include "model/alloc.h"
@@ -167,25 +168,26 @@ FontFileRead readCodepage(Load& load, int i) {
 Result unusable(const std::string& why) { return {118, "Unusable font, " + why + "\n"}; }
 
 // A Linux console or X11 font (PSF, BDF, either gzip-compressed) becomes a font set of one code
-// page with its one height. Nothing when the bytes are of neither kind.
-std::optional<FontFileRead> readLinuxFont(const Load& load) {
+// page with its one height, or of its pages as itself. Nothing when the bytes are of neither kind.
+std::optional<FontFileRead> readLinuxFont(const Load& load, LinuxFonts how) {
     const auto* first = reinterpret_cast<const uint8_t*>(fontSet.ffh);
     const FontKind kind = fontKindOf(Bytes(first, first + sizeof(FFH)));
     if (kind != FontKind::psf && kind != FontKind::bdf && kind != FontKind::gzip) return {};
     if (load.bytes.size() > maxFontBytes) return refuse(load, largerThanAnyFont(), freeHeader);
     try {
-        BitmapFont font;
+        ConsoleFont read;
         FontError error;
         const ReadOutcome outcome =
-            readLinuxFont(Bytes(load.bytes.begin(), load.bytes.end()), false, font, error);
+            readConsoleFont(Bytes(load.bytes.begin(), load.bytes.end()), read, error);
         if (outcome == ReadOutcome::unknownKind) return {};
         if (outcome == ReadOutcome::refused) return refuse(load, unusable(error.what), freeHeader);
         freeFontSet(freeHeader, 0, 0);
-        const uint16_t codepage = defaultCodePage(font);
-        int missing = 0;
         // No bytes missing: a short header read says nothing about this kind.
+        if (how == LinuxFonts::asPages) return FontFileRead{holdConsoleFont(std::move(read))};
+        const uint16_t codepage = read.codePage;
+        int missing = 0;
         return FontFileRead{
-            holdCodePages({{codepage, {placeOnCodePage(font, codepage, missing)}}})};
+            holdCodePages({{codepage, {placeOnCodePage(read.font, codepage, missing)}}})};
     } catch (const std::bad_alloc&) {
         // Such a font is held whole while it is read: a large one can find no room.
         const Result noRoom{116, "Not enough memory for the font\n"};
@@ -200,7 +202,8 @@ std::optional<FontFileRead> readLinuxFont(const Load& load) {
 enum class Source { named, converted };
 
 // A compressed file is not read beyond its header, and nothing of it is held.
-FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, bool& compressed) {
+FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, LinuxFonts how,
+                       bool& compressed) {
     Load load{bytes};
     FFH* h = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
     if (!h) return done(load, {116, "Not enough memory for FFH\n"});
@@ -217,7 +220,7 @@ FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, bool& comp
         compressed = true;
         return done(load);
     } else if (h->id0 != fontId0) {
-        if (std::optional<FontFileRead> font = readLinuxFont(load)) return std::move(*font);
+        if (std::optional<FontFileRead> font = readLinuxFont(load, how)) return std::move(*font);
         return refuse(load, refusal(101, "Unsupported format, id0=0x%02x\n", unsigned(h->id0)),
                       freeHeader);
     }
@@ -302,13 +305,14 @@ Result largerThanAnyFont() {
     return unusable("larger than " + std::to_string(maxFontBytes >> 20) + " MiB");
 }
 
-FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack) {
+FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack,
+                               LinuxFonts how) {
     bool compressed = false;
-    FontFileRead read = readBytes(bytes, Source::named, compressed);
+    FontFileRead read = readBytes(bytes, Source::named, how, compressed);
     if (!compressed) return read;
     Bytes plain;
     if (!unpack(plain)) return {{101, "Unsupported format, id0=0x81\n"}, read.missingBytes};
-    return readBytes(plain, Source::converted, compressed);
+    return readBytes(plain, Source::converted, how, compressed);
 }
 
 Bytes fontFileBytes() { return fontFileBytes(fontSet, Trailer::with); }

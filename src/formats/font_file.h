@@ -16,11 +16,16 @@ struct FontFileRead {
 // Turns a compressed font file into the bytes of a plain one; false when it cannot.
 using UnpackCompressed = std::function<bool(Bytes& plain)>;
 
+// How a PSF or BDF font is held: placed on the code page it covers (else 437) as one code page
+// of its one height, or as itself, its glyphs in its own order as pages (heldConsoleFont).
+enum class LinuxFonts { asCodePage, asPages };
+
 // Reads the bytes of a font file of the FONT or FONT.NT kind into the empty held font set, every
 // record checked as it is read and every offset laid out again at the end; a compressed one
 // through `unpack` (what that gives must be plain: it is never unpacked again), and a PSF or BDF
-// font (either gzip-compressed) as one code page of its one height. On a refusal nothing is held.
-FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack);
+// font (either gzip-compressed) as `how` says. On a refusal nothing is held.
+FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack,
+                               LinuxFonts how = LinuxFonts::asCodePage);
 
 // The refusal of a file larger than any font (maxFontBytes), which is not read: 118, as for the
 // bytes of a PSF or BDF font that large.

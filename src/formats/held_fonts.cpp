@@ -1,5 +1,6 @@
 #include "formats/held_fonts.h"
 
+#include "formats/font_file.h"
 #include "model/alloc.h"
 #include "model/font_format.h"
 #include "model/fontset.h"
@@ -80,4 +81,33 @@ Result holdCodePages(const std::vector<CodePageFonts>& pages) {
     }
     layoutOffsets();
     return {};
+}
+
+Bytes fontFileOf(const CodePageFonts& page) {
+    FFH ffh;
+    initFileHeader(ffh);
+    FIH fih{1};
+    CPEH entry;
+    initCodePageEntry(entry, page.codepage);
+    CPIH info;
+    initCodePageInfo(info, uint16_t(page.fonts.size()));
+    FontSet set{};
+    set.ffh = &ffh;
+    set.fih = &fih;
+    set.cpeh[0] = &entry;
+    set.cpih[0] = &info;
+    SFH headers[maxFonts];
+    std::vector<Bytes> bitmaps(page.fonts.size());
+    for (std::size_t j = 0; j < page.fonts.size() && j < std::size_t(maxFonts); j++) {
+        const BitmapFont& font = page.fonts[j];
+        initFontHeader(headers[j], font.height);
+        set.sfh[0][j] = &headers[j];
+        uint8_t** slot = bitmapSlot(set, 0, font.height);
+        if (!slot || font.glyphs.size() != std::size_t(glyphCount) * std::size_t(font.height))
+            return {};
+        bitmaps[j] = font.glyphs;
+        *slot = bitmaps[j].data();
+    }
+    layoutOffsets(set);
+    return fontFileBytes(set, Trailer::with);
 }

@@ -11,3 +11,8 @@ std::vector<CodePageFonts> heldCodePages();
 // each with 1 to 3 fonts of 256 glyphs and distinct heights of 8, 14 or 16. 0 with the offsets
 // laid out, or 116 with the loader's text for the record that found no memory, and nothing held.
 Result holdCodePages(const std::vector<CodePageFonts>& pages);
+
+// One code page's fonts as the bytes of a FONT file of that code page alone, with the trailer,
+// made beside the held font set without touching it. Empty for a font that is not 256 glyphs
+// of 8, 14 or 16 rows.
+Bytes fontFileOf(const CodePageFonts& page);
