@@ -12,7 +12,7 @@ if [ "${1:-run}" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang python3 xvfb xauth xdotool imagemagick
              x11-utils x11-xkb-utils xclip util-linux man-db groff-base desktop-file-utils console-setup-linux
              lintian shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin appstream
-             bash-completion qemu-system-x86 busybox-static)
+             bash-completion qemu-system-x86 busybox-static kbd xfonts-utils)
 fi
 
 sudo=""

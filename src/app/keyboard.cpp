@@ -2,6 +2,7 @@
 #include "edit/edit.h"
 #include "edit/history.h"
 #include "formats/codepage_map.h"
+#include "formats/console_font.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "platform/keys.h"
@@ -49,6 +50,22 @@ void selectCharacter(int n) {
 
 void moveCharacter(int step) { selectCharacter(st.curChar + step); }
 
+// A console font's glyph for a character, by the font's own table, on whichever page it is.
+void findGlyphOf(char32_t ch) {
+    const long glyph = glyphOfCharacter(heldConsoleFont, ch);
+    if (glyph < 0) return;
+    const int page = int(glyph / pageGlyphs), n = int(glyph % pageGlyphs);
+    if (page >= fontSet.fih->numCodepages) return; // beyond the pages shown
+    if (page == st.curCp) {
+        if (n != st.curChar) selectCharacter(n);
+        return;
+    }
+    st.prevChar = st.curChar;
+    st.curChar = static_cast<uint16_t>(n);
+    st.curCp = static_cast<uint16_t>(page);
+    selectCodePage();
+}
+
 // A printable character typed by a key that no row takes: the code page's code for it
 // becomes current, by the code page's own table, whatever the layout that typed it.
 void findTypedCharacter() {
@@ -57,6 +74,10 @@ void findTypedCharacter() {
     if (!*text || !decodeUtf8(text, typed) || typed.size() != 1) return;
     const char32_t ch = typed[0];
     if (ch <= 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) return; // Space and controls
+    if (consoleFontHeld()) {
+        findGlyphOf(ch);
+        return;
+    }
     const int code = codePageByte(fontSet.cpeh[st.curCp]->codepage, ch);
     if (code >= 0 && code != st.curChar) selectCharacter(code);
 }

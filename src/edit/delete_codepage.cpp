@@ -12,6 +12,7 @@
 #include <cstdio>
 
 int16_t deleteCodePage() {
+    if (const int16_t refused = refusedInConsoleFont(pagesKept)) return refused;
     if (fontSet.fih->numCodepages <= 1) {
         std::snprintf(message, messageSize, "317:Last codepage\n");
         return 317;

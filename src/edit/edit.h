@@ -21,6 +21,12 @@ bool mayDropFontSet();
 // the font set held before is back, with its history, the editor state untouched.
 int16_t openFontSet(int16_t (*build)());
 
+// A console font keeps its pages and its one height, so that it can be written back as itself:
+// 318 with `why` after the number when one is held, else 0.
+int16_t refusedInConsoleFont(const char* why);
+constexpr char pagesKept[] = "A PSF or BDF font keeps its pages";
+constexpr char heightKept[] = "A PSF or BDF font has one height";
+
 // New font file
 void cmdNew();
 int16_t askNewFontSet();

@@ -1,21 +1,36 @@
 #include "edit/edit.h"
 #include "edit/history.h"
+#include "formats/console_font.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
+#include "model/shared.h"
 #include "screen/dialog.h"
+
+#include <cstdio>
 
 void dropFontSet() {
     freeFontSet(freeEverything, 0, 0);
+    forgetConsoleFont();
     clearHistory();
+}
+
+int16_t refusedInConsoleFont(const char* why) {
+    if (!consoleFontHeld()) return 0;
+    std::snprintf(message, messageSize, "318:%s\n", why);
+    return 318;
 }
 
 bool mayDropFontSet() { return !fontSetModified() || askDropChanges(); }
 
 int16_t openFontSet(int16_t (*build)()) {
+    // A console font held goes aside with its font set, and comes back with it.
+    ConsoleFont asideFont = std::move(heldConsoleFont);
+    forgetConsoleFont();
     holdFontSetAside();
     const int16_t result = build();
     if (result == promptEscaped) {
         bringFontSetBack();
+        heldConsoleFont = std::move(asideFont);
         return result;
     }
     dropFontSetAside();

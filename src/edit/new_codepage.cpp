@@ -103,6 +103,7 @@ int16_t askInitialHeight(int16_t& height) {
 }
 
 int16_t askNewCodePage() {
+    if (const int16_t refused = refusedInConsoleFont(pagesKept)) return refused;
     const int n = fontSet.fih->numCodepages;
     if (n >= maxCodepages) {
         std::snprintf(message, messageSize, "305:Already 16 codepages in CPI\n");

@@ -81,6 +81,7 @@ int16_t addFont(int16_t height) {
 }
 
 int16_t askNewFont() {
+    if (const int16_t refused = refusedInConsoleFont(heightKept)) return refused;
     const unsigned cp = editorState.curCp;
     if (fontSet.cpih[cp]->numFonts >= 3) {
         std::snprintf(message, messageSize, "309:Already 3 fonts in CPIH[%u]\n", cp);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 int16_t renumberCodePage() {
+    if (const int16_t refused = refusedInConsoleFont(pagesKept)) return refused;
     char answer[256];
     if (prompt("Codepage number", answer) == wordEscaped) return promptEscaped;
     const uint16_t number = wordValue(answer);

@@ -32,8 +32,20 @@ void nameTheFile(const char* path) {
     fileNamed = true;
 }
 
+// A file of another kind than the font set's own that cannot hold all of it is written only
+// once the user agrees to lose what it leaves out.
+int16_t saveAskingFirst(const char* path) {
+    const SavePlan plan = planSave(path);
+    if (!plan.bytes.empty() && (!plan.lost.empty() || !plan.blank.empty())) {
+        const std::string title = "Saving as " + plan.kindName;
+        if (messageBox(title.c_str(), lossText(plan).c_str(), dialogDrop) == answerNo)
+            return promptEscaped;
+    }
+    return writePlanned(path, plan);
+}
+
 int16_t saveTo(const char* path) {
-    const int16_t result = saveFontFileTo(path);
+    const int16_t result = saveAskingFirst(path);
     if (result == 0) {
         nameTheFile(path);
         markFontSetSaved();

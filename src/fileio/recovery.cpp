@@ -68,8 +68,16 @@ RecoveryCopy writeRecoveryCopy() {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &local);
-    const std::string name = baseName() + stamp;
-    const std::vector<uint8_t> bytes = fontFileBytes();
+    // A console font's copy is of its own kind, and named so: the stamp goes before the kind's
+    // extension, so that a save under the copy's name keeps the kind too.
+    const std::string kind = heldKindExtension();
+    std::string base = baseName();
+    if (!kind.empty() && base.size() > kind.size() &&
+        base.compare(base.size() - kind.size(), kind.size(), kind) == 0)
+        base.resize(base.size() - kind.size());
+    const std::string name = base + stamp + kind;
+    const std::vector<uint8_t> bytes =
+        kind.empty() ? fontFileBytes() : planSave(("copy" + kind).c_str()).bytes;
     copy.path = (recoveryFolder().empty() ? std::string("~/.local/state/vorla/recovery")
                                           : recoveryFolder()) +
                 "/" + name;
@@ -98,7 +106,11 @@ RecoveryCopy writeRecoveryCopy() {
 
     // Beside the font file, as any save of the user's would be.
     copy.beside = true;
-    const std::string path = std::string(fileName) + besideEnding;
+    std::string stem = fileName;
+    if (!kind.empty() && stem.size() > kind.size() &&
+        stem.compare(stem.size() - kind.size(), kind.size(), kind) == 0)
+        stem.resize(stem.size() - kind.size());
+    const std::string path = stem + besideEnding + kind;
     copy.path = path;
     struct stat st;
     for (int n = 2; lstat(copy.path.c_str(), &st) == 0; n++)

@@ -15,8 +15,10 @@ struct RecoveryCopy {
     std::vector<std::string> passedOver; // each folder not used, with why
 };
 
-// Writes the held font set, named by the base name of fileName with the date and time, into
+// Writes the held font set, named by the base name of fileName with the date and time (a
+// console font as its own kind, "Lat15-Terminus16-20260131-142305.psf.gz"), into
 // the first folder of these that is the user's alone (see PrivateFolder): the recovery folder;
 // ~/.local/state/vorla/recovery, when XDG_STATE_HOME named another; a new folder in
-// $XDG_RUNTIME_DIR. Where none is, the copy goes beside the font file as NAME.recovered.
+// $XDG_RUNTIME_DIR. Where none is, the copy goes beside the font file as NAME.recovered
+// (NAME.recovered.psf for a console font).
 RecoveryCopy writeRecoveryCopy();

@@ -1,5 +1,6 @@
 #include "fileio/commands.h"
 
+#include "formats/console_font.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -75,7 +76,10 @@ void cmdUse() {
     const int16_t result = attemptUntilGivenUp("CPI file not saved", savePrompt);
     if (result != promptEscaped) lastError = result;
     if (result == 0) {
-        const unsigned codepage = fontSet.cpeh[editorState.curCp]->codepage;
+        // A console font's pages are no code pages: the console gets the one its file holds
+        // when read as a code page.
+        const unsigned codepage = consoleFontHeld() ? heldConsoleFont.codePage
+                                                    : fontSet.cpeh[editorState.curCp]->codepage;
         // The console's font can be changed only while it is a text console.
         lendConsole(true);
         runLine(format("mode con:cp prep=((%u) %s)", codepage, fileName));

@@ -2,27 +2,186 @@
 
 #include "fileio/outcome.h"
 #include "files/replace.h"
+#include "formats/bdf.h"
+#include "formats/code_page_font.h"
+#include "formats/console_font.h"
+#include "formats/convert.h"
+#include "formats/gzip.h"
+#include "formats/held_fonts.h"
+#include "formats/psf.h"
+#include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
+enum class SaveKind { fontFile, psf, bdf };
+
 int16_t cannotCreate(std::string why) {
     return toMessage({200, "Cannot create file at this path\n", std::move(why)}, "");
 }
 
+SaveKind kindOfName(const std::string& name) {
+    switch (formatOfName(name)) {
+    case OutputFormat::psf:
+    case OutputFormat::psf1:
+        return SaveKind::psf;
+    case OutputFormat::bdf:
+        return SaveKind::bdf;
+    default:
+        return SaveKind::fontFile;
+    }
+}
+
+bool endsWithGz(const std::string& name) {
+    return name.size() > 3 && (name.compare(name.size() - 3, 3, ".gz") == 0 ||
+                               name.compare(name.size() - 3, 3, ".GZ") == 0);
+}
+
+const char* kindName(SaveKind kind) {
+    switch (kind) {
+    case SaveKind::psf:
+        return "PSF";
+    case SaveKind::bdf:
+        return "BDF";
+    default:
+        return "FONT file";
+    }
+}
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Cells of the last page that lie past the font's last glyph and hold pixels: no file of its
+// kind has a place for them.
+std::size_t drawnPastTheEnd(const BitmapFont& font) {
+    const int pages = pagesOf(font);
+    if (pages == 0 || !fontSet.fih || fontSet.fih->numCodepages < pages) return 0;
+    const std::size_t h = std::size_t(font.height);
+    const std::size_t first = std::size_t(pages - 1) * pageGlyphs;
+    const uint8_t* bitmap = bitmapOf(pages - 1, font.height);
+    if (!bitmap || font.numGlyphs() >= first + pageGlyphs) return 0;
+    std::size_t drawn = 0;
+    for (std::size_t n = font.numGlyphs() - first; n < pageGlyphs; n++)
+        drawn += std::any_of(bitmap + n * h, bitmap + (n + 1) * h, [](uint8_t b) { return b; });
+    return drawn;
+}
+
+// The characters of a Unicode table that a BDF, one encoding a glyph, has no place for; as
+// writeBdf chooses them.
+std::size_t mappingsLeftOut(const ConsoleFont& c) {
+    if (c.font.codes != GlyphCodes::unicode) return 0;
+    std::set<char32_t> taken;
+    std::size_t all = c.sequences, kept = 0;
+    for (const auto& chars : c.font.code) {
+        all += chars.size();
+        auto pick = std::find_if(chars.begin(), chars.end(),
+                                 [](char32_t ch) { return ch >= 0x20 && ch != 0x7F; });
+        if (pick == chars.end() && !chars.empty()) pick = chars.begin();
+        if (pick != chars.end() && taken.insert(*pick).second) kept++;
+    }
+    return all - kept;
+}
+
+void planConsoleFont(SavePlan& plan, SaveKind kind) {
+    const ConsoleFont& c = heldConsoleFont;
+    const BitmapFont edited = editedConsoleFont();
+    const bool wasBdf = c.kind == ConsoleKind::bdf;
+    if (const std::size_t past = drawnPastTheEnd(c.font))
+        plan.lost.push_back(counted(past, "cell past the end", "cells past the end"));
+    if (kind == SaveKind::fontFile) {
+        int missing = 0;
+        const std::vector<long> from = codePagePlaces(edited, c.codePage, missing);
+        std::set<long> used(from.begin(), from.end());
+        used.erase(-1);
+        if (const std::size_t left = edited.numGlyphs() - used.size())
+            plan.lost.insert(plan.lost.begin(), counted(left, "glyph", "glyphs"));
+        if (c.font.codes == GlyphCodes::unicode) plan.lost.push_back("Unicode table");
+        if (wasBdf) plan.lost.push_back("BDF properties");
+        if (missing > 0) {
+            char cp[16];
+            std::snprintf(cp, sizeof cp, "cp%03u", unsigned(c.codePage));
+            plan.blank = counted(std::size_t(missing), "character", "characters") + " of " + cp +
+                         (missing == 1 ? " has no glyph" : " have no glyph");
+        }
+        plan.bytes = fontFileOf({c.codePage, {placeOnCodePage(edited, c.codePage, missing)}});
+    } else if ((kind == SaveKind::bdf) == wasBdf) {
+        plan.bytes = consoleFontBytes(c, edited);
+    } else if (kind == SaveKind::psf) {
+        plan.lost.push_back("BDF properties");
+        plan.bytes = writePsf2(edited);
+    } else {
+        if (const std::size_t left = mappingsLeftOut(c))
+            plan.lost.push_back(counted(left, "Unicode mapping", "Unicode mappings"));
+        plan.bytes = writeBdf(edited, c.codePage);
+    }
+}
+
+// A FONT set as a PSF or BDF: the current code page at the current height, as vorla-convert
+// makes one.
+void planOneFont(SavePlan& plan, SaveKind kind) {
+    const EditorState& st = editorState;
+    const int cp = st.curCp;
+    const uint8_t* bitmap = bitmapOf(cp, st.curHeight);
+    if (!bitmap) return;
+    if (const int others = fontSet.fih->numCodepages - 1)
+        plan.lost.push_back(counted(std::size_t(others), "other code page", "other code pages"));
+    if (const int heights = fontSet.cpih[cp]->numFonts - 1)
+        plan.lost.push_back(counted(std::size_t(heights), "other height", "other heights"));
+    BitmapFont font;
+    font.height = st.curHeight;
+    font.glyphs.assign(bitmap, bitmap + glyphCount * st.curHeight);
+    std::vector<std::string> notes;
+    plan.bytes = codePageFontBytes(kind == SaveKind::psf ? OutputFormat::psf : OutputFormat::bdf,
+                                   font, fontSet.cpeh[cp]->codepage, false, notes);
+}
+
 } // namespace
+
+SavePlan planSave(const char* path) {
+    SavePlan plan;
+    if (!fontSet.fih) return plan;
+    const SaveKind kind = kindOfName(path);
+    plan.kindName = kindName(kind);
+    if (consoleFontHeld())
+        planConsoleFont(plan, kind);
+    else if (kind == SaveKind::fontFile)
+        plan.bytes = fontFileBytes();
+    else
+        planOneFont(plan, kind);
+    if (kind != SaveKind::fontFile && endsWithGz(path) && !plan.bytes.empty())
+        plan.bytes = gzipBytes(plan.bytes);
+    return plan;
+}
+
+std::string lossText(const SavePlan& plan) {
+    std::string text;
+    for (const std::string& item : plan.lost)
+        text += (text.empty() ? "Lost: " : ", ") + item;
+    if (!plan.blank.empty()) text += (text.empty() ? "" : "\n") + plan.blank;
+    return text;
+}
 
 int16_t saveFontFile() { return saveFontFileTo(fileName); }
 
-int16_t saveFontFileTo(const char* path) {
-    if (!fontSet.fih) return cannotCreate("");
-    const std::vector<uint8_t> bytes = fontFileBytes();
-    if (bytes.empty()) return cannotCreate("");
+int16_t saveFontFileTo(const char* path) { return writePlanned(path, planSave(path)); }
+
+int16_t writePlanned(const char* path, const SavePlan& plan) {
+    if (!fontSet.fih || plan.bytes.empty()) return cannotCreate("");
     std::string why;
-    if (!replaceFile(path, bytes, why)) return cannotCreate(why);
+    if (!replaceFile(path, plan.bytes, why)) return cannotCreate(why);
     return toMessage({}, "OK");
+}
+
+std::string heldKindExtension() {
+    if (!consoleFontHeld()) return "";
+    const ConsoleFont& c = heldConsoleFont;
+    return std::string(c.kind == ConsoleKind::bdf ? ".bdf" : ".psf") + (c.gzipped ? ".gz" : "");
 }

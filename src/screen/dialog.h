@@ -21,8 +21,9 @@ void drawDialog(uint16_t colour, uint16_t style, const char* title);
 // stands under the text: the box grows down by a row for each 40 characters of it, broken at
 // blanks, and is as before once answered.
 uint16_t messageBox(const char* title, const char* text, uint16_t style, const char* reason = "");
-// The result of an operation whose question the user left with Esc: nothing was done and
-// nothing is to be shown. Never the number of a message.
+// The result of an operation whose question the user left with Esc, or answered n where that
+// ends it (a save that would lose something): nothing was done and nothing is to be shown.
+// Never the number of a message.
 constexpr int16_t promptEscaped = -1;
 // Runs attempt until it gives 0 or promptEscaped or, shown its refusal (message, with
 // messageReason under it) in a message box with this title and "again?(y/n)", the user answers

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/console_font.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -36,10 +37,41 @@ void appendShades(char* row, std::size_t size, int count) {
 bool (*unsavedTest)() = nullptr;
 bool markDrawn;
 
+// The field of the page, eight characters wide as the code page's: a console font names its
+// page instead of a number.
+constexpr int pageField = 8;
+
+void buildConsoleStatusRow(char* row, std::size_t size, bool marked) {
+    const std::string name = pageName(heldConsoleFont, editorState.curCp);
+    row[0] = '\0';
+    appendShades(row, size, pageField - int(name.size()));
+    appendText(row, size, name.c_str());
+    char height[16];
+    std::snprintf(height, sizeof height,
+                  "\xB0"
+                  "8x%02d\xB0",
+                  int(editorState.curHeight));
+    appendText(row, size, height);
+    const char* mark = marked ? "*" : "";
+    if (textLength(fileName) + std::strlen(mark) < 52) {
+        appendText(row, size, fileName);
+        appendText(row, size, mark);
+        appendShades(row, size, 51);
+    } else {
+        appendText(row, size, "path too long");
+        appendText(row, size, mark);
+        appendShades(row, size, 40);
+    }
+}
+
 void buildStatusRow(char* row, std::size_t size, bool marked) {
     if (!editorState.fileOpen) {
         std::strcpy(row, "\xB0No CPI open");
         appendShades(row, size, 53);
+        return;
+    }
+    if (consoleFontHeld()) {
+        buildConsoleStatusRow(row, size, marked);
         return;
     }
     const unsigned n = fontSet.cpeh[editorState.curCp]->codepage;
@@ -106,10 +138,15 @@ void drawCodePageList(uint16_t statusOnly) {
     for (int i = 0; i < fontSet.fih->numCodepages; i++) {
         const unsigned n = fontSet.cpeh[i]->codepage;
         char entry[16];
-        if (n >= 1000)
+        if (consoleFontHeld()) {
+            std::string name = pageName(heldConsoleFont, i);
+            if (name.rfind("cp", 0) == 0) name.erase(0, 2); // a code page as the numbers are
+            std::snprintf(entry, sizeof entry, "%5s", name.c_str());
+        } else if (n >= 1000) {
             std::snprintf(entry, sizeof entry, "%5u", n);
-        else
+        } else {
             std::snprintf(entry, sizeof entry, "  %03u", n);
+        }
         setColor(i == editorState.curCp ? colourGreen : colourRed);
         moveTo(cpListX + cpCellWidth * (i % cpListColumns),
                cpListY + cpCellHeight * (i / cpListColumns));

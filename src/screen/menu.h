@@ -16,7 +16,7 @@ struct Command {
     uint8_t column;    // the item's first text column on the bar
     bool needsFontSet; // without a font set open, key and item do nothing
     void (*run)();
-    const char* help;     // what it does, for the key list ("pixel cursor up")
+    const char* help; // what it does, for the key list ("pixel cursor up")
     // Ctrl+letter keys: the character the key types and the modifiers held, exactly. Such a
     // row acts by the letter the layout puts on the key, wherever that key lies; scan names
     // the key of the US layout.

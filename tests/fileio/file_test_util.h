@@ -5,6 +5,7 @@
 #include "scratch_folder.h"
 
 #include "fileio/loader.h"
+#include "formats/console_font.h"
 #include "model/alloc.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -41,6 +42,7 @@ class FileTest : public ::testing::Test {
 
     void SetUp() override {
         clearFontSet();
+        forgetConsoleFont();
         resetShared();
         failAllocationAt(0);
         ASSERT_EQ(liveAllocations(), 0);
@@ -48,6 +50,7 @@ class FileTest : public ::testing::Test {
     void TearDown() override {
         failAllocationAt(0);
         freeFontSet(freeEverything, 0, 0);
+        forgetConsoleFont();
         EXPECT_EQ(liveAllocations(), 0);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }

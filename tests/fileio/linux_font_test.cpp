@@ -1,11 +1,12 @@
 // The loader also opens the Linux console's PSF files and BDF files, plain or gzip-compressed:
-// each becomes a font set of one code page with its one height.
+// each becomes a font set of its pages, its glyphs in its own order at its one height.
 #include "file_test_util.h"
 
 #include "../formats/font_bytes.h"
 
 #include "fileio/loader.h"
 #include "fileio/writer.h"
+#include "formats/console_font.h"
 
 namespace {
 
@@ -32,10 +33,11 @@ Bytes asBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 struct Loads {
     const char* name;
     Bytes file;
-    uint16_t codepage;
+    ConsoleKind kind;
+    bool gzipped;
     int height;
-    // The glyph (as glyphsOf numbers it) expected at each byte; -1: blank.
-    int (*glyphAt)(int byte);
+    int glyphs;                    // as glyphsOf numbers them, in the file's order
+    std::vector<uint16_t> numbers; // the pages' numbers
 };
 void PrintTo(const Loads& c, std::ostream* os) { *os << c.name; }
 
@@ -49,6 +51,8 @@ std::vector<Loads> loads() {
     asciiOnly.height = 14;
     for (int b = 0; b < 256; b++)
         asciiOnly.table.push_back(b >= 0x20 && b < 0x7F ? Chars{char32_t(b)} : Chars{});
+    Psf2 of300;
+    of300.count = 300;
     std::vector<BdfGlyph> three = {
         {0x41, hexRows(0, 16)}, {0x42, hexRows(1, 16)}, {0xB0, hexRows(2, 16)}};
     std::string noValue = bdf(16, three, "IBM");
@@ -61,56 +65,52 @@ std::vector<Loads> loads() {
     const Bytes second = gzip(Bytes(text.begin() + long(split), text.end()));
     members.insert(members.end(), second.begin(), second.end());
     members.insert(members.end(), 512, 0);
+    using K = ConsoleKind;
     return {
-        {"psf2Table850", psf2(cp850), 850, 16, [](int b) { return b; }},
-        {"psf2Table850Reversed", psf2(reversed(cp850)), 850, 16, [](int b) { return 255 - b; }},
-        {"psf2Gzip437", gzip(psf2(cp437h8)), 437, 8, [](int b) { return b; }},
-        {"psf1NoTable", psf1(14, 256), 437, 14, [](int b) { return b; }},
-        {"psf1Of512", psf1(8, 512), 437, 8, [](int b) { return b; }},
-        {"tableOfNoCodePage", psf2(asciiOnly), 437, 14,
-         [](int b) { return b >= 0x20 && b < 0x7F ? b : -1; }},
-        {"bdfByteValues", asBytes(bdf(16, three, "IBM")), 437, 16,
-         [](int b) {
-             return b == 0x41 ? 0 : b == 0x42 ? 1 : b == 0xB0 ? 2 : -1;
-         }},
+        // A first page in a code page's own order is named by it.
+        {"psf2Table850", psf2(cp850), K::psf2, false, 16, 256, {850}},
+        {"psf2Table850Reversed", psf2(reversed(cp850)), K::psf2, false, 16, 256, {0}},
+        {"psf2Gzip437", gzip(psf2(cp437h8)), K::psf2, true, 8, 256, {437}},
+        {"psf1NoTable", psf1(14, 256), K::psf1, false, 14, 256, {0}},
+        {"psf1Of512", psf1(8, 512), K::psf1, false, 8, 512, {0, 256}},
+        {"psf2Of300", psf2(of300), K::psf2, false, 16, 300, {0, 256}},
+        {"tableOfNoCodePage", psf2(asciiOnly), K::psf2, false, 14, 256, {0}},
+        {"bdfByteValues", asBytes(bdf(16, three, "IBM")), K::bdf, false, 16, 3, {0}},
         // A property without a value is no registry at all: codes up to 255 are bytes.
-        {"bdfEmptyRegistry", asBytes(noValue), 437, 16,
-         [](int b) {
-             return b == 0x41 ? 0 : b == 0x42 ? 1 : b == 0xB0 ? 2 : -1;
-         }},
-        {"bdfGzip", gzip(asBytes(bdf(16, three, "IBM"))), 437, 16,
-         [](int b) {
-             return b == 0x41 ? 0 : b == 0x42 ? 1 : b == 0xB0 ? 2 : -1;
-         }},
-        {"bdfGzipTwoMembersAndPadding", members, 437, 16,
-         [](int b) {
-             return b == 0x41 ? 0 : b == 0x42 ? 1 : b == 0xB0 ? 2 : -1;
-         }},
+        {"bdfEmptyRegistry", asBytes(noValue), K::bdf, false, 16, 3, {0}},
+        {"bdfGzip", gzip(asBytes(bdf(16, three, "IBM"))), K::bdf, true, 16, 3, {0}},
+        {"bdfGzipTwoMembersAndPadding", members, K::bdf, true, 16, 3, {0}},
     };
 }
 
 class LinuxFontLoads : public FileTest, public ::testing::WithParamInterface<Loads> {};
 
-TEST_P(LinuxFontLoads, AsOneCodePageOfItsHeight) {
+// Every glyph in the font's own order, 256 to a page; the cells past the last glyph blank.
+TEST_P(LinuxFontLoads, AsItsPagesInItsOwnOrder) {
     const Loads& c = GetParam();
     ASSERT_EQ(loadBytes(c.file), 0) << message;
     EXPECT_STREQ(message, "OK");
     ASSERT_NE(fontSet.fih, nullptr);
-    EXPECT_EQ(+fontSet.fih->numCodepages, 1);
-    EXPECT_EQ(+fontSet.cpeh[0]->codepage, c.codepage);
-    EXPECT_EQ(+fontSet.cpih[0]->numFonts, 1);
-    EXPECT_EQ(+fontSet.sfh[0][0]->height, c.height);
-    EXPECT_EQ(+fontSet.sfh[0][0]->width, 8);
-    EXPECT_EQ(+fontSet.sfh[0][0]->numChars, 256);
-    for (int h : {8, 14, 16})
-        EXPECT_EQ(hasHeight(0, h), h == c.height) << h;
-    const uint8_t* bitmap = bitmapOf(0, c.height);
-    ASSERT_NE(bitmap, nullptr);
-    for (int b = 0; b < 256; b++) {
-        const int g = c.glyphAt(b);
-        for (int r = 0; r < c.height; r++)
-            ASSERT_EQ(bitmap[b * c.height + r], g < 0 ? 0 : glyphRow(g, r))
-                << "byte " << b << " row " << r;
+    ASSERT_EQ(fontSet.fih->numCodepages, c.numbers.size());
+    EXPECT_EQ(heldConsoleFont.kind, c.kind);
+    EXPECT_EQ(heldConsoleFont.gzipped, c.gzipped);
+    for (int p = 0; p < int(c.numbers.size()); p++) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(fontSet.cpeh[p]->codepage, c.numbers[p]);
+        ASSERT_EQ(+fontSet.cpih[p]->numFonts, 1);
+        EXPECT_EQ(+fontSet.sfh[p][0]->height, c.height);
+        EXPECT_EQ(+fontSet.sfh[p][0]->width, 8);
+        EXPECT_EQ(+fontSet.sfh[p][0]->numChars, 256);
+        for (int h : {8, 14, 16})
+            EXPECT_EQ(hasHeight(p, h), h == c.height) << h;
+        const uint8_t* bitmap = bitmapOf(p, c.height);
+        ASSERT_NE(bitmap, nullptr);
+        for (int n = 0; n < 256; n++) {
+            const int g = p * 256 + n;
+            for (int r = 0; r < c.height; r++)
+                ASSERT_EQ(bitmap[n * c.height + r], g < c.glyphs ? glyphRow(g, r) : 0)
+                    << "cell " << n << " row " << r;
+        }
     }
     EXPECT_EQ(fontFile, nullptr);
     EXPECT_EQ(+fontSet.cpeh[0]->cpihOffset, 53u); // laid out as every loaded set is
@@ -118,6 +118,19 @@ TEST_P(LinuxFontLoads, AsOneCodePageOfItsHeight) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LinuxFontLoads, ::testing::ValuesIn(loads()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The tools that take a PSF or BDF as a code page still do: vorla-mode prepares one so.
+TEST_F(FileTest, ReadAsACodePageItIsPlacedOnTheOneItCovers) {
+    Psf2 s;
+    s.table = tableOf(850);
+    std::reverse(s.table.begin(), s.table.end());
+    const Bytes file = psf2(s);
+    ASSERT_EQ(readFontFileBytes(file, [](Bytes&) { return false; }).result.code, 0);
+    EXPECT_FALSE(consoleFontHeld());
+    ASSERT_EQ(+fontSet.fih->numCodepages, 1);
+    EXPECT_EQ(+fontSet.cpeh[0]->codepage, 850);
+    EXPECT_EQ(bitmapOf(0, 16)[0x41 * 16], glyphRow(255 - 0x41, 0));
+}
 
 struct Refused {
     const char* name;

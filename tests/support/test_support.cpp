@@ -6,6 +6,7 @@
 #include "edit/history.h"
 #include "fileio/loader.h"
 #include "files/replace.h"
+#include "formats/console_font.h"
 #include "model/alloc.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
@@ -28,6 +29,7 @@ void resetEverything() {
     forgetCopies();
     freeFontSet(freeEverything, 0, 0);
     clearFontSet();
+    forgetConsoleFont();
     resetShared();
     resetEditorState();
     loadMissingBytes = 0;
