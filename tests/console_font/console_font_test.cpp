@@ -1,0 +1,604 @@
+// A console font edited in place, as a user does it: Debian's console fonts and a BDF loaded,
+// one glyph changed in a scripted session, saved under the same kind and compared with the
+// file it came from; the glyphs found through the font's own table; every save that would
+// lose something asking first.
+#include "../app/session.h"
+#include "../formats/font_bytes.h"
+#include "run_program.h"
+#include "scratch_folder.h"
+
+#include "app/app.h"
+#include "edit/edit.h"
+#include "fileio/loader.h"
+#include "fileio/recovery.h"
+#include "fileio/writer.h"
+#include "formats/console_font.h"
+#include "model/editor_state.h"
+#include "model/fontset.h"
+#include "model/shared.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "screen/views.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using fonttest::Bytes;
+using fonttest::Chars;
+
+const std::string consoleFonts = "/usr/share/consolefonts/";
+EditorState& st = editorState;
+const Input yes = key(keyCode(scanY, 'y'));
+const Input no = key(keyCode(scanN, 'n'));
+
+// The file's bytes, unpacked by zlib where they are gzip (zlib passes plain files through).
+Bytes unpacked(const fs::path& path) {
+    Bytes out;
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return out;
+    unsigned char buf[65536];
+    for (int n; (n = gzread(f, buf, sizeof buf)) > 0;)
+        out.insert(out.end(), buf, buf + n);
+    gzclose(f);
+    return out;
+}
+
+Bytes rawBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A PSF as the test reads it: where its glyphs lie, its height and count, and its table.
+struct Psf {
+    std::size_t glyphsAt = 0, count = 0;
+    int height = 0;
+    std::vector<Chars> table; // single characters only
+};
+Psf readPsf(const Bytes& b) {
+    Psf p;
+    if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
+        p.glyphsAt = 4;
+        p.height = b[3];
+        p.count = b[2] & 1 ? 512 : 256;
+        if (b[2] & 6) {
+            std::size_t at = 4 + p.count * std::size_t(p.height);
+            bool sequence = false;
+            p.table.emplace_back();
+            while (at + 2 <= b.size() && p.table.size() <= p.count) {
+                const uint16_t u = uint16_t(b[at] | b[at + 1] << 8);
+                at += 2;
+                if (u == 0xFFFF) {
+                    p.table.emplace_back();
+                    sequence = false;
+                } else if (u == 0xFFFE) {
+                    sequence = true;
+                } else if (!sequence) {
+                    p.table.back().push_back(u);
+                }
+            }
+            p.table.pop_back();
+        }
+    } else if (b.size() >= 32 && fonttest::read32(b, 0) == 0x864AB572) {
+        p.glyphsAt = fonttest::read32(b, 8);
+        p.count = fonttest::read32(b, 16);
+        p.height = int(fonttest::read32(b, 24));
+    }
+    return p;
+}
+
+// The table as kbd's psfxtable reads it from a plain PSF file.
+std::string psfxtable(const fs::path& plain, const fs::path& scratch) {
+    const fs::path table = scratch / "table.txt";
+    fs::remove(table);
+    const ProgramOutcome r =
+        runProgramCapturing("/usr/bin/psfxtable", "psfxtable", {"-i", plain, "-ot", table});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(table);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool haveTool(const char* path) { return fs::exists(path); }
+
+class ConsoleFontEdit : public ::testing::Test {
+  protected:
+    ScratchFolder dir{"vorla-console-font"};
+    void SetUp() override { resetEverything(); }
+    void TearDown() override { resetEverything(); }
+
+    // "load" of path, then the editor on the screen.
+    void open(const fs::path& path) {
+        std::snprintf(fileName, sizeof fileName, "%s", path.c_str());
+        ASSERT_EQ(openFontSet(loadFontFile), 0) << message;
+        openEditor(false);
+    }
+    // F2 with the name typed, then the answers.
+    void save(const fs::path& path, std::vector<Input> answers = {}) {
+        headless::queueKey(fKey(2));
+        headless::queueText(path.string() + "\n");
+        runSession(answers);
+    }
+};
+
+// ---- Debian's console fonts, each edited in one glyph and saved as its own kind
+
+struct RealFont {
+    const char* name; // in /usr/share/consolefonts, .psf.gz
+    int height, count;
+};
+const RealFont realFonts[] = {
+    {"Lat15-VGA8", 8, 256},   {"Uni2-VGA8", 8, 512},          {"Lat15-VGA14", 14, 256},
+    {"Uni2-VGA14", 14, 512},  {"Lat15-Terminus16", 16, 256}, {"Uni2-VGA16", 16, 512},
+};
+// As installed (gzip, PSF 1), unpacked (PSF 1), and made PSF 2 with the same glyphs and table.
+enum class Packing { gzip, plain, psf2 };
+const char* packingName(Packing p) {
+    return p == Packing::gzip ? "gzip" : p == Packing::plain ? "plain" : "psf2";
+}
+
+class RealConsoleFont : public ConsoleFontEdit,
+                        public ::testing::WithParamInterface<std::tuple<RealFont, Packing>> {};
+
+TEST_P(RealConsoleFont, SavedAsItselfChangesOnlyTheEditedGlyph) {
+    const auto& [font, packing] = GetParam();
+    const fs::path installed = consoleFonts + font.name + ".psf.gz";
+    ASSERT_TRUE(fs::exists(installed))
+        << installed << " missing: run scripts/deps.sh test (it installs console-setup-linux)";
+    ASSERT_TRUE(haveTool("/usr/bin/psfxtable")) << "run scripts/deps.sh test (it installs kbd)";
+    const Bytes psf1 = unpacked(installed);
+    const Psf read1 = readPsf(psf1);
+    ASSERT_EQ(read1.height, font.height);
+    ASSERT_EQ(read1.count, std::size_t(font.count));
+
+    fs::path in = installed, out = dir / "saved.psf.gz";
+    if (packing != Packing::gzip) {
+        in = dir / "in.psf";
+        out = dir / "saved.psf";
+        Bytes file = psf1;
+        if (packing == Packing::psf2) {
+            fonttest::Psf2 s;
+            s.count = uint32_t(read1.count);
+            s.height = uint32_t(read1.height);
+            s.glyphs.assign(psf1.begin() + 4, psf1.begin() + long(4 + read1.count * font.height));
+            s.table = read1.table;
+            file = fonttest::psf2(s);
+        }
+        writeBytes(in, file);
+    }
+    const Bytes before = unpacked(in);
+    open(in);
+    EXPECT_EQ(int(fontSet.fih->numCodepages), font.count / 256);
+
+    // The last page, character 0x41, pixel (3, 5): inverted with Space.
+    for (int p = 1; p < font.count / 256; p++)
+        runSession({key(kPgDn)});
+    st.curChar = 0x41;
+    st.pixCol = 3;
+    st.pixRow = 5;
+    runSession({key(kSpace)});
+    save(out);
+    ASSERT_TRUE(fs::exists(out)) << "nothing saved; the console printed: "
+                                 << headless::consoleText();
+    EXPECT_EQ(headless::consoleText().find("Lost"), std::string::npos) << "it asked";
+
+    const Bytes after = unpacked(out);
+    EXPECT_EQ(rawBytes(out)[0] == 0x1F, packing == Packing::gzip);
+    ASSERT_EQ(after.size(), before.size());
+    const Psf layout = readPsf(before);
+    const std::size_t glyph = std::size_t(font.count - 256 + 0x41);
+    const std::size_t changed = layout.glyphsAt + glyph * std::size_t(font.height) + 5;
+    for (std::size_t k = 0; k < before.size(); k++)
+        ASSERT_EQ(after[k], k == changed ? before[k] ^ 0x10 : before[k]) << "byte " << k;
+
+    const fs::path plainBefore = dir / "before.psf", plainAfter = dir / "after.psf";
+    writeBytes(plainBefore, before);
+    writeBytes(plainAfter, after);
+    const std::string table = psfxtable(plainBefore, dir);
+    EXPECT_NE(table.find("U+0041"), std::string::npos);
+    EXPECT_EQ(psfxtable(plainAfter, dir), table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, RealConsoleFont,
+                         ::testing::Combine(::testing::ValuesIn(realFonts),
+                                            ::testing::Values(Packing::gzip, Packing::plain,
+                                                              Packing::psf2)),
+                         [](const auto& info) {
+                             std::string n = std::get<0>(info.param).name;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n + "_" + packingName(std::get<1>(info.param));
+                         });
+
+// ---- a BDF with everything a BDF may carry
+
+// 300 glyphs (two pages): comments, properties, names, metrics of their own, boxes smaller than
+// the cell and set off in it, and a glyph without a code.
+std::string richBdf() {
+    std::string s = "STARTFONT 2.1\nCOMMENT made for the test\nFONT -test-rich-medium-r-normal--16-"
+                    "160-75-75-c-80-ISO10646-1\nSIZE 16 75 75\nFONTBOUNDINGBOX 8 16 0 -4\n"
+                    "STARTPROPERTIES 4\nFONT_ASCENT 12\nFONT_DESCENT 4\nCOPYRIGHT \"nobody\"\n"
+                    "CHARSET_REGISTRY \"ISO10646\"\nENDPROPERTIES\nCHARS 300\n";
+    for (int g = 0; g < 300; g++) {
+        char head[160];
+        const long code = g == 7 ? -1 : 0x20 + g;
+        // Every third glyph is a box of 6 x 10 set one pixel in and two up.
+        const bool small = g % 3 == 1;
+        std::snprintf(head, sizeof head,
+                      "STARTCHAR name%03d\nENCODING %ld\nSWIDTH %d 0\nDWIDTH 8 0\nBBX %s\n"
+                      "COMMENT glyph %d\nBITMAP\n",
+                      g, code, 400 + g, small ? "6 10 1 -2" : "8 16 0 -4", g);
+        s += head;
+        for (int r = 0; r < (small ? 10 : 16); r++) {
+            char row[8];
+            const int v = fonttest::glyphRow(g, r);
+            std::snprintf(row, sizeof row, "%02X\n", small ? v & 0xFC : v);
+            s += row;
+        }
+        s += "ENDCHAR\n";
+    }
+    return s + "ENDFONT\n";
+}
+
+std::vector<std::string> linesOf(const Bytes& b) {
+    std::vector<std::string> lines;
+    std::istringstream in(std::string(b.begin(), b.end()));
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+struct BdfEdit {
+    const char* name;
+    int glyph;    // in the file's order
+    int col, row; // the pixel inverted
+    bool newBox;  // it lies outside the glyph's box, which becomes the cell
+};
+void PrintTo(const BdfEdit& c, std::ostream* os) { *os << c.name; }
+const BdfEdit bdfEdits[] = {
+    {"a glyph of the whole cell", 0x41, 3, 5, false},
+    {"a small box, inside it", 0x40, 3, 5, false},
+    {"a small box, outside it", 0x40, 0, 0, true},
+    {"the second page", 256 + 8, 7, 15, false},
+};
+
+class BdfSaved : public ConsoleFontEdit, public ::testing::WithParamInterface<BdfEdit> {};
+
+TEST_P(BdfSaved, OnlyThatGlyphsLinesDifferAndItCompiles) {
+    const BdfEdit& c = GetParam();
+    const std::string text = richBdf();
+    const fs::path in = dir / "rich.bdf", out = dir / "saved.bdf";
+    writeBytes(in, Bytes(text.begin(), text.end()));
+    open(in);
+    ASSERT_EQ(int(fontSet.fih->numCodepages), 2);
+    if (c.glyph >= 256) runSession({key(kPgDn)});
+    st.curChar = uint16_t(c.glyph % 256);
+    st.pixCol = uint16_t(c.col);
+    st.pixRow = uint16_t(c.row);
+    runSession({key(kSpace)});
+    save(out);
+    ASSERT_TRUE(fs::exists(out)) << headless::consoleText();
+
+    const std::vector<std::string> was = linesOf(Bytes(text.begin(), text.end()));
+    const std::vector<std::string> now = linesOf(rawBytes(out));
+    ASSERT_EQ(now.size(), c.newBox ? was.size() + 6 : was.size());
+    char start[32];
+    std::snprintf(start, sizeof start, "STARTCHAR name%03d", c.glyph);
+    std::size_t k = 0, n = 0;
+    // The same lines up to the glyph's BBX, and after its ENDCHAR.
+    while (was[k] != start) {
+        ASSERT_EQ(now[n], was[k]) << "line " << k + 1;
+        k++, n++;
+    }
+    while (was[k].rfind("BBX", 0) != 0) {
+        ASSERT_EQ(now[n], was[k]);
+        k++, n++;
+    }
+    EXPECT_EQ(now[n], c.newBox ? "BBX 8 16 0 -4" : was[k]);
+    k++, n++;
+    ASSERT_EQ(now[n], was[k]); // its comment
+    ASSERT_EQ(now[n + 1], "BITMAP");
+    k += 2, n += 2;
+    int changedRows = 0;
+    std::vector<std::string> rows;
+    while (was[k] != "ENDCHAR")
+        k++;
+    while (now[n] != "ENDCHAR")
+        rows.push_back(now[n++]);
+    ASSERT_EQ(rows.size(), c.newBox ? 16u : c.glyph % 3 == 1 ? 10u : 16u);
+    // Row by row: the cell's pixels, with the one inverted.
+    const int top = c.glyph % 3 == 1 && !c.newBox ? 4 : 0, left = c.glyph % 3 == 1 && !c.newBox;
+    for (int r = 0; r < int(rows.size()); r++) {
+        const int y = top + r;
+        int want = fonttest::glyphRow(c.glyph, c.glyph % 3 == 1 ? y - 4 : y);
+        if (c.glyph % 3 == 1) want = y < 4 || y >= 14 ? 0 : (want & 0xFC) >> 1;
+        if (y == c.row) want ^= 0x80 >> c.col;
+        want = (want << left) & 0xFF;
+        EXPECT_EQ(std::stoi(rows[std::size_t(r)], nullptr, 16), want) << "row " << r;
+        changedRows++;
+    }
+    EXPECT_GT(changedRows, 0);
+    for (; k < was.size(); k++, n++)
+        ASSERT_EQ(now[n], was[k]) << "line " << k + 1;
+
+    ASSERT_TRUE(haveTool("/usr/bin/bdftopcf")) << "run scripts/deps.sh test (xfonts-utils)";
+    const ProgramOutcome r = runProgramCapturing("/usr/bin/bdftopcf", "bdftopcf",
+                                                 {"-o", (dir / "saved.pcf").string(), out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fs::file_size(dir / "saved.pcf"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BdfSaved, ::testing::ValuesIn(bdfEdits), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// ---- the font's own table: the title, and typing a character
+
+struct Found {
+    const char* name;
+    const char* font;
+    std::string typed;
+    int page, cell;
+    const char* title; // after the file name
+};
+void PrintTo(const Found& c, std::ostream* os) { *os << c.name; }
+const Found founds[] = {
+    {"W with a circumflex on the second page", "Uni2-VGA16", "Ŵ", 1, 0x62,
+     " - glyphs 256-511 8x16 - 0x162 Ŵ - VORLA"},
+    {"W with a circumflex in Terminus", "Uni2-Terminus16", "Ŵ", 1, 0x60,
+     " - glyphs 256-511 8x16 - 0x160 Ŵ - VORLA"},
+    {"a letter on the first page", "Uni2-VGA16", "A", 0, 0x41,
+     " - glyphs 0-255 8x16 - 0x41 A - VORLA"},
+    {"the euro sign in Lat15", "Lat15-Terminus16", "€", 0, 0xEE,
+     " - glyphs 0-255 8x16 - 0xEE € - VORLA"},
+};
+
+class FoundByItsTable : public ConsoleFontEdit, public ::testing::WithParamInterface<Found> {};
+
+TEST_P(FoundByItsTable, FromEitherPage) {
+    const Found& c = GetParam();
+    const fs::path path = consoleFonts + c.font + ".psf.gz";
+    ASSERT_TRUE(fs::exists(path)) << "run scripts/deps.sh test (console-setup-linux)";
+    for (int from = 0; from < 2; from++) {
+        SCOPED_TRACE(from);
+        open(path);
+        if (from) runSession({key(kPgDn)});
+        st.curChar = 0x10;
+        redrawScreen();
+        headless::queueText(c.typed);
+        runSession({});
+        EXPECT_EQ(st.curCp, c.page);
+        EXPECT_EQ(st.curChar, c.cell);
+        EXPECT_EQ(headless::windowTitle(), std::string(c.font) + ".psf.gz" + c.title);
+        EXPECT_EQ(diffFromFullRedraw(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, FoundByItsTable, ::testing::ValuesIn(founds),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+// ---- saves that would lose something ask first
+
+struct Lossy {
+    const char* name;
+    void (*setup)(ConsoleFontEdit& t, const fs::path& dir);
+    const char* saveAs;
+    std::string asked;   // what the box says
+    Bytes begins;        // the saved file's first bytes on y
+};
+void PrintTo(const Lossy& c, std::ostream* os) { *os << c.name; }
+
+void loadInstalled(ConsoleFontEdit& t, const char* font) {
+    // Through the load command's own path, as "load" reads it.
+    std::snprintf(fileName, sizeof fileName, "%s%s.psf.gz", consoleFonts.c_str(), font);
+    ASSERT_EQ(openFontSet(loadFontFile), 0) << message;
+    (void)t;
+    openEditor(false);
+}
+
+const Bytes fontMagic = {0xFF, 'F', 'O', 'N', 'T', ' ', ' ', ' '};
+const Bytes psf2Magic = {0x72, 0xB5, 0x4A, 0x86};
+const Bytes bdfMagic = {'S', 'T', 'A', 'R', 'T', 'F', 'O', 'N', 'T'};
+
+class LossySave : public ConsoleFontEdit, public ::testing::WithParamInterface<Lossy> {
+  public:
+    void openIn(const fs::path& path) { open(path); }
+};
+
+const Lossy lossies[] = {
+    {"a 512 glyph PSF as a FONT file",
+     [](ConsoleFontEdit& t, const fs::path&) { loadInstalled(t, "Uni2-VGA16"); }, "x.cpi",
+     "Lost: ", fontMagic},
+    {"a PSF with its table as BDF",
+     [](ConsoleFontEdit& t, const fs::path&) { loadInstalled(t, "Lat15-Terminus16"); }, "x.bdf",
+     "Unicode mappings", bdfMagic},
+    {"a BDF as PSF",
+     [](ConsoleFontEdit& t, const fs::path& dir) {
+         const std::string text = richBdf();
+         writeBytes(dir / "rich.bdf", Bytes(text.begin(), text.end()));
+         static_cast<LossySave&>(t).openIn(dir / "rich.bdf");
+     },
+     "x.psf", "Lost: BDF properties", psf2Magic},
+    {"six code pages as PSF",
+     [](ConsoleFontEdit&, const fs::path&) {
+         ASSERT_TRUE(loadFixture("EGA.CPI"));
+         openEditor(false);
+     },
+     "x.psf", "Lost: 5 other code pages, 2 other heights", psf2Magic},
+    {"six code pages as a gzipped BDF",
+     [](ConsoleFontEdit&, const fs::path&) {
+         ASSERT_TRUE(loadFixture("EGA.CPI"));
+         openEditor(false);
+     },
+     "x.bdf.gz", "Lost: 5 other code pages, 2 other heights", {0x1F, 0x8B}},
+    {"a cell drawn past the last glyph",
+     [](ConsoleFontEdit& t, const fs::path& dir) {
+         fonttest::Psf2 s;
+         s.count = 300;
+         writeBytes(dir / "300.psf", fonttest::psf2(s));
+         static_cast<LossySave&>(t).openIn(dir / "300.psf");
+         runSession({key(kPgDn)});
+         st.curChar = 0x80;
+         runSession({key(kSpace)});
+     },
+     "x.psf", "Lost: 1 cell past the end", psf2Magic},
+};
+
+TEST_P(LossySave, AsksFirstNWritesNothingYWrites) {
+    const Lossy& c = GetParam();
+    c.setup(*this, dir.path);
+    const fs::path out = dir / c.saveAs;
+    save(out, {no});
+    EXPECT_NE(headless::consoleText().find(c.asked), std::string::npos)
+        << headless::consoleText();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(diffFromFullRedraw(), "");
+    save(out, {yes});
+    ASSERT_TRUE(fs::exists(out));
+    const Bytes saved = rawBytes(out);
+    ASSERT_GE(saved.size(), c.begins.size());
+    EXPECT_EQ(Bytes(saved.begin(), saved.begin() + long(c.begins.size())), c.begins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LossySave, ::testing::ValuesIn(lossies), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// What a FONT file of a console font leaves blank is said in the question, counted as
+// vorla-convert counts it.
+TEST_F(ConsoleFontEdit, TheBlankCountIsVorlaConvertsOwn) {
+    const std::string font = consoleFonts + "Lat15-Terminus16.psf.gz";
+    ASSERT_TRUE(fs::exists(font));
+    const ProgramOutcome conv = runProgramCapturing(VORLA_BIN_DIR "/vorla-convert", "vorla-convert",
+                                                    {font, (dir / "c.cpi").string()});
+    ASSERT_EQ(conv.status, 0) << conv.err;
+    const std::string tail = "of code page 437";
+    const std::size_t at = conv.err.find(tail);
+    ASSERT_NE(at, std::string::npos) << conv.err;
+    const std::size_t from = conv.err.rfind(' ', at - 2) + 1;
+    const std::string count = conv.err.substr(from, at - 1 - from);
+
+    open(font);
+    save(dir / "x.cpi", {no});
+    EXPECT_NE(headless::consoleText().find(count + " characters of cp437 have no glyph"),
+              std::string::npos)
+        << headless::consoleText() << " / " << conv.err;
+}
+
+// Nothing lost, nothing asked: a FONT set of one font as PSF, and it is that font.
+TEST_F(ConsoleFontEdit, OneFontAsPsfAsksNothing) {
+    buildFontSet({{850, {14}}});
+    openEditor(false);
+    const fs::path out = dir / "one.psf";
+    save(out);
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_EQ(headless::consoleText().find("Lost"), std::string::npos);
+    const Bytes saved = rawBytes(out);
+    const Psf p = readPsf(saved);
+    EXPECT_EQ(p.height, 14);
+    EXPECT_EQ(p.count, 256u);
+    EXPECT_EQ(Bytes(saved.begin() + long(p.glyphsAt), saved.begin() + long(p.glyphsAt + 256 * 14)),
+              fontOf(0, 14));
+}
+
+// The commands that would change a console font's pages or height are refused.
+TEST_F(ConsoleFontEdit, ItsPagesAndHeightStay) {
+    fonttest::Psf2 s;
+    s.count = 512;
+    writeBytes(dir / "two.psf", fonttest::psf2(s));
+    open(dir / "two.psf");
+    for (int f : {5, 6, 7, 9}) {
+        SCOPED_TRACE(f);
+        headless::queueKey(fKey(f));
+        runSession({key(kEnter)});
+        EXPECT_EQ(lastError, 318);
+        EXPECT_EQ(std::string(message).rfind("318:A PSF or BDF font ", 0), 0u) << message;
+        EXPECT_EQ(int(fontSet.fih->numCodepages), 2);
+        EXPECT_EQ(fontSet.cpeh[1]->codepage, 256);
+        EXPECT_EQ(+fontSet.cpih[0]->numFonts, 1);
+    }
+}
+
+// The status row and the code-page list name the pages.
+TEST_F(ConsoleFontEdit, ThePagesAreNamed) {
+    fonttest::Psf2 s;
+    s.count = 512;
+    writeBytes(dir / "two.psf", fonttest::psf2(s));
+    open(dir / "two.psf");
+    runSession({key(kPgDn)});
+    auto area = [](int x1, int y1, int x2, int y2) {
+        std::vector<uint8_t> out;
+        for (int y = y1; y <= y2; y++)
+            for (int x = x1; x <= x2; x++)
+                out.push_back(headless::pixel(x, y));
+        return out;
+    };
+    // The page and height fields of the status row, and the list's two entries.
+    const std::vector<uint8_t> row = area(120, 0, 231, 7), list = area(328, 16, 431, 23);
+    clearScreen();
+    setColor(colourGreen);
+    moveTo(120, 0);
+    drawText("\xB0\xB0\xB0\xB0#256\xB0"
+             "8x16\xB0");
+    setColor(colourRed);
+    moveTo(328, 16);
+    drawText("   #0");
+    setColor(colourGreen);
+    moveTo(376, 16);
+    drawText(" #256");
+    EXPECT_EQ(area(120, 0, 231, 7), row);
+    EXPECT_EQ(area(328, 16, 431, 23), list);
+}
+
+// A recovered console font is of its own kind, with the edit in it.
+TEST_F(ConsoleFontEdit, TheRecoveryCopyIsOfTheLoadedKind) {
+    const fs::path state = dir / "state";
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    const fs::path in = dir / "Lat15-Terminus16.psf.gz";
+    fs::copy_file(consoleFonts + "Lat15-Terminus16.psf.gz", in);
+    open(in);
+    st.curChar = 0x41;
+    runSession({key(kSpace)});
+    const RecoveryCopy written = writeRecoveryCopy();
+    unsetenv("XDG_STATE_HOME");
+    ASSERT_TRUE(written.written) << written.path;
+    const std::string& path = written.path;
+    EXPECT_EQ(path.rfind((state / "vorla/recovery/Lat15-Terminus16-").string(), 0), 0u) << path;
+    EXPECT_EQ(path.substr(path.size() - 7), ".psf.gz");
+    const Bytes copy = unpacked(path), was = unpacked(in);
+    ASSERT_EQ(copy.size(), was.size());
+    EXPECT_EQ(rawBytes(path)[0], 0x1F);
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < was.size(); k++)
+        differ += copy[k] != was[k];
+    EXPECT_EQ(differ, 1u);
+}
+
+} // namespace
