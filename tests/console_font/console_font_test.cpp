@@ -144,8 +144,8 @@ struct RealFont {
     int height, count;
 };
 const RealFont realFonts[] = {
-    {"Lat15-VGA8", 8, 256},   {"Uni2-VGA8", 8, 512},          {"Lat15-VGA14", 14, 256},
-    {"Uni2-VGA14", 14, 512},  {"Lat15-Terminus16", 16, 256}, {"Uni2-VGA16", 16, 512},
+    {"Lat15-VGA8", 8, 256},  {"Uni2-VGA8", 8, 512},         {"Lat15-VGA14", 14, 256},
+    {"Uni2-VGA14", 14, 512}, {"Lat15-Terminus16", 16, 256}, {"Uni2-VGA16", 16, 512},
 };
 // As installed (gzip, PSF 1), unpacked (PSF 1), and made PSF 2 with the same glyphs and table.
 enum class Packing { gzip, plain, psf2 };
@@ -407,8 +407,8 @@ struct Lossy {
     const char* name;
     void (*setup)(ConsoleFontEdit& t, const fs::path& dir);
     const char* saveAs;
-    std::string asked;   // what the box says
-    Bytes begins;        // the saved file's first bytes on y
+    std::string asked; // what the box says
+    Bytes begins;      // the saved file's first bytes on y
 };
 void PrintTo(const Lossy& c, std::ostream* os) { *os << c.name; }
 
@@ -454,7 +454,9 @@ const Lossy lossies[] = {
          ASSERT_TRUE(loadFixture("EGA.CPI"));
          openEditor(false);
      },
-     "x.bdf.gz", "Lost: 5 other code pages, 2 other heights", {0x1F, 0x8B}},
+     "x.bdf.gz",
+     "Lost: 5 other code pages, 2 other heights",
+     {0x1F, 0x8B}},
     {"a cell drawn past the last glyph",
      [](ConsoleFontEdit& t, const fs::path& dir) {
          fonttest::Psf2 s;
@@ -473,8 +475,7 @@ TEST_P(LossySave, AsksFirstNWritesNothingYWrites) {
     c.setup(*this, dir.path);
     const fs::path out = dir / c.saveAs;
     save(out, {no});
-    EXPECT_NE(headless::consoleText().find(c.asked), std::string::npos)
-        << headless::consoleText();
+    EXPECT_NE(headless::consoleText().find(c.asked), std::string::npos) << headless::consoleText();
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(diffFromFullRedraw(), "");
     save(out, {yes});
