@@ -1,8 +1,10 @@
 // Any bytes as a PSF or BDF font, gzip-compressed or not: a refusal says where and what; a
 // font that reads has a usable height and whole glyphs, and placed on a code page it goes out
-// as PSF 2, PSF 1 and BDF and comes back with the same glyphs.
+// as PSF 2, PSF 1 and BDF and comes back with the same glyphs; written back as itself it is the
+// same file, and with a glyph changed it reads back with that glyph changed alone.
 #include "formats/bdf.h"
 #include "formats/code_page_font.h"
+#include "formats/console_font.h"
 #include "formats/font_kinds.h"
 #include "formats/psf.h"
 
@@ -30,10 +32,26 @@ Bytes back(const Bytes& bytes, bool bdf) {
     return placeOnCodePage(font, codepage, missing).glyphs;
 }
 
+void writtenBackAsItself(const Bytes& input) {
+    ConsoleFont c;
+    FontError error;
+    if (readConsoleFont(input, c, error) != ReadOutcome::done) return;
+    const Bytes same = consoleFontBytes(c, c.font);
+    check(same == c.original, "written back unchanged, it differs");
+    BitmapFont edited = c.font;
+    const std::size_t last = edited.numGlyphs() - 1;
+    edited.glyphs[last * std::size_t(edited.height)] ^= 0x81;
+    ConsoleFont again;
+    check(readConsoleFont(consoleFontBytes(c, edited), again, error) == ReadOutcome::done,
+          "written back with a glyph changed, it does not read");
+    check(again.font.glyphs == edited.glyphs, "the changed glyph did not come back alone");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Bytes input(data, data + size);
+    writtenBackAsItself(input);
     for (bool byteValues : {false, true}) {
         BitmapFont font;
         FontError error;
