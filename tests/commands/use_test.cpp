@@ -1,8 +1,11 @@
 // "use": the save, then the two console commands run without a shell, with a stand-in "mode".
 #include "support.h"
 
+#include "../formats/font_bytes.h"
+
 #include "edit/edit.h"
 #include "fileio/commands.h"
+#include "fileio/loader.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -127,6 +130,40 @@ TEST_P(UseCommand, SavesThenPreparesAndSelectsTheCurrentCodePage) {
 
 INSTANTIATE_TEST_SUITE_P(Names, UseCommand, ::testing::ValuesIn(useCases),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A console font's pages are no code pages: the console gets the code page that a FONT file
+// of it would hold, whatever page is shown.
+TEST_F(UseTest, AConsoleFontGivesTheCodePageItIsPlacedOn) {
+    installMode();
+    fonttest::Psf2 s;
+    s.count = 512;
+    for (int g = 0; g < 512; g++)
+        s.table.push_back(g < 256 ? fonttest::Chars{fonttest::iconvChar(850, uint8_t(g))}
+                                  : fonttest::Chars{});
+    std::ofstream(work_ / "two.psf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(fonttest::psf2(s).data()),
+               std::streamsize(fonttest::psf2(s).size()));
+    std::snprintf(fileName, sizeof fileName, "%s", (work_ / "two.psf").c_str());
+    ASSERT_EQ(openFontSet(loadFontFile), 0) << message;
+    editorState.curCp = 1;
+    headless::queueText("saved.psf\n");
+    ASSERT_NO_THROW(cmdUse());
+    EXPECT_EQ(calls(), "call [con:cp] [prep=((850)] [saved.psf)]\ncall [con:cp] [sel=850]\n");
+}
+
+// n at the question before a save that loses something runs nothing and shows nothing more.
+TEST_F(UseTest, ASaveNotAgreedToRunsNothing) {
+    installMode();
+    buildFontSet({{437, {8, 16}}});
+    headless::queueText("x.psf\nn");
+    ASSERT_NO_THROW(cmdUse());
+    EXPECT_EQ(headless::pendingKeys(), 0);
+    EXPECT_FALSE(fs::exists(log_)) << "a command ran after the save was declined";
+    EXPECT_FALSE(fs::exists(work_ / "x.psf"));
+    EXPECT_EQ(headless::consoleText(), "Lost: 1 other height");
+    EXPECT_EQ(lastError, 0);
+    EXPECT_TRUE(screenIsRedrawn(fullRedraw));
+}
 
 TEST_F(UseTest, AFailedSaveIsOfferedAgainAndGivingUpRunsNothing) {
     installMode();
