@@ -7,6 +7,7 @@
 #include "model/shared.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -50,10 +51,11 @@ std::string windowTitle() {
     if (consoleFontHeld()) {
         // The font's own order and table: "glyphs 256-511 8x16 - 0x141 Ŵ".
         const std::size_t first = std::size_t(st.curCp) * pageGlyphs;
+        const std::size_t last = std::min(first + pageGlyphs, heldConsoleFont.font.numGlyphs()) - 1;
         const std::size_t glyph = first + st.curChar;
         char place[64];
-        std::snprintf(place, sizeof place, " - glyphs %zu-%zu 8x%02u - 0x%02zX", first,
-                      first + pageGlyphs - 1, unsigned(st.curHeight), glyph);
+        std::snprintf(place, sizeof place, " - glyphs %zu-%zu 8x%02u - 0x%02zX", first, last,
+                      unsigned(st.curHeight), glyph);
         const std::vector<char32_t>& chars = glyphCharacters(heldConsoleFont, glyph);
         return title + place + (chars.empty() ? "" : shownAs(chars[0])) + " - VORLA";
     }

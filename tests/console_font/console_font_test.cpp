@@ -550,10 +550,14 @@ TEST_F(ConsoleFontEdit, ItsPagesAndHeightStay) {
 // The status row and the code-page list name the pages.
 TEST_F(ConsoleFontEdit, ThePagesAreNamed) {
     fonttest::Psf2 s;
-    s.count = 512;
+    s.count = 300;
     writeBytes(dir / "two.psf", fonttest::psf2(s));
     open(dir / "two.psf");
     runSession({key(kPgDn)});
+    st.curChar = 0x2B;
+    // The title tells the glyphs that the last page holds.
+    showWindowTitle();
+    EXPECT_EQ(headless::windowTitle(), "two.psf - glyphs 256-299 8x16 - 0x12B - VORLA");
     auto area = [](int x1, int y1, int x2, int y2) {
         std::vector<uint8_t> out;
         for (int y = y1; y <= y2; y++)
