@@ -38,7 +38,8 @@ int16_t saveAskingFirst(const char* path) {
     const SavePlan plan = planSave(path);
     if (!plan.bytes.empty() && (!plan.lost.empty() || !plan.blank.empty())) {
         const std::string title = "Saving as " + plan.kindName;
-        if (messageBox(title.c_str(), lossText(plan).c_str(), dialogDrop) == answerNo)
+        if (messageBoxOfLines(title.c_str(), lossLines(plan, boxTextColumns), dialogDrop) ==
+            answerNo)
             return promptEscaped;
     }
     return writePlanned(path, plan);

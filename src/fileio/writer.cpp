@@ -161,12 +161,21 @@ SavePlan planSave(const char* path) {
     return plan;
 }
 
-std::string lossText(const SavePlan& plan) {
-    std::string text;
-    for (const std::string& item : plan.lost)
-        text += (text.empty() ? "Lost: " : ", ") + item;
-    if (!plan.blank.empty()) text += (text.empty() ? "" : "\n") + plan.blank;
-    return text;
+std::vector<std::string> lossLines(const SavePlan& plan, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t k = 0; k < plan.lost.size(); k++) {
+        const std::string item =
+            (k == 0 ? "Lost: " : "") + plan.lost[k] + (k + 1 < plan.lost.size() ? "," : "");
+        if (!line.empty() && line.size() + 1 + item.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + item;
+    }
+    if (!line.empty()) lines.push_back(line);
+    if (!plan.blank.empty()) lines.push_back(plan.blank);
+    return lines;
 }
 
 int16_t saveFontFile() { return saveFontFileTo(fileName); }

@@ -16,8 +16,9 @@ struct SavePlan {
     std::string blank;             // for a console font placed on a code page: what stays blank
 };
 SavePlan planSave(const char* path);
-// "Lost: 256 glyphs, Unicode table", then the blank line where there is one.
-std::string lossText(const SavePlan& plan);
+// "Lost: 256 glyphs, Unicode table" in lines of at most `width` characters, whole items each,
+// then the blank line where there is one.
+std::vector<std::string> lossLines(const SavePlan& plan, std::size_t width);
 
 // Writes the held font set to the file named in fileName; 0 or 200.
 int16_t saveFontFile();

@@ -26,7 +26,7 @@ const char* const dropRow =
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"
     "drop?(y/n)\xB1";
 
-constexpr int boxColumns = 42;
+constexpr int boxColumns = boxTextColumns + 2;
 constexpr int maxTitle = boxColumns - 2;
 constexpr int innerColumns = boxColumns - 2;
 constexpr int boxLeft = 152, boxTop = 184, boxRight = 487, boxBottom = 215;
@@ -147,12 +147,15 @@ void drawDialog(uint16_t colour, uint16_t style, const char* title) {
     drawText(bottomRow(style));
 }
 
-uint16_t messageBox(const char* title, const char* text, uint16_t style, const char* reason) {
+namespace {
+
+// The box with rows of text under its message, as many as there are; as before once answered.
+uint16_t boxWithRows(const char* title, const char* text, uint16_t style,
+                     const std::vector<std::string>& rows) {
     const bool yesNo = style == dialogYesNo || style == dialogDrop;
     if (!yesNo) style = dialogAnyKey;
     drawDialog(colourBrown, style, title);
     consoleWrite(text);
-    const std::vector<std::string> rows = reasonRows(reason);
     SavedArea under;
     if (!rows.empty()) under = growBox(rows, colourBrown, style);
     uint16_t answer = answerYes;
@@ -171,6 +174,12 @@ uint16_t messageBox(const char* title, const char* text, uint16_t style, const c
     // The box as it is without the reason: the next prompt draws only that much.
     if (!rows.empty()) restoreArea(under);
     return answer;
+}
+
+} // namespace
+
+uint16_t messageBox(const char* title, const char* text, uint16_t style, const char* reason) {
+    return boxWithRows(title, text, style, reasonRows(reason));
 }
 
 int16_t attemptUntilGivenUp(const char* title, int16_t (*attempt)(), int16_t (*first)()) {
@@ -293,4 +302,12 @@ uint16_t wordValue(const char* word) {
     while (*p >= '0' && *p <= '9')
         value = static_cast<uint16_t>(value * 10 + (*p++ - '0'));
     return negative ? static_cast<uint16_t>(-value) : value;
+}
+
+uint16_t messageBoxOfLines(const char* title, const std::vector<std::string>& lines,
+                           uint16_t style) {
+    std::vector<std::string> rows;
+    for (std::size_t k = 1; k < lines.size(); k++)
+        rows.push_back(cutTo(lines[k], innerColumns));
+    return boxWithRows(title, lines.empty() ? "" : lines[0].c_str(), style, rows);
 }

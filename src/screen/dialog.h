@@ -35,6 +35,12 @@ int16_t attemptUntilGivenUp(const char* title, int16_t (*attempt)(), int16_t (*f
 void drawListBox(const char* title, const std::vector<std::string>& lines);
 constexpr int listBoxRows = 58;
 constexpr int listBoxColumns = 78; // the 80 columns of the screen less the frame's two
+// A message box of more than one line of text: the first in the box as messageBox shows it,
+// each further one (cut at the box's width) on a row of its own as the box grows down, its
+// bottom row coming under them. The screen under the grown part is put back before it returns.
+uint16_t messageBoxOfLines(const char* title, const std::vector<std::string>& lines,
+                           uint16_t style);
+constexpr int boxTextColumns = 40; // a line of a message box, inside its frame
 // Asks whether unsaved changes may be dropped: true for y. On n the box is taken away again
 // and the screen is as it was.
 bool askDropChanges();

@@ -448,14 +448,14 @@ const Lossy lossies[] = {
          ASSERT_TRUE(loadFixture("EGA.CPI"));
          openEditor(false);
      },
-     "x.psf", "Lost: 5 other code pages, 2 other heights", psf2Magic},
+     "x.psf", "Lost: 5 other code pages,", psf2Magic},
     {"six code pages as a gzipped BDF",
      [](ConsoleFontEdit&, const fs::path&) {
          ASSERT_TRUE(loadFixture("EGA.CPI"));
          openEditor(false);
      },
      "x.bdf.gz",
-     "Lost: 5 other code pages, 2 other heights",
+     "Lost: 5 other code pages,",
      {0x1F, 0x8B}},
     {"a cell drawn past the last glyph",
      [](ConsoleFontEdit& t, const fs::path& dir) {
@@ -507,10 +507,36 @@ TEST_F(ConsoleFontEdit, TheBlankCountIsVorlaConvertsOwn) {
     const std::string count = conv.err.substr(from, at - 1 - from);
 
     open(font);
+    // The question waits for its answer: the box as the user sees it.
+    save(dir / "x.cpi");
+    const std::string line = count + " characters of cp437 have no glyph";
+    EXPECT_EQ(headless::consoleText().rfind("Lost: ", 0), 0u) << headless::consoleText();
+    std::vector<uint8_t> shown;
+    for (int y = 208; y < 216; y++)
+        for (int x = 152; x < 488; x++)
+            shown.push_back(headless::pixel(x, y));
+    // Its second row, drawn again by itself.
+    setFillMask(solidFill);
+    setColor(colourBlack);
+    drawRect(rectFilled, 152, 208, 487, 215);
+    setColor(colourBrown);
+    moveTo(152, 208);
+    drawText("\xB1");
+    moveTo(480, 208);
+    drawText("\xB1");
+    setColor(colourLightGrey);
+    moveTo(160, 208);
+    drawText(line.c_str());
+    std::vector<uint8_t> want;
+    for (int y = 208; y < 216; y++)
+        for (int x = 152; x < 488; x++)
+            want.push_back(headless::pixel(x, y));
+    EXPECT_EQ(shown, want) << "the box's second row does not read \"" << line << "\"";
+    // Answered, the box goes with the rest of the command.
+    redrawScreen();
     save(dir / "x.cpi", {no});
-    EXPECT_NE(headless::consoleText().find(count + " characters of cp437 have no glyph"),
-              std::string::npos)
-        << headless::consoleText() << " / " << conv.err;
+    EXPECT_FALSE(fs::exists(dir / "x.cpi"));
+    EXPECT_EQ(diffFromFullRedraw(), "");
 }
 
 // Nothing lost, nothing asked: a FONT set of one font as PSF, and it is that font.
