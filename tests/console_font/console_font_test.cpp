@@ -127,6 +127,7 @@ class ConsoleFontEdit : public ::testing::Test {
     void open(const fs::path& path) {
         std::snprintf(fileName, sizeof fileName, "%s", path.c_str());
         ASSERT_EQ(openFontSet(loadFontFile), 0) << message;
+        fileNamed = true; // as start-up names it
         openEditor(false);
     }
     // F2 with the name typed, then the answers.
@@ -474,7 +475,9 @@ TEST_P(LossySave, AsksFirstNWritesNothingYWrites) {
     const Lossy& c = GetParam();
     c.setup(*this, dir.path);
     const fs::path out = dir / c.saveAs;
+    const std::string name = fileName;
     save(out, {no});
+    EXPECT_EQ(fileName, name) << "the name changed with nothing written";
     EXPECT_NE(headless::consoleText().find(c.asked), std::string::npos) << headless::consoleText();
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(diffFromFullRedraw(), "");
@@ -606,6 +609,44 @@ TEST_F(ConsoleFontEdit, ThePagesAreNamed) {
     drawText(" #256");
     EXPECT_EQ(area(120, 0, 231, 7), row);
     EXPECT_EQ(area(328, 16, 431, 23), list);
+
+    // An edit marks the name as on a code page.
+    redrawScreen();
+    runSession({key(kSpace)});
+    const std::vector<uint8_t> marked = area(232, 0, 639, 7);
+    setFillMask(solidFill);
+    setColor(colourBlack);
+    drawRect(rectFilled, 232, 0, 639, 7);
+    setColor(colourGreen);
+    moveTo(232, 0);
+    drawText((std::string(fileName) + "*" + std::string(51, '\xB0')).c_str());
+    const std::vector<uint8_t> want = area(232, 0, 639, 7);
+    EXPECT_EQ(marked, want) << fileName;
+}
+
+// Ctrl+S writes a console font back as itself; Esc at load keeps it, as itself.
+TEST_F(ConsoleFontEdit, CtrlSAndEscKeepItsKind) {
+    const fs::path in = dir / "Uni2-VGA8.psf.gz";
+    fs::copy_file(consoleFonts + "Uni2-VGA8.psf.gz", in);
+    const Bytes was = unpacked(in);
+    open(in);
+    runSession({key(kPgDn)});
+    headless::queueKey(fKey(3));
+    runSession({key(0x011B)}); // Esc at the load's prompt
+    ASSERT_TRUE(consoleFontHeld());
+    EXPECT_EQ(heldConsoleFont.font.numGlyphs(), 512u);
+    EXPECT_EQ(st.curCp, 1);
+    st.curChar = 0x20;
+    runSession({key(kSpace), key(keyCode(scanS, ctrlChar('S')), modCtrl)});
+    EXPECT_EQ(headless::consoleText().find("Lost"), std::string::npos) << "it asked";
+    const Bytes now = unpacked(in);
+    ASSERT_EQ(now.size(), was.size());
+    std::vector<std::size_t> differ;
+    for (std::size_t k = 0; k < was.size(); k++)
+        if (now[k] != was[k]) differ.push_back(k);
+    ASSERT_EQ(differ.size(), 1u);
+    const std::size_t glyph = (differ[0] - 4) / 8;
+    EXPECT_EQ(glyph, 256u + 0x20);
 }
 
 // A recovered console font is of its own kind, with the edit in it.
