@@ -30,10 +30,9 @@ namespace {
 
 EditorState& st = editorState;
 
-constexpr uint16_t kEsc = keyCode(scanEsc, 0x1B);
-const Input ctrlZ = key(keyCode(scanZ, ctrlChar('Z')), modCtrl);
-const Input ctrlY = key(keyCode(scanY, ctrlChar('Y')), modCtrl);
-const Input ctrlS = key(keyCode(scanS, ctrlChar('S')), modCtrl);
+const Input ctrlZ = ctrl('Z');
+const Input ctrlY = ctrl('Y');
+const Input ctrlS = ctrl('S');
 
 std::vector<uint8_t> screen() {
     return {headless::pixels(), headless::pixels() + screenWidth * screenHeight};

@@ -35,12 +35,6 @@ std::string testName(std::string name) {
     return name;
 }
 
-Input ctrl(char letter, uint8_t more = 0) {
-    const uint8_t scans[] = {scanA, scanB, scanC, scanD, scanE, scanF, scanG, scanH, scanI,
-                             scanJ, scanK, scanL, scanM, scanN, scanO, scanP, scanQ, scanR,
-                             scanS, scanT, scanU, scanV, scanW, scanX, scanY, scanZ};
-    return key(keyCode(scans[letter - 'A'], ctrlChar(letter)), modCtrl | more);
-}
 const Input ctrlC = ctrl('C'), ctrlX = ctrl('X'), ctrlV = ctrl('V'), ctrlZ = ctrl('Z');
 const Input ctrlShiftC = ctrl('C', modShift), ctrlShiftV = ctrl('V', modShift);
 const Input f12 = key(keyCode(scanF12));

@@ -32,11 +32,10 @@ namespace {
 
 EditorState& st = editorState;
 
-constexpr uint16_t kEsc = keyCode(scanEsc, 0x1B);
-const Input ctrlS = key(keyCode(scanS, ctrlChar('S')), modCtrl);
-const Input ctrlZ = key(keyCode(scanZ, ctrlChar('Z')), modCtrl);
-const Input ctrlY = key(keyCode(scanY, ctrlChar('Y')), modCtrl);
-const Input ctrlI = key(keyCode(scanI, ctrlChar('I')), modCtrl);
+const Input ctrlS = ctrl('S');
+const Input ctrlZ = ctrl('Z');
+const Input ctrlY = ctrl('Y');
+const Input ctrlI = ctrl('I');
 
 std::vector<uint8_t> bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -28,6 +28,12 @@ void openEditor(bool withMouse) {
 }
 
 Input key(uint16_t code, uint8_t mods) { return {true, code, 0, 0, 0, mods}; }
+Input ctrl(char letter, uint8_t more) {
+    const uint8_t scans[] = {scanA, scanB, scanC, scanD, scanE, scanF, scanG, scanH, scanI,
+                             scanJ, scanK, scanL, scanM, scanN, scanO, scanP, scanQ, scanR,
+                             scanS, scanT, scanU, scanV, scanW, scanX, scanY, scanZ};
+    return key(keyCode(scans[letter - 'A'], ctrlChar(letter)), modCtrl | more);
+}
 Input mouse(int x, int y, uint16_t buttons) { return {false, 0, x, y, buttons, 0}; }
 
 int runSession(const std::vector<Input>& inputs) {

@@ -21,6 +21,8 @@ struct Input {
     uint8_t mods; // KeyModifier bits held with the key
 };
 Input key(uint16_t code, uint8_t mods = 0);
+// Ctrl and a letter A to Z (with more modifiers held), as a US keyboard gives it.
+Input ctrl(char letter, uint8_t more = 0);
 Input mouse(int x, int y, uint16_t buttons = 0);
 
 // Queues the inputs and runs the main loop until the script is used up (-1), or until the
@@ -35,4 +37,5 @@ constexpr uint16_t kEnter = keyCode(scanEnter, '\r'), kTab = keyCode(scanTab, '\
 constexpr uint16_t kPgDn = keyCode(scanPgDn), kPgUp = keyCode(scanPgUp);
 constexpr uint16_t kHome = keyCode(scanHome), kEnd = keyCode(scanEnd);
 constexpr uint16_t kF1 = keyCode(scanF1), kF10 = keyCode(scanF10);
+constexpr uint16_t kEsc = keyCode(scanEsc, 0x1B);
 inline uint16_t fKey(int n) { return keyCode(static_cast<uint8_t>(scanF1 + n - 1)); }

@@ -28,9 +28,9 @@ namespace {
 
 EditorState& st = editorState;
 
-const Input ctrlZ = key(keyCode(scanZ, ctrlChar('Z')), modCtrl);
-const Input ctrlY = key(keyCode(scanY, ctrlChar('Y')), modCtrl);
-const Input ctrlShiftZ = key(keyCode(scanZ, ctrlChar('Z')), modCtrl | modShift);
+const Input ctrlZ = ctrl('Z');
+const Input ctrlY = ctrl('Y');
+const Input ctrlShiftZ = ctrl('Z', modShift);
 const Input yes = key(keyCode(scanY, 'y'));
 const Input no = key(keyCode(scanN, 'n'));
 
