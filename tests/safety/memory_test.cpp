@@ -51,15 +51,6 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// "$D": the case's folder, "$F": the fixtures.
-std::string expand(std::string s, const std::string& dir) {
-    for (const auto& [mark, value] :
-         {std::pair<std::string, std::string>{"$D", dir}, {"$F", VORLA_FIXTURES}})
-        for (std::size_t at; (at = s.find(mark)) != std::string::npos;)
-            s.replace(at, mark.size(), value);
-    return s;
-}
-
 // A PSF of 4 million glyphs, 64 MiB unpacked, in 64 KB of gzip: as much as any font may be.
 constexpr std::size_t bombGlyphs = (std::size_t(64) << 20) / 16 - 64;
 

@@ -193,4 +193,12 @@ std::vector<uint8_t> savedBytes() {
     return readBytes(path);
 }
 
+std::string expand(std::string s, const std::string& dir) {
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"$D", dir}, {"$F", VORLA_FIXTURES}})
+        for (std::size_t at; (at = s.find(mark)) != std::string::npos;)
+            s.replace(at, mark.size(), value);
+    return s;
+}
+
 } // namespace safety

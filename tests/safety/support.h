@@ -86,4 +86,7 @@ void holdFontSet(int pages);
 // What saving the held font set writes.
 std::vector<uint8_t> savedBytes();
 
+// A table's text with "$D" read as the case's folder and "$F" as the fixtures.
+std::string expand(std::string s, const std::string& dir);
+
 } // namespace safety
