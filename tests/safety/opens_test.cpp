@@ -2,6 +2,7 @@
 // never writes) and a device. Each is refused at once, by the editor started on it, by "load"
 // and by the converter; none of them waits.
 #include "support.h"
+#include "test_support.h"
 
 #include "fileio/commands.h"
 #include "model/editor_state.h"
@@ -69,9 +70,7 @@ TEST_P(Opens, TheEditorStartedOnItEndsWith100) {
 TEST_P(Opens, LoadInASessionRefusesItWith100) {
     const std::string name = target;
     const Outcome r = inChild([&] {
-        headless::reset();
-        clearFontSet();
-        resetShared();
+        resetEverything(); // whatever the tests before left held
         setVideoMode(18);
         headless::queueText(name + "\nn");
         cmdLoad();
