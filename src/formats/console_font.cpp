@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 ConsoleFont heldConsoleFont;
 
@@ -59,11 +61,13 @@ struct Box {
 
 // Where a glyph's records lie in the text.
 struct GlyphLines {
-    Box box;
-    long bbx = -1;     // the BBX line
-    long bitmap = -1;  // the BITMAP line; its rows follow
-    long rowsEnd = -1; // the line after the last row
+    Box box;           // the box its first bitmap is drawn in
+    long bbx = -1;     // the BBX line that gave that box
+    long bitmap = -1;  // the first BITMAP line; its rows follow
+    long rowsEnd = -1; // the line after its last row
     long endChar = -1; // the ENDCHAR line
+    // Any later BITMAP with its rows, [from, to): the reader draws them over the first.
+    std::vector<std::pair<long, long>> moreBitmaps;
 };
 
 std::vector<Line> linesOf(const Bytes& text) {
@@ -95,11 +99,13 @@ bool boxOf(const std::string& line, Box& box) {
     return bool(in >> word >> box.width >> box.height >> box.x >> box.y);
 }
 
-// The glyphs in the order readBdf takes them.
+// The glyphs in the order readBdf takes them, each with the box readBdf draws it in.
 bool scanBdf(const Bytes& text, const std::vector<Line>& lines, Box& cell,
              std::vector<GlyphLines>& glyphs) {
     bool inProperties = false, inGlyph = false, haveCell = false;
     GlyphLines g;
+    Box box;       // the box in force, as the reader keeps it
+    long bbx = -1; // the line that set it
     for (long k = 0; k < long(lines.size()); k++) {
         const std::string line = textOf(text, lines[std::size_t(k)]);
         const std::string key = keywordOf(line);
@@ -111,18 +117,30 @@ bool scanBdf(const Bytes& text, const std::vector<Line>& lines, Box& cell,
             if (key == "ENDFONT") break;
             if (key == "STARTCHAR") {
                 g = GlyphLines{};
-                g.box = cell;
+                box = cell;
+                bbx = -1;
                 inGlyph = true;
             }
         } else if (key == "BBX") {
-            if (!boxOf(line, g.box)) return false;
-            g.bbx = k;
+            if (!boxOf(line, box)) return false;
+            bbx = k;
         } else if (key == "BITMAP") {
-            g.bitmap = k;
-            g.rowsEnd = k + 1 + g.box.height;
-            if (g.rowsEnd > long(lines.size())) return false;
-            k = g.rowsEnd - 1;
+            const long rowsEnd = k + 1 + box.height;
+            if (rowsEnd > long(lines.size())) return false;
+            if (g.bitmap < 0) {
+                g.box = box;
+                g.bbx = bbx;
+                g.bitmap = k;
+                g.rowsEnd = rowsEnd;
+            } else {
+                g.moreBitmaps.emplace_back(k, rowsEnd);
+            }
+            k = rowsEnd - 1;
         } else if (key == "ENDCHAR") {
+            if (g.bitmap < 0) {
+                g.box = box;
+                g.bbx = bbx;
+            }
             g.endChar = k;
             glyphs.push_back(g);
             inGlyph = false;
@@ -206,6 +224,9 @@ Bytes bdfWithGlyphs(const ConsoleFont& c, const BitmapFont& edited) {
             edits.push_back({lineStart(at.bitmap + 1), lineStart(at.rowsEnd), rows});
         else
             edits.push_back({lineStart(at.endChar), lineStart(at.endChar), "BITMAP" + eol + rows});
+        // The new rows are the whole glyph: a later bitmap would be drawn over them.
+        for (const auto& [from, to] : at.moreBitmaps)
+            edits.push_back({lineStart(from), lineStart(to), {}});
     }
     std::stable_sort(edits.begin(), edits.end(),
                      [](const Edit& a, const Edit& b) { return a.from < b.from; });

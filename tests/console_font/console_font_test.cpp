@@ -352,6 +352,58 @@ INSTANTIATE_TEST_SUITE_P(Table, BdfSaved, ::testing::ValuesIn(bdfEdits), [](cons
     return n;
 });
 
+// A glyph laid out as the reader takes it, though not as a writer would: what reads back after
+// an edit is the edited glyph, however its lines stand.
+struct OddGlyph {
+    const char* name;
+    const char* body; // between ENCODING and ENDCHAR
+};
+void PrintTo(const OddGlyph& c, std::ostream* os) { *os << c.name; }
+const OddGlyph oddGlyphs[] = {
+    {"a BBX after its bitmap",
+     "BBX 8 8 0 2\nBITMAP\n7E\n82\nA5\n81\nBD\n99\n81\n7E\nBBX 0 0 0 0\n"},
+    {"two bitmaps", "BBX 8 2 0 2\nBITMAP\n7E\n81\nBBX 8 1 0 8\nBITMAP\n3C\n"},
+    {"no BBX", "BITMAP\n"},
+    {"no bitmap", "BBX 4 4 2 2\n"},
+};
+
+class OddBdfGlyph : public ::testing::TestWithParam<OddGlyph> {};
+
+TEST_P(OddBdfGlyph, EditedReadsBackAsEdited) {
+    std::string text = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 16 0 -4\nCHARS 2\n"
+                       "STARTCHAR A\nENCODING 65\nBBX 5 7 1 0\nBITMAP\n20\n50\n88\n88\nF8\n88\n88\n"
+                       "ENDCHAR\nSTARTCHAR odd\nENCODING 66\n";
+    std::string body = GetParam().body;
+    if (body == "BITMAP\n")
+        for (int r = 0; r < 16; r++)
+            body += r % 2 ? "18\n" : "24\n";
+    text += body + "ENDCHAR\nENDFONT\n";
+    ConsoleFont c;
+    FontError error;
+    ASSERT_EQ(readConsoleFont(Bytes(text.begin(), text.end()), c, error), ReadOutcome::done)
+        << error.where << ": " << error.what;
+    ASSERT_EQ(c.font.numGlyphs(), 2u);
+    EXPECT_EQ(consoleFontBytes(c, c.font), c.original);
+    // A pixel of each corner of the cell, outside any box of the glyph's own, and a row that
+    // may have been drawn cleared.
+    BitmapFont edited = c.font;
+    uint8_t* odd = edited.glyphs.data() + std::size_t(edited.height);
+    odd[0] ^= 0x81;
+    odd[15] ^= 0x81;
+    odd[8] = 0;
+    ConsoleFont again;
+    ASSERT_EQ(readConsoleFont(consoleFontBytes(c, edited), again, error), ReadOutcome::done)
+        << error.where << ": " << error.what;
+    EXPECT_EQ(again.font.glyphs, edited.glyphs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OddBdfGlyph, ::testing::ValuesIn(oddGlyphs), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
 // ---- the font's own table: the title, and typing a character
 
 struct Found {
