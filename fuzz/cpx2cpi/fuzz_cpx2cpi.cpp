@@ -6,36 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/mman.h>
 #include <ucl/ucl.h>
-#include <unistd.h>
+
+#include "fence.h"
 
 namespace {
-
-// The input is handed over so that it ends where an unmapped page begins. The unpacking
-// library is not instrumented, so a read past the end of a heap block goes unseen; one past
-// this end faults.
-struct Fenced {
-    uint8_t* base = nullptr;
-    size_t room = 0;
-};
-
-const uint8_t* fence(Fenced& f, const uint8_t* data, size_t size) {
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t need = size ? (size + page - 1) / page * page : page;
-    if (need > f.room) {
-        if (f.base) munmap(f.base, f.room + page);
-        void* p =
-            mmap(nullptr, need + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED || mprotect(static_cast<uint8_t*>(p) + need, page, PROT_NONE) != 0)
-            __builtin_trap();
-        f.base = static_cast<uint8_t*>(p);
-        f.room = need;
-    }
-    uint8_t* at = f.base + f.room - size;
-    if (size) std::memcpy(at, data, size);
-    return at;
-}
 
 Fenced raw, mended;
 
