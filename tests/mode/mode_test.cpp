@@ -302,7 +302,8 @@ void PrintTo(const PrepareFailureCase& c, std::ostream* os) { *os << c.name; }
 
 const PrepareFailureCase prepareFailureCases[] = {
     {"missing_file", "{root}/missing.cpi", 850,
-     "vorla-mode: code page 850 not prepared: {root}/missing.cpi: No valid file at this path"},
+     "vorla-mode: code page 850 not prepared: {root}/missing.cpi: No valid file at this path "
+     "(No such file or directory)"},
     {"code_page_not_in_the_file", fixtures + "/EGA.CPI", 866,
      "vorla-mode: code page 866 not prepared: " + fixtures +
          "/EGA.CPI holds only 437, 850, 852, 853, 857, 858"},

@@ -54,10 +54,12 @@ std::vector<uint8_t> singleCodePageFile(int cp) {
 }
 
 // The font set held on success; otherwise false with the loader's text without its line end,
-// after the file as `shown`: "x.cpi: No valid file at this path".
+// after the file as `shown`, and the system's reason where it gave one:
+// "x.cpi: No valid file at this path (No such file or directory)".
 bool loaded(const Result& result, const std::string& shown, std::string& why) {
     if (result.code == 0) return true;
     why = shown + ": " + result.text.substr(0, result.text.find_last_not_of("\r\n") + 1);
+    if (!result.reason.empty()) why += " (" + result.reason + ")";
     return false;
 }
 
