@@ -165,9 +165,10 @@ bool readGlyph(Parser& p, const Box& cell, long index, Glyph& glyph) {
                         const long col = long(d) * 4 + bit;
                         if (col >= box.width) continue; // padding of the last byte
                         const long x = left + col, y = top + r;
-                        if (x < 0 || x >= glyphWidth || y < 0 || y >= cell.height)
+                        if (x < 0 || x >= cell.width || y < 0 || y >= cell.height)
                             return p.fail("glyph outside the cell",
-                                          "glyph " + std::to_string(index) + " in a cell of 8 x " +
+                                          "glyph " + std::to_string(index) + " in a cell of " +
+                                              std::to_string(cell.width) + " x " +
                                               std::to_string(cell.height));
                         glyph.rows[std::size_t(y)] |= uint8_t(0x80 >> x);
                     }
@@ -193,7 +194,8 @@ bool isBdf(const Bytes& data) {
            (data[n] == ' ' || data[n] == '\t');
 }
 
-bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error) {
+bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error,
+             Cells cells) {
     bool given = false;
     return readBdf(
         [&](const uint8_t*& begin, const uint8_t*& end) {
@@ -203,10 +205,11 @@ bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& er
             end = data.data() + data.size();
             return true;
         },
-        byteValues, font, error);
+        byteValues, font, error, cells);
 }
 
-bool readBdf(const TextPieces& pieces, bool byteValues, BitmapFont& font, FontError& error) {
+bool readBdf(const TextPieces& pieces, bool byteValues, BitmapFont& font, FontError& error,
+             Cells cells) {
     font = BitmapFont{};
     Parser p{pieces, error};
     if (!p.next()) return p.ranOut("not a BDF file");
@@ -233,9 +236,16 @@ bool readBdf(const TextPieces& pieces, bool byteValues, BitmapFont& font, FontEr
             // The glyphs already read were drawn into the first cell.
             if (haveCell) return p.fail("FONTBOUNDINGBOX twice");
             if (!numbers(p.line, 4, v)) return p.fail("bad FONTBOUNDINGBOX");
-            if (v[0] != glyphWidth) return p.fail("width " + std::to_string(v[0]), "not 8");
-            if (!usableHeight(v[1]))
-                return p.fail("height " + std::to_string(v[1]), "not 8, 14 or 16");
+            if (cells == Cells::fittable) {
+                if (v[0] < fitLeastWidth || v[0] > glyphWidth)
+                    return p.fail("width " + std::to_string(v[0]), "not 5 to 8");
+                if (v[1] < fitLeastRows || v[1] > fitMostRows)
+                    return p.fail("height " + std::to_string(v[1]), "not 1 to 32");
+            } else {
+                if (v[0] != glyphWidth) return p.fail("width " + std::to_string(v[0]), "not 8");
+                if (!usableHeight(v[1]))
+                    return p.fail("height " + std::to_string(v[1]), "not 8, 14 or 16");
+            }
             if (!inBox(v)) return p.fail("bad FONTBOUNDINGBOX");
             cell = {v[0], v[1], v[2], v[3]};
             haveCell = true;

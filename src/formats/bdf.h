@@ -14,12 +14,14 @@ using TextPieces = std::function<bool(const uint8_t*& begin, const uint8_t*& end
 // reader takes at most 1024 bytes): a longer line is refused as soon as it passes this.
 constexpr std::size_t maxBdfLine = 1024;
 
-// The font's cell (FONTBOUNDINGBOX) must be 8 wide and 8, 14 or 16 high; each glyph is placed
-// in it by its own box. Encodings are Unicode characters when the font says so (registry
+// The font's cell (FONTBOUNDINGBOX) must be 8 wide and 8, 14 or 16 high (with Cells::fittable
+// any that can be fitted); each glyph is placed in it by its own box. Encodings are Unicode characters when the font says so (registry
 // ISO10646, or ISO8859-1) or has codes beyond a byte, else byte values; `byteValues` takes
 // them as byte values always.
-bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error);
-bool readBdf(const TextPieces& pieces, bool byteValues, BitmapFont& font, FontError& error);
+bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error,
+             Cells cells = Cells::usable);
+bool readBdf(const TextPieces& pieces, bool byteValues, BitmapFont& font, FontError& error,
+             Cells cells = Cells::usable);
 
 // A code page's font (256 glyphs), named for the code page. Glyphs with Unicode codes are
 // encoded by character (a control code by its picture where it has one), otherwise by byte.

@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
+// Bytes to read, wherever they are held.
+using ByteView = std::span<const uint8_t>;
 
 // What the codes of a font's glyphs are.
 enum class GlyphCodes {
@@ -43,3 +46,8 @@ struct FontError {
 };
 
 inline bool usableHeight(long height) { return height == 8 || height == 14 || height == 16; }
+
+// The glyph cells a reader takes: a code page's own (8 pixels wide, 8, 14 or 16 rows), or any
+// that can be fitted to one (1 to 32 rows, 5 to 8 pixels wide, kept at the left of the byte).
+enum class Cells { usable, fittable };
+constexpr int fitLeastRows = 1, fitMostRows = 32, fitLeastWidth = 5;

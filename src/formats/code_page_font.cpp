@@ -54,23 +54,22 @@ BitmapFont withCodePageTable(const BitmapFont& font, uint16_t codepage) {
     return out;
 }
 
-std::vector<long> codePagePlaces(const BitmapFont& font, uint16_t codepage, int& missing) {
+namespace {
+
+// Which glyph of the font each byte takes, and what each byte got.
+std::vector<long> places(const BitmapFont& font, uint16_t codepage,
+                         std::array<ByteFill, glyphCount>& fill) {
     std::vector<long> from(glyphCount, -1);
-    missing = 0;
+    fill.fill(ByteFill::missing);
     switch (font.codes) {
     case GlyphCodes::order:
-        for (std::size_t b = 0; b < glyphCount; b++) {
-            if (b < font.numGlyphs())
-                from[b] = long(b);
-            else
-                missing++;
-        }
+        for (std::size_t b = 0; b < glyphCount && b < font.numGlyphs(); b++)
+            from[b] = long(b);
         break;
     case GlyphCodes::bytes:
         for (std::size_t g = 0; g < font.numGlyphs() && g < font.code.size(); g++)
             for (char32_t c : font.code[g])
                 if (c < glyphCount && from[c] < 0) from[c] = long(g);
-        missing = int(std::count(from.begin(), from.end(), -1));
         break;
     case GlyphCodes::unicode: {
         const auto index = glyphsByCharacter(font);
@@ -82,25 +81,64 @@ std::vector<long> codePagePlaces(const BitmapFont& font, uint16_t codepage, int&
                 from[std::size_t(b)] = long(it->second);
                 break;
             }
-            if (from[std::size_t(b)] < 0 && counts(chars)) missing++;
+            if (from[std::size_t(b)] < 0 && !counts(chars)) fill[std::size_t(b)] = ByteFill::nothing;
         }
         break;
     }
     }
+    for (std::size_t b = 0; b < glyphCount; b++)
+        if (from[b] >= 0) fill[b] = ByteFill::given;
     return from;
 }
 
-BitmapFont placeOnCodePage(const BitmapFont& font, uint16_t codepage, int& missing) {
-    BitmapFont out;
+} // namespace
+
+int PlacedFont::missing() const {
+    return int(std::count(fill.begin(), fill.end(), ByteFill::missing));
+}
+
+std::vector<long> codePagePlaces(const BitmapFont& font, uint16_t codepage, int& missing) {
+    std::array<ByteFill, glyphCount> fill;
+    std::vector<long> from = places(font, codepage, fill);
+    missing = int(std::count(fill.begin(), fill.end(), ByteFill::missing));
+    return from;
+}
+
+PlacedFont placeFont(const BitmapFont& font, uint16_t codepage) {
+    PlacedFont placed;
+    const std::vector<long> from = places(font, codepage, placed.fill);
+    BitmapFont& out = placed.font;
     out.height = font.height;
     out.glyphs.assign(std::size_t(glyphCount) * std::size_t(font.height), 0);
     const std::size_t h = std::size_t(font.height);
-    const std::vector<long> from = codePagePlaces(font, codepage, missing);
     for (std::size_t b = 0; b < from.size(); b++)
         if (from[b] >= 0)
             std::copy_n(font.glyphs.begin() + from[b] * long(h), h,
                         out.glyphs.begin() + long(b * h));
-    return out;
+    return placed;
+}
+
+BitmapFont placeOnCodePage(const BitmapFont& font, uint16_t codepage, int& missing) {
+    PlacedFont placed = placeFont(font, codepage);
+    missing = placed.missing();
+    return std::move(placed.font);
+}
+
+int fillBlanks(PlacedFont& into, const PlacedFont& from) {
+    const std::size_t h = std::size_t(into.font.height);
+    int filled = 0;
+    for (std::size_t b = 0; b < glyphCount; b++) {
+        if (into.fill[b] == ByteFill::given || from.fill[b] != ByteFill::given) continue;
+        std::copy_n(from.font.glyphs.begin() + long(b * h), h,
+                    into.font.glyphs.begin() + long(b * h));
+        into.fill[b] = ByteFill::given;
+        filled++;
+    }
+    return filled;
+}
+
+char32_t missingCharacter(uint16_t codepage, uint8_t byte) {
+    return byteCharacters(codepage, byte).front();
 }
 
 uint16_t fullyCoveredCodePage(const BitmapFont& font) {

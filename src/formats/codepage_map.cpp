@@ -11,6 +11,14 @@ namespace {
 
 bool isControl(char32_t u) { return u < 0x20 || u == deleteCode; }
 
+constexpr int firstAscii = 0x20, lastAscii = 0x7E; // the printable ASCII characters
+constexpr char32_t lastCharacter = 0x10FFFF;
+constexpr char32_t firstSurrogate = 0xD800, lastSurrogate = 0xDFFF;
+
+bool isCharacter(char32_t c) {
+    return c <= lastCharacter && (c < firstSurrogate || c > lastSurrogate);
+}
+
 struct Table {
     bool known = false;
     char32_t own[256];
@@ -47,7 +55,14 @@ Table buildTable(uint16_t codepage) {
     for (int b = 0; b < 256; b++)
         t.own[b] = t.picture[b] = noCharacter;
     iconv_t cd = openTable(codepage);
-    if (cd == iconv_t(-1)) return t;
+    if (cd == iconv_t(-1)) {
+        // Every DOS code page is ASCII there, whatever else it holds.
+        for (int b = firstAscii; b <= lastAscii; b++) {
+            t.own[b] = char32_t(b);
+            t.byteOf.emplace(char32_t(b), uint8_t(b));
+        }
+        return t;
+    }
     t.known = true;
     for (int b = 0; b < 256; b++) {
         t.own[b] = decodeByte(cd, uint8_t(b));
@@ -71,23 +86,6 @@ const Table& tableOf(uint16_t codepage) {
     auto it = tables.find(codepage);
     if (it == tables.end()) it = tables.emplace(codepage, buildTable(codepage)).first;
     return it->second;
-}
-
-// Converts all of `in`; false on a malformed or incomplete sequence. The two descriptors are
-// opened once: opening one costs far more than a glyph's few characters.
-bool convert(bool toUtf8, std::string_view in, std::string& out) {
-    static const iconv_t decoder = iconv_open("UTF-32LE", "UTF-8");
-    static const iconv_t encoder = iconv_open("UTF-8", "UTF-32LE");
-    const iconv_t cd = toUtf8 ? encoder : decoder;
-    if (cd == iconv_t(-1)) return false;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    out.assign(in.size() * 4 + 8, '\0');
-    char* inp = const_cast<char*>(in.data());
-    char* outp = out.data();
-    size_t inLeft = in.size(), outLeft = out.size();
-    const bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1) && inLeft == 0;
-    out.resize(out.size() - outLeft);
-    return ok;
 }
 
 } // namespace
@@ -119,22 +117,56 @@ bool buildUnicodeMap(uint16_t codepage, std::vector<UniPair>& map) {
 
 bool decodeUtf8(std::string_view text, std::u32string& out) {
     out.clear();
-    std::string wide;
-    if (!convert(false, text, wide)) return false;
-    for (size_t i = 0; i + 4 <= wide.size(); i += 4) {
-        const auto* p = reinterpret_cast<const unsigned char*>(wide.data() + i);
-        out.push_back(char32_t(p[0]) | char32_t(p[1]) << 8 | char32_t(p[2]) << 16 |
-                      char32_t(p[3]) << 24);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char lead = *p++;
+        if (lead < 0x80) {
+            out.push_back(lead);
+            continue;
+        }
+        int more;
+        char32_t c, least;
+        if ((lead & 0xE0) == 0xC0) {
+            more = 1, c = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            more = 2, c = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            more = 3, c = lead & 0x07, least = 0x10000;
+        } else {
+            return false; // a continuation byte first, or no lead byte at all
+        }
+        if (end - p < more) return false;
+        for (int k = 0; k < more; k++, p++) {
+            if ((*p & 0xC0) != 0x80) return false;
+            c = c << 6 | (*p & 0x3F);
+        }
+        // The shortest form only, and characters only: no surrogate, nothing beyond Unicode.
+        if (c < least || !isCharacter(c)) return false;
+        out.push_back(c);
     }
     return true;
 }
 
 std::string encodeUtf8(std::u32string_view text) {
-    std::string wide;
-    for (char32_t c : text)
-        for (int k = 0; k < 4; k++)
-            wide.push_back(char(c >> (8 * k)));
     std::string out;
-    if (!convert(true, wide, out)) out.clear();
+    for (char32_t c : text) {
+        if (!isCharacter(c)) return {};
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | c >> 6);
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | c >> 12);
+            out += char(0x80 | (c >> 6 & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | c >> 18);
+            out += char(0x80 | (c >> 12 & 0x3F));
+            out += char(0x80 | (c >> 6 & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
     return out;
 }

@@ -1,4 +1,5 @@
 // Code pages and Unicode, by the C library's character tables (iconv), built once per code page.
+// A code page without one is still ASCII from 0x20 to 0x7E, as every DOS code page is.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,8 @@ constexpr char32_t noCharacter = 0xFFFFFFFF;
 bool codePageKnown(uint16_t codepage);
 
 // The code page's own character at a byte, control codes as control characters;
-// noCharacter when the table leaves the byte undefined or there is no table.
+// noCharacter when the table leaves the byte undefined, or when there is no table and the byte
+// is not printable ASCII.
 char32_t codePageCharacter(uint16_t codepage, uint8_t byte);
 
 // What a code page's fonts draw at a control code (a smiling face at 0x01, a house at 0x7F),
@@ -31,6 +33,7 @@ struct UniPair {
 };
 bool buildUnicodeMap(uint16_t codepage, std::vector<UniPair>& map);
 
-// UTF-8 text and code points, through the same library; false on a malformed sequence.
+// UTF-8 text and code points; false on a malformed sequence (an overlong form, a surrogate, a
+// cut-off one). Encoding gives "" for anything that is no character.
 bool decodeUtf8(std::string_view text, std::u32string& out);
 std::string encodeUtf8(std::u32string_view text);

@@ -3,22 +3,30 @@
 #include "formats/bdf.h"
 #include "formats/code_page_font.h"
 #include "formats/codepage_map.h"
+#include "formats/drfont.h"
+#include "formats/fit.h"
 #include "formats/font_file.h"
 #include "formats/font_kinds.h"
 #include "formats/gzip.h"
 #include "formats/held_fonts.h"
 #include "formats/png_sheet.h"
 #include "formats/psf.h"
+#include "formats/raw_font.h"
+#include "formats/unifont_hex.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <new>
 
 namespace {
 
-constexpr uint16_t sheetCodePage = 437; // a picture carries no code page of its own
+// A picture or a raw font carries no code page of its own.
+constexpr uint16_t unnamedCodePage = 437;
+constexpr int hexHeight = 16; // Unifont's glyphs are 8 x 16
 
 // Why a conversion stops; thrown from deep inside and turned into the report at the top.
 struct Stop {
@@ -64,30 +72,55 @@ std::string readError(const std::string& input, const FontError& e) {
     return input + ": " + e.where + ": " + e.what + (e.detail.empty() ? "" : " (" + e.detail + ")");
 }
 
+std::string fontName(uint16_t codepage, int height) {
+    return "code page " + std::to_string(codepage) + ", 8x" + std::to_string(height);
+}
+
+// A font of a code page and the input it came from first; later inputs fill its blanks.
+struct HeldFont {
+    PlacedFont placed;
+    std::string source;
+};
+struct HeldPage {
+    uint16_t codepage;
+    std::vector<HeldFont> fonts;
+};
+
 // What the inputs give, code page by code page in the order first met.
 struct Collected {
-    std::vector<CodePageFonts> pages;
-    std::vector<std::string> sources; // for each page, the input that gave it
-    std::map<uint16_t, int> missing;  // glyphs left blank, by code page
+    std::vector<HeldPage> pages;
     std::vector<std::string> notes;
 };
 
-void add(Collected& c, const std::string& input, uint16_t codepage, BitmapFont font) {
-    font.codes = GlyphCodes::order;
-    font.code.clear();
-    for (std::size_t i = 0; i < c.pages.size(); i++) {
-        CodePageFonts& page = c.pages[i];
+// A font of 8, 14 or 16 rows, or one that --fit brought there.
+void add(Collected& c, const ConvertRequest& r, const std::string& input, uint16_t codepage,
+         PlacedFont placed) {
+    if (!usableHeight(placed.font.height)) {
+        if (!r.fit) return; // the input's reader refused it, or its caller dropped it
+        placed.font = fitFont(placed.font);
+    }
+    for (HeldPage& page : c.pages) {
         if (page.codepage != codepage) continue;
-        for (const BitmapFont& held : page.fonts)
-            if (held.height == font.height)
-                stop(convertDamaged, input + ": code page " + std::to_string(codepage) +
-                                         " already has a font of height " +
-                                         std::to_string(font.height) + " from " + c.sources[i]);
-        page.fonts.push_back(std::move(font));
+        for (HeldFont& held : page.fonts)
+            if (held.placed.font.height == placed.font.height) {
+                if (fillBlanks(held.placed, placed) == 0)
+                    c.notes.push_back(input + " gives nothing to " +
+                                      fontName(codepage, placed.font.height) + ": " +
+                                      held.source + " left no blank there that it has");
+                return;
+            }
+        page.fonts.push_back({std::move(placed), input});
         return;
     }
-    c.pages.push_back({codepage, {std::move(font)}});
-    c.sources.push_back(input);
+    c.pages.push_back({codepage, {{std::move(placed), input}}});
+}
+
+// A code page's font that the input gives whole, glyph by glyph.
+PlacedFont whole(BitmapFont font) {
+    PlacedFont placed;
+    placed.font = std::move(font);
+    placed.fill.fill(ByteFill::given);
+    return placed;
 }
 
 // A refusal of the loader as one line: its number and text without the line end.
@@ -96,6 +129,54 @@ std::string refusalLine(const Result& refused) {
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
+}
+
+// The code pages and heights asked for of a font set that holds its own code page numbers.
+void collectCodePages(Collected& c, const ConvertRequest& r, const std::string& input,
+                      const std::vector<CodePageFonts>& pages, std::vector<bool>& found,
+                      std::vector<uint16_t>& heldNumbers) {
+    // Fonts of other heights: without --fit, and with it where the page has its own.
+    std::map<int, std::vector<uint16_t>> leftOut, covered;
+    for (const CodePageFonts& page : pages) {
+        heldNumbers.push_back(page.codepage);
+        const auto wanted = std::find(r.codepages.begin(), r.codepages.end(), page.codepage);
+        if (!r.codepages.empty() && wanted == r.codepages.end()) continue;
+        if (wanted != r.codepages.end()) found[std::size_t(wanted - r.codepages.begin())] = true;
+        const auto heightOf = [&](const BitmapFont& font) {
+            return usableHeight(font.height) || !r.fit ? font.height : fittedHeight(font.height);
+        };
+        for (int height : r.heights)
+            if (std::none_of(page.fonts.begin(), page.fonts.end(),
+                             [&](const BitmapFont& f) { return heightOf(f) == height; }))
+                stop(convertDamaged, input + ": code page " + std::to_string(page.codepage) +
+                                         " has no font of height " + std::to_string(height));
+        for (const BitmapFont& font : page.fonts) {
+            if (!r.heights.empty() &&
+                std::find(r.heights.begin(), r.heights.end(), heightOf(font)) == r.heights.end())
+                continue;
+            if (!usableHeight(font.height)) {
+                // Fitted, such a font would only fill the blanks of the page's own font.
+                const bool own = std::any_of(page.fonts.begin(), page.fonts.end(),
+                                             [&](const BitmapFont& f) { return f.height == heightOf(font); });
+                if (!r.fit || own) {
+                    (r.fit ? covered : leftOut)[font.height].push_back(page.codepage);
+                    continue;
+                }
+            }
+            add(c, r, input, page.codepage, whole(font));
+        }
+    }
+    const auto named = [](const std::vector<uint16_t>& numbers) {
+        return std::string(numbers.size() > 1 ? "code pages " : "code page ") + listOf(numbers);
+    };
+    for (const auto& [height, numbers] : leftOut)
+        c.notes.push_back(input + ": the fonts of " + std::to_string(height) + " rows are left out (" +
+                          named(numbers) + "; --fit takes them to " +
+                          std::to_string(fittedHeight(height)) + " rows)");
+    for (const auto& [height, numbers] : covered)
+        c.notes.push_back(input + ": the fonts of " + std::to_string(height) + " rows are left out (" +
+                          named(numbers) + " have their own of " +
+                          std::to_string(fittedHeight(height)) + " rows)");
 }
 
 void collectFontFile(Collected& c, const ConvertRequest& r, const ConvertFiles& files,
@@ -117,45 +198,32 @@ void collectFontFile(Collected& c, const ConvertRequest& r, const ConvertFiles& 
                           (missing == 1 ? " byte" : " bytes") + " missing, shown blank");
     const std::vector<CodePageFonts> held = heldCodePages();
     freeFontSet(freeEverything, 0, 0);
-
-    for (const CodePageFonts& page : held) {
-        heldNumbers.push_back(page.codepage);
-        const auto wanted = std::find(r.codepages.begin(), r.codepages.end(), page.codepage);
-        if (!r.codepages.empty() && wanted == r.codepages.end()) continue;
-        if (wanted != r.codepages.end()) found[std::size_t(wanted - r.codepages.begin())] = true;
-        for (int height : r.heights)
-            if (std::none_of(page.fonts.begin(), page.fonts.end(),
-                             [&](const BitmapFont& f) { return f.height == height; }))
-                stop(convertDamaged, input + ": code page " + std::to_string(page.codepage) +
-                                         " has no font of height " + std::to_string(height));
-        for (const BitmapFont& font : page.fonts)
-            if (r.heights.empty() ||
-                std::find(r.heights.begin(), r.heights.end(), font.height) != r.heights.end())
-                add(c, input, page.codepage, font);
-    }
+    collectCodePages(c, r, input, held, found, heldNumbers);
 }
 
 // A font whose glyphs carry Unicode characters, byte values or only their order, put on each
-// code page asked for.
+// code page asked for, else on the one `fallback` names (found only when it is needed: it may
+// look through every DOS code page's table).
 void collectFont(Collected& c, const ConvertRequest& r, const std::string& input,
-                 const BitmapFont& font, uint16_t fallback) {
+                 const BitmapFont& font, const std::function<uint16_t()>& fallback) {
     std::vector<uint16_t> codepages = r.codepages;
-    if (codepages.empty()) codepages.push_back(fallback);
+    if (codepages.empty()) codepages.push_back(fallback());
     for (uint16_t cp : codepages) {
         if (font.codes == GlyphCodes::unicode && !codePageKnown(cp))
             stop(convertDamaged, input + ": there is no character table for code page " +
                                      std::to_string(cp) + " to find its characters by");
-        int missing = 0;
-        add(c, input, cp, placeOnCodePage(font, cp, missing));
-        c.missing[cp] += missing;
+        add(c, r, input, cp, placeFont(font, cp));
     }
 }
+
+uint16_t unnamed() { return unnamedCodePage; }
 
 Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
     Collected c;
     std::vector<bool> found(r.codepages.size(), false);
     bool onlyFontFiles = true;
     std::vector<uint16_t> heldNumbers;
+    const Cells cells = r.fit ? Cells::fittable : Cells::usable;
     for (const std::string& input : r.inputs) {
         const Bytes data = readInput(files, input);
         const FontKind kind = fontKindOf(data);
@@ -163,13 +231,31 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
         FontError error;
         if (kind == FontKind::fontFile || kind == FontKind::compressedFontFile) {
             collectFontFile(c, r, files, input, data, kind, found, heldNumbers);
+        } else if (kind == FontKind::drfont) {
+            std::vector<CodePageFonts> pages;
+            if (!readDrfont(data, pages, error)) stop(convertDamaged, readError(input, error));
+            collectCodePages(c, r, input, pages, found, heldNumbers);
         } else if (kind == FontKind::png) {
             onlyFontFiles = false;
             if (!readPngSheet(data, font, error)) stop(convertDamaged, readError(input, error));
-            collectFont(c, r, input, font, sheetCodePage);
+            collectFont(c, r, input, font, unnamed);
+        } else if (kind == FontKind::rawFont) {
+            onlyFontFiles = false;
+            if (!readRawFont(data, font, error)) stop(convertDamaged, readError(input, error));
+            collectFont(c, r, input, font, unnamed);
+        } else if (kind == FontKind::unifontHex) {
+            onlyFontFiles = false;
+            std::size_t wide = 0;
+            if (!readUnifontHex(data, font, wide, error))
+                stop(convertDamaged, readError(input, error));
+            if (wide)
+                c.notes.push_back(input + ": " + std::to_string(wide) +
+                                  (wide == 1 ? " glyph" : " glyphs") +
+                                  " 16 pixels wide left out");
+            collectFont(c, r, input, font, [&] { return defaultCodePage(font); });
         } else {
             onlyFontFiles = false;
-            switch (readLinuxFont(data, r.byteValues, font, error)) {
+            switch (readLinuxFont(data, r.byteValues, font, error, cells)) {
             case ReadOutcome::unknownKind:
                 stop(convertUnreadable, input + ": of no known kind" +
                                             (kind == FontKind::gzip ? " (gzip-compressed)" : ""));
@@ -181,7 +267,7 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
             if (font.codes == GlyphCodes::order)
                 c.notes.push_back(input +
                                   " has no Unicode table: its first 256 glyphs are taken in order");
-            collectFont(c, r, input, font, defaultCodePage(font));
+            collectFont(c, r, input, font, [&] { return defaultCodePage(font); });
         }
     }
     // A number asked for is given to any other input; with FONT inputs alone one must hold it.
@@ -191,6 +277,16 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
                 stop(convertDamaged, "no input has code page " + std::to_string(r.codepages[k]) +
                                          " (they hold " + listOf(heldNumbers) + ")");
     return c;
+}
+
+std::vector<CodePageFonts> fontsOf(const Collected& c) {
+    std::vector<CodePageFonts> pages;
+    for (const HeldPage& page : c.pages) {
+        pages.push_back({page.codepage, {}});
+        for (const HeldFont& f : page.fonts)
+            pages.back().fonts.push_back(f.placed.font);
+    }
+    return pages;
 }
 
 Bytes withGzip(const std::string& output, Bytes bytes) {
@@ -209,10 +305,28 @@ const char* formatName(OutputFormat f) {
         return "BDF";
     case OutputFormat::png:
         return "PNG";
+    case OutputFormat::raw:
+        return "raw font";
+    case OutputFormat::hex:
+        return "Unifont hex";
     case OutputFormat::byName:
         break;
     }
     return "?";
+}
+
+// The height that an output's name or kind fixes; 0 for any.
+int heightOfOutput(const std::string& output, OutputFormat format) {
+    if (format == OutputFormat::hex) return hexHeight;
+    if (format != OutputFormat::raw) return 0;
+    std::string name = output;
+    if (endsWith(name, ".gz")) name.resize(name.size() - 3);
+    for (int h : {8, 14, 16}) {
+        char tail[8];
+        std::snprintf(tail, sizeof tail, ".f%02d", h);
+        if (endsWith(name, tail)) return h;
+    }
+    return 0;
 }
 
 Bytes textLine(const ConvertRequest& r, const BitmapFont& font, uint16_t cp,
@@ -220,9 +334,6 @@ Bytes textLine(const ConvertRequest& r, const BitmapFont& font, uint16_t cp,
     std::u32string chars;
     if (!decodeUtf8(r.text, chars)) stop(convertUsage, "the text is not UTF-8");
     if (chars.empty()) stop(convertUsage, "the text is empty");
-    if (!codePageKnown(cp))
-        stop(convertDamaged, "there is no character table for code page " + std::to_string(cp) +
-                                 " to set the text by");
     Bytes text;
     int absent = 0;
     for (char32_t ch : chars) {
@@ -246,22 +357,21 @@ Bytes textLine(const ConvertRequest& r, const BitmapFont& font, uint16_t cp,
 Bytes oneFontOutput(const ConvertRequest& r, OutputFormat format, const Collected& c,
                     std::vector<std::string>& notes, std::string& what) {
     std::size_t fonts = 0;
-    for (const CodePageFonts& page : c.pages)
+    for (const HeldPage& page : c.pages)
         fonts += page.fonts.size();
     if (fonts != 1) {
         std::string held;
-        for (const CodePageFonts& page : c.pages)
-            for (const BitmapFont& f : page.fonts)
+        for (const HeldPage& page : c.pages)
+            for (const HeldFont& f : page.fonts)
                 held += (held.empty() ? "" : ", ") + std::to_string(page.codepage) + "/8x" +
-                        std::to_string(f.height);
+                        std::to_string(f.placed.font.height);
         stop(convertUsage, std::string("a ") + formatName(format) + " output holds one font, " +
                                "and the inputs give " + std::to_string(fonts) + " (" + held +
                                "): choose one with --codepage and --height");
     }
     const uint16_t cp = c.pages[0].codepage;
-    const BitmapFont& font = c.pages[0].fonts[0];
-    what = formatName(format) + std::string(", code page ") + std::to_string(cp) + ", 8x" +
-           std::to_string(font.height);
+    const BitmapFont& font = c.pages[0].fonts[0].placed.font;
+    what = formatName(format) + std::string(", ") + fontName(cp, font.height);
     if (format == OutputFormat::png)
         return r.withText ? textLine(r, font, cp, notes) : writePngSheet(font, r.scale);
     return codePageFontBytes(format, font, cp, r.byteValues, notes);
@@ -271,16 +381,34 @@ Bytes fontFileOutput(const Collected& c, std::string& what) {
     if (c.pages.size() > std::size_t(maxCodepages))
         stop(convertDamaged, "the inputs give " + std::to_string(c.pages.size()) +
                                  " code pages, more than the 16 of a font file");
-    if (const Result held = holdCodePages(c.pages); held.code)
+    if (const Result held = holdCodePages(fontsOf(c)); held.code)
         stop(convertDamaged, refusalLine(held));
     Bytes bytes = fontFileBytes();
     freeFontSet(freeEverything, 0, 0);
     std::vector<uint16_t> numbers;
-    for (const CodePageFonts& page : c.pages)
+    for (const HeldPage& page : c.pages)
         numbers.push_back(page.codepage);
     what =
         std::string("FONT file, code page") + (numbers.size() > 1 ? "s " : " ") + listOf(numbers);
     return bytes;
+}
+
+// "cp437 8x16 0xB3 U+2502" for each byte left blank.
+void listMissing(uint16_t codepage, const PlacedFont& placed, std::vector<std::string>& lines) {
+    for (int b = 0; b < 256; b++) {
+        if (placed.fill[std::size_t(b)] != ByteFill::missing) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "cp%03u 8x%02d 0x%02X", unsigned(codepage),
+                      placed.font.height, unsigned(b));
+        std::string text = line;
+        // A byte that no table names is told by its value alone.
+        const char32_t ch = missingCharacter(codepage, uint8_t(b));
+        if (ch < directGlyphBase || ch >= directGlyphBase + 256) {
+            std::snprintf(line, sizeof line, " U+%04X", unsigned(ch));
+            text += line;
+        }
+        lines.push_back(text);
+    }
 }
 
 } // namespace
@@ -288,20 +416,21 @@ Bytes fontFileOutput(const Collected& c, std::string& what) {
 Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp, bool byteValues,
                         std::vector<std::string>& notes) {
     const bool table = codePageKnown(cp);
+    const std::string noTable = "there is no character table for code page " + std::to_string(cp);
     switch (format) {
     case OutputFormat::psf:
-    case OutputFormat::psf1: {
-        if (!table)
-            notes.push_back("there is no character table for code page " + std::to_string(cp) +
-                            ": the PSF file gets no Unicode table");
-        const BitmapFont out = table ? withCodePageTable(font, cp) : font;
-        return format == OutputFormat::psf ? writePsf2(out) : writePsf1(out);
-    }
+    case OutputFormat::psf1:
+        if (!table) notes.push_back(noTable + ": the PSF file's Unicode table has its ASCII characters alone");
+        return format == OutputFormat::psf ? writePsf2(withCodePageTable(font, cp))
+                                           : writePsf1(withCodePageTable(font, cp));
     case OutputFormat::bdf:
-        if (!table && !byteValues)
-            notes.push_back("there is no character table for code page " + std::to_string(cp) +
-                            ": the BDF glyphs are encoded by byte value");
+        if (!table && !byteValues) notes.push_back(noTable + ": the BDF glyphs are encoded by byte value");
         return writeBdf(table && !byteValues ? withCodePageTable(font, cp) : font, cp);
+    case OutputFormat::raw:
+        return writeRawFont(font);
+    case OutputFormat::hex:
+        if (!table) notes.push_back(noTable + ": the hex file has its ASCII characters alone");
+        return writeUnifontHex(withCodePageTable(font, cp));
     default:
         return {};
     }
@@ -314,6 +443,9 @@ OutputFormat formatOfName(const std::string& output) {
     if (endsWith(name, ".psf") || endsWith(name, ".psfu")) return OutputFormat::psf;
     if (endsWith(name, ".bdf")) return OutputFormat::bdf;
     if (endsWith(name, ".png")) return OutputFormat::png;
+    if (endsWith(name, ".hex")) return OutputFormat::hex;
+    if (endsWith(name, ".f08") || endsWith(name, ".f14") || endsWith(name, ".f16"))
+        return OutputFormat::raw;
     return OutputFormat::byName;
 }
 
@@ -324,23 +456,45 @@ ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& fi
         if (format == OutputFormat::byName) format = formatOfName(request.output);
         if (format == OutputFormat::byName)
             stop(convertUsage, request.output +
-                                   ": no known extension (.cpi, .psf, .bdf, .png); name the "
-                                   "format with --format");
+                                   ": no known extension (.cpi, .psf, .bdf, .png, .f08, .f14, "
+                                   ".f16, .hex); name the format with --format");
         if (request.inputs.empty()) stop(convertUsage, "no input");
         if (request.withText && format != OutputFormat::png)
             stop(convertUsage, "a line of text is drawn into a PNG output only");
         if (request.scale < 1 || request.scale > maxScale)
             stop(convertUsage, "the scale must be 1 to " + std::to_string(maxScale));
 
-        Collected c = collect(request, files);
+        // A raw or hex output of a font file: the one height it holds, unless asked otherwise.
+        ConvertRequest r = request;
+        if (const int height = heightOfOutput(r.output, format)) {
+            if (r.heights.empty()) r.heights.push_back(height);
+            if (r.heights != std::vector<int>{height})
+                stop(convertUsage, r.output + ": a " + formatName(format) + " of this name holds " +
+                                       std::to_string(height) + " rows, not --height " +
+                                       std::to_string(r.heights[0]));
+        }
+        Collected c = collect(r, files);
         if (c.pages.empty()) stop(convertDamaged, "the inputs give no font");
+        if (const int height = heightOfOutput(r.output, format))
+            for (const HeldPage& page : c.pages)
+                for (const HeldFont& f : page.fonts)
+                    if (f.placed.font.height != height)
+                        stop(convertUsage, r.output + ": a " + formatName(format) +
+                                               " of this name holds " + std::to_string(height) +
+                                               " rows, and " + f.source + " gives " +
+                                               fontName(page.codepage, f.placed.font.height));
         std::string what;
-        const Bytes bytes = format == OutputFormat::cpi
-                                ? fontFileOutput(c, what)
-                                : oneFontOutput(request, format, c, c.notes, what);
+        const Bytes bytes = format == OutputFormat::cpi ? fontFileOutput(c, what)
+                                                        : oneFontOutput(r, format, c, c.notes, what);
         // One line for all: a font of each height counts on its own.
+        std::map<uint16_t, int> blanks;
+        for (const HeldPage& page : c.pages)
+            for (const HeldFont& f : page.fonts) {
+                blanks[page.codepage] += f.placed.missing();
+                if (r.listMissing) listMissing(page.codepage, f.placed, report.missing);
+            }
         std::string blank;
-        for (const auto& [cp, n] : c.missing)
+        for (const auto& [cp, n] : blanks)
             if (n > 0)
                 blank += (blank.empty() ? "" : ", ") + std::to_string(n) + " of code page " +
                          std::to_string(cp);
@@ -360,6 +514,7 @@ ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& fi
         report.done = inputs + " -> " + request.output + " (" + what + ")";
     } catch (const Stop& s) {
         if (fontSet.fih) freeFontSet(freeEverything, 0, 0);
+        report = ConvertReport{};
         report.status = s.status;
         report.error = s.line;
     } catch (const std::bad_alloc&) {

@@ -15,16 +15,19 @@ enum ConvertStatus : int {
     convertUsage = 4,
 };
 
-enum class OutputFormat { byName, cpi, psf, psf1, bdf, png };
+enum class OutputFormat { byName, cpi, psf, psf1, bdf, png, raw, hex };
 
 struct ConvertRequest {
     std::vector<std::string> inputs;
     std::string output;
     OutputFormat format = OutputFormat::byName; // byName: by the output's extension
-    // Taken from a FONT input (empty: all), and given to any other input (empty: the code page
-    // its Unicode table covers, else 437).
+    // Taken from a FONT or DRFONT input (empty: all), and given to any other input (empty: the
+    // code page its Unicode table covers, else 437). Inputs for a code page and height that an
+    // earlier input gave already fill only the characters still blank.
     std::vector<uint16_t> codepages;
-    std::vector<int> heights; // taken from a FONT input; empty: all
+    std::vector<int> heights; // taken from a FONT or DRFONT input; empty: all
+    bool fit = false;         // fonts of 1 to 32 rows and 5 to 8 columns fitted to a code page's
+    bool listMissing = false; // every byte left blank, in `missing` of the report
     bool byteValues = false;  // BDF encodings are the code page's byte values, not Unicode
     int scale = 4;            // PNG: picture pixels per glyph pixel, each way
     bool withText = false;    // PNG: a line of `text` (UTF-8) instead of the sheet
@@ -36,10 +39,12 @@ struct ConvertReport {
     std::string error;              // for any other status: one line, what and where
     std::vector<std::string> notes; // warnings, one line each
     std::string done;               // for status 0: what was written
+    // For status 0 when asked: "cp437 8x16 0xB3 U+2502", a line for each byte left blank.
+    std::vector<std::string> missing;
 };
 
-// The format an output name asks for: .cpi, .psf (.psfu), .bdf or .png, each perhaps followed
-// by .gz; byName when it names none.
+// The format an output name asks for: .cpi, .psf (.psfu), .bdf, .png, .f08, .f14, .f16 or
+// .hex, each perhaps followed by .gz; byName when it names none.
 OutputFormat formatOfName(const std::string& output);
 
 // A code page's font (256 glyphs of one height) as a PSF (2 or 1) or BDF file, with the code

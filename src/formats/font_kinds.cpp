@@ -1,9 +1,12 @@
 #include "formats/font_kinds.h"
 
 #include "formats/bdf.h"
+#include "formats/drfont.h"
 #include "formats/gzip.h"
 #include "formats/png_sheet.h"
 #include "formats/psf.h"
+#include "formats/raw_font.h"
+#include "formats/unifont_hex.h"
 
 #include "model/font_format.h"
 
@@ -15,10 +18,13 @@ FontKind fontKindOf(const Bytes& data) {
         return FontKind::fontFile;
     if (data.size() >= 2 && data[0] == compressedId0 && data[1] == compressedId1)
         return FontKind::compressedFontFile;
+    if (isDrfont(data)) return FontKind::drfont;
     if (isPsf(data)) return FontKind::psf;
     if (isBdf(data)) return FontKind::bdf;
     if (isPng(data)) return FontKind::png;
     if (isGzip(data)) return FontKind::gzip;
+    if (isUnifontHex(data)) return FontKind::unifontHex;
+    if (isRawFont(data)) return FontKind::rawFont;
     return FontKind::unknown;
 }
 
@@ -31,7 +37,7 @@ constexpr std::size_t kindBytes = 64;
 // A BDF font as it comes out of the stream, a piece at a time: a line too long is refused
 // before the rest of the stream is unpacked.
 ReadOutcome readGzippedBdf(GzipReader& z, Bytes first, bool byteValues, BitmapFont& font,
-                           FontError& error) {
+                           FontError& error, Cells cells) {
     Bytes buffer = std::move(first);
     bool tooLarge = false, firstGiven = false;
     const bool read = readBdf(
@@ -47,7 +53,7 @@ ReadOutcome readGzippedBdf(GzipReader& z, Bytes first, bool byteValues, BitmapFo
             end = buffer.data() + buffer.size();
             return true;
         },
-        byteValues, font, error);
+        byteValues, font, error, cells);
     if (read) {
         // The rest of the stream must be whole too, though nothing more is read from it.
         for (Bytes rest; !tooLarge && z.read(rest, piece); rest.clear())
@@ -61,13 +67,13 @@ ReadOutcome readGzippedBdf(GzipReader& z, Bytes first, bool byteValues, BitmapFo
 } // namespace
 
 ReadOutcome readLinuxFont(const Bytes& data, bool bdfByteValues, BitmapFont& font,
-                          FontError& error) {
+                          FontError& error, Cells cells) {
     if (!isGzip(data)) {
         if (isPsf(data))
-            return readPsf(data, font, error) ? ReadOutcome::done : ReadOutcome::refused;
+            return readPsf(data, font, error, cells) ? ReadOutcome::done : ReadOutcome::refused;
         if (isBdf(data))
-            return readBdf(data, bdfByteValues, font, error) ? ReadOutcome::done
-                                                             : ReadOutcome::refused;
+            return readBdf(data, bdfByteValues, font, error, cells) ? ReadOutcome::done
+                                                                    : ReadOutcome::refused;
         return ReadOutcome::unknownKind;
     }
     GzipReader z(data);
@@ -78,7 +84,8 @@ ReadOutcome readLinuxFont(const Bytes& data, bool bdfByteValues, BitmapFont& fon
         error = z.error();
         return ReadOutcome::refused;
     }
-    if (isBdf(unpacked)) return readGzippedBdf(z, std::move(unpacked), bdfByteValues, font, error);
+    if (isBdf(unpacked))
+        return readGzippedBdf(z, std::move(unpacked), bdfByteValues, font, error, cells);
     while (z.read(unpacked, piece)) {
         if (unpacked.size() > maxFontBytes) {
             error = unpacksTooLarge(z, maxFontBytes);
@@ -90,6 +97,6 @@ ReadOutcome readLinuxFont(const Bytes& data, bool bdfByteValues, BitmapFont& fon
         return ReadOutcome::refused;
     }
     if (isPsf(unpacked))
-        return readPsf(unpacked, font, error) ? ReadOutcome::done : ReadOutcome::refused;
+        return readPsf(unpacked, font, error, cells) ? ReadOutcome::done : ReadOutcome::refused;
     return ReadOutcome::unknownKind;
 }

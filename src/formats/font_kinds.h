@@ -3,7 +3,18 @@
 
 #include "formats/bitmap_font.h"
 
-enum class FontKind { unknown, fontFile, compressedFontFile, psf, bdf, png, gzip };
+enum class FontKind {
+    unknown,
+    fontFile,
+    compressedFontFile,
+    drfont,
+    psf,
+    bdf,
+    png,
+    gzip,
+    unifontHex,
+    rawFont, // known by its size alone: tried last
+};
 
 FontKind fontKindOf(const Bytes& data);
 
@@ -18,4 +29,4 @@ enum class ReadOutcome { done, unknownKind, refused };
 // came out before the damage was refused first. A BDF font is read as it is unpacked, so that a
 // line too long stops the unpacking.
 ReadOutcome readLinuxFont(const Bytes& data, bool bdfByteValues, BitmapFont& font,
-                          FontError& error);
+                          FontError& error, Cells cells = Cells::usable);

@@ -40,11 +40,25 @@ bool fail(FontError& error, std::size_t offset, std::string what, std::string de
 }
 
 bool checkShape(FontError& error, long height, long width, std::size_t heightAt,
-                std::size_t widthAt) {
+                std::size_t widthAt, Cells cells) {
+    if (cells == Cells::fittable) {
+        if (width < fitLeastWidth || width > glyphWidth)
+            return fail(error, widthAt, "width " + std::to_string(width), "not 5 to 8");
+        if (height < fitLeastRows || height > fitMostRows)
+            return fail(error, heightAt, "height " + std::to_string(height), "not 1 to 32");
+        return true;
+    }
     if (width != glyphWidth) return fail(error, widthAt, "width " + std::to_string(width), "not 8");
     if (!usableHeight(height))
         return fail(error, heightAt, "height " + std::to_string(height), "not 8, 14 or 16");
     return true;
+}
+
+// The bits right of a narrow glyph are padding, whatever the file holds there.
+void clearPadding(BitmapFont& font, long width) {
+    const uint8_t kept = uint8_t(0xFF << (glyphWidth - width));
+    for (uint8_t& row : font.glyphs)
+        row &= kept;
 }
 
 // The glyph bitmaps: `count` glyphs of `size` bytes from `start`.
@@ -105,11 +119,11 @@ bool readTable2(const Bytes& data, std::size_t pos, BitmapFont& font, FontError&
     return true;
 }
 
-bool readPsf1(const Bytes& data, BitmapFont& font, FontError& error) {
+bool readPsf1(const Bytes& data, BitmapFont& font, FontError& error, Cells cells) {
     if (data.size() < psf1HeaderSize) return fail(error, data.size(), "cut off in the header");
     const uint8_t mode = data[2];
     if (mode & ~psf1KnownModes) return fail(error, 2, "unknown mode " + std::to_string(mode));
-    if (!checkShape(error, data[3], glyphWidth, 3, 3)) return false;
+    if (!checkShape(error, data[3], glyphWidth, 3, 3, cells)) return false;
     font.height = data[3];
     const uint64_t count = mode & psf1Has512 ? 512 : 256;
     if (!takeGlyphs(data, psf1HeaderSize, count, uint64_t(font.height), font, error)) return false;
@@ -118,7 +132,7 @@ bool readPsf1(const Bytes& data, BitmapFont& font, FontError& error) {
     return true;
 }
 
-bool readPsf2(const Bytes& data, BitmapFont& font, FontError& error) {
+bool readPsf2(const Bytes& data, BitmapFont& font, FontError& error, Cells cells) {
     if (data.size() < psf2HeaderSize) return fail(error, data.size(), "cut off in the header");
     const uint32_t version = get32(data, 4), headerSize = get32(data, 8), flags = get32(data, 12),
                    count = get32(data, 16), charSize = get32(data, 20), height = get32(data, 24),
@@ -126,14 +140,15 @@ bool readPsf2(const Bytes& data, BitmapFont& font, FontError& error) {
     if (version != 0) return fail(error, 4, "version " + std::to_string(version), "not 0");
     if (headerSize < psf2HeaderSize || headerSize > data.size())
         return fail(error, 8, "header size " + std::to_string(headerSize));
-    if (!checkShape(error, long(height), long(width), 24, 28)) return false;
+    if (!checkShape(error, long(height), long(width), 24, 28, cells)) return false;
     if (count == 0) return fail(error, 16, "no glyphs");
     if (charSize != height)
         return fail(error, 20, "glyph size " + std::to_string(charSize),
-                    "a glyph of 8 x " + std::to_string(height) + " takes " +
+                    "a glyph of " + std::to_string(width) + " x " + std::to_string(height) + " takes " +
                         std::to_string(height) + " bytes");
     font.height = int(height);
     if (!takeGlyphs(data, headerSize, count, charSize, font, error)) return false;
+    if (width < glyphWidth) clearPadding(font, long(width));
     if (flags & psf2HasTable) return readTable2(data, headerSize + font.glyphs.size(), font, error);
     return true;
 }
@@ -146,11 +161,11 @@ bool isPsf(const Bytes& data) {
             data[2] == psf2Magic[2] && data[3] == psf2Magic[3]);
 }
 
-bool readPsf(const Bytes& data, BitmapFont& font, FontError& error) {
+bool readPsf(const Bytes& data, BitmapFont& font, FontError& error, Cells cells) {
     font = BitmapFont{};
     if (data.size() >= 2 && data[0] == psf1Magic[0] && data[1] == psf1Magic[1])
-        return readPsf1(data, font, error);
-    if (isPsf(data)) return readPsf2(data, font, error);
+        return readPsf1(data, font, error, cells);
+    if (isPsf(data)) return readPsf2(data, font, error, cells);
     return fail(error, 0, "not a PSF file");
 }
 

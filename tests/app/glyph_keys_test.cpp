@@ -458,10 +458,14 @@ TEST_F(GlyphKeys, KeysOfTheTableAndPromptsKeepTheirCharacters) {
     runSession({});
     EXPECT_EQ(fontSet.cpeh[0]->codepage, 999);
     EXPECT_EQ(st.curChar, 0x32);
-    // A code page the C library has no table for finds nothing.
+    // A code page the C library has no table for is still ASCII: a letter is found, a
+    // character beyond ASCII is not.
     headless::queueText("A");
     runSession({});
-    EXPECT_EQ(st.curChar, 0x32);
+    EXPECT_EQ(st.curChar, 0x41);
+    headless::queueText("\xC3\xA9");
+    runSession({});
+    EXPECT_EQ(st.curChar, 0x41);
 }
 
 // ---- the key help box
@@ -577,7 +581,9 @@ const TitleCase titleCases[] = {
     {"a space", 437, 16, 0x20, false, "EGA.CPI - cp437 8x16 - 0x20 U+0020 - VORLA"},
     {"no-break space", 437, 16, 0xFF, false, "EGA.CPI - cp437 8x16 - 0xFF U+00A0 - VORLA"},
     {"the nothing at 0", 437, 16, 0x00, false, "EGA.CPI - cp437 8x16 - 0x00 U+0000 - VORLA"},
-    {"a code page without a table", 999, 16, 0x41, false, "EGA.CPI - cp999 8x16 - 0x41 - VORLA"},
+    {"ASCII in a code page without a table", 999, 16, 0x41, false,
+     "EGA.CPI - cp999 8x16 - 0x41 A - VORLA"},
+    {"beyond ASCII there", 999, 16, 0x82, false, "EGA.CPI - cp999 8x16 - 0x82 - VORLA"},
 };
 
 struct Title : GlyphKeys, ::testing::WithParamInterface<TitleCase> {};

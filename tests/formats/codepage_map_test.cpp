@@ -55,11 +55,20 @@ TEST(CodePagePictures, ControlCodesShowWhatTheFontsDraw) {
     EXPECT_EQ(codePageByte(437, 0x20AC), -1); // no euro sign in 437
 }
 
+// Every DOS code page is ASCII from 0x20 to 0x7E; beyond that, nothing is known.
 TEST(CodePageTable, WithoutATable) {
     EXPECT_FALSE(codePageKnown(30033));
-    EXPECT_EQ(codePageCharacter(30033, 0x41), noCharacter);
+    const struct {
+        uint8_t byte;
+        char32_t own;
+    } cases[] = {{0x1F, noCharacter}, {0x20, U' '}, {0x41, U'A'},
+                 {0x7E, U'~'},        {0x7F, noCharacter}, {0x82, noCharacter}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(codePageCharacter(30033, c.byte), c.own) << int(c.byte);
+        EXPECT_EQ(codePageByte(30033, c.own), c.own == noCharacter ? -1 : int(c.byte));
+    }
     EXPECT_EQ(controlPicture(30033, 0x01), noCharacter);
-    EXPECT_EQ(codePageByte(30033, 0x41), -1);
+    EXPECT_EQ(codePageByte(30033, U'\u00e9'), -1);
     std::vector<UniPair> map = {{1, 2}};
     EXPECT_FALSE(buildUnicodeMap(30033, map));
     EXPECT_TRUE(map.empty());

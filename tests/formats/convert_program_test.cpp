@@ -195,11 +195,6 @@ std::vector<Bad> badRuns() {
          {"$D/in.psf", "-c", list, "$D/out.cpi"},
          2,
          "vorla-convert: the inputs give 17 code pages, more than the 16 of a font file\n"},
-        {"sameHeightTwice",
-         {{"a.psf", psf}, {"b.psf", psf}},
-         {"$D/a.psf", "$D/b.psf", "$D/out.cpi"},
-         2,
-         "vorla-convert: $D/b.psf: code page 437 already has a font of height 16 from $D/a.psf\n"},
         {"noTableForAUnicodeFont",
          {{"in.psf", psf2(tabled)}},
          {"$D/in.psf", "-c", "30033", "$D/out.cpi"},
@@ -261,8 +256,8 @@ std::vector<Bad> badRuns() {
          {{"in.psf", psf}},
          {"$D/in.psf", "$D/out.xyz"},
          4,
-         "vorla-convert: $D/out.xyz: no known extension (.cpi, .psf, .bdf, .png); name the "
-         "format with --format\n" +
+         "vorla-convert: $D/out.xyz: no known extension (.cpi, .psf, .bdf, .png, .f08, "
+         ".f14, .f16, .hex); name the format with --format\n" +
              usageLine},
         {"twoFontsForOnePsf",
          {{"a.psf", psf}, {"b.psf", psf2(h8)}},

@@ -2,6 +2,9 @@
 // the same glyph bytes come back, and what the files hold is what the code page's table says.
 #include "format_test_util.h"
 
+#include "formats/code_page_font.h"
+#include "formats/psf.h"
+
 #include <png.h>
 
 namespace {
@@ -134,14 +137,20 @@ std::vector<FixtureFont> tabledFonts() {
 INSTANTIATE_TEST_SUITE_P(Fixtures, Psf2Table, ::testing::ValuesIn(tabledFonts()),
                          [](const auto& info) { return nameOf(info.param); });
 
-// A code page the library has no table for: the PSF goes without one, and says so.
-TEST_F(ScratchTest, CodePageWithoutATableGivesAPsfWithoutOne) {
+// A code page the library has no table for: the PSF's table has ASCII alone, and says so.
+TEST_F(ScratchTest, CodePageWithoutATableGivesAPsfOfAsciiAlone) {
     const ConvertReport r = convert({fixture("EGA17.CPI")}, path("f.psf"), {30033}, {16});
     ASSERT_EQ(r.status, 0) << r.error;
     ASSERT_EQ(r.notes.size(), 1u);
-    EXPECT_EQ(r.notes[0], "there is no character table for code page 30033: the PSF file gets "
-                          "no Unicode table");
-    EXPECT_EQ(read32(readFile(path("f.psf")), 12), 0u);
+    EXPECT_EQ(r.notes[0], "there is no character table for code page 30033: the PSF file's "
+                          "Unicode table has its ASCII characters alone");
+    BitmapFont back;
+    FontError error;
+    ASSERT_TRUE(readPsf(readFile(path("f.psf")), back, error)) << error.what;
+    ASSERT_EQ(back.code.size(), 256u);
+    EXPECT_EQ(back.code[0x41], std::vector<char32_t>{U'A'});
+    EXPECT_EQ(back.code[0x7E], std::vector<char32_t>{U'~'});
+    EXPECT_EQ(back.code[0x82], std::vector<char32_t>{directGlyphBase + 0x82});
 }
 
 // The sample line: each character's glyph where it stands, blank for one the code page lacks.

@@ -16,13 +16,18 @@ namespace {
 const char* const version = "1.3a";
 const char* const usage = "usage: vorla-convert [options] INPUT... OUTPUT";
 const char* const help =
-    "Converts fonts between FONT files (.cpi), PSF (.psf, .psf.gz), BDF (.bdf) and PNG (.png).\n"
-    "Input kinds are known by their content, the output's by its extension.\n"
+    "Converts fonts between FONT files (.cpi), PSF (.psf, .psf.gz), BDF (.bdf), PNG (.png), raw\n"
+    "fonts (.f08, .f14, .f16) and Unifont hex (.hex); DRFONT files are read too. Input kinds are\n"
+    "known by their content, the output's by its extension. Inputs for the same code page and\n"
+    "height fill, each after the first, only the characters still blank.\n"
     "\n"
-    "  -c, --codepage LIST  code pages (numbers, comma-separated) to take from a FONT input,\n"
-    "                       or to give the glyphs of any other input\n"
-    "  -H, --height LIST    heights (8, 14, 16) to take from a FONT input\n"
-    "  -f, --format KIND    the output's kind: cpi, psf, psf1, bdf or png\n"
+    "  -c, --codepage LIST  code pages (numbers, comma-separated) to take from a FONT or DRFONT\n"
+    "                       input, or to give the glyphs of any other input\n"
+    "  -H, --height LIST    heights (8, 14, 16) to take from a FONT or DRFONT input\n"
+    "  -f, --format KIND    the output's kind: cpi, psf, psf1, bdf, png, raw or hex\n"
+    "      --fit            fonts of 1 to 32 rows to the nearest of 8, 14 and 16, and 5 to 7\n"
+    "                       pixels wide to 8\n"
+    "      --missing        list each byte left blank, with its character, on standard output\n"
     "      --psf1           write PSF version 1, for old tools\n"
     "      --bytes          BDF encodings are the code page's byte values, not Unicode\n"
     "  -s, --scale N        PNG: picture pixels per glyph pixel, each way (default 4)\n"
@@ -34,7 +39,7 @@ const char* const help =
     "Exit status: 0 done, 1 an input cannot be read or is of no known kind, 2 an input is\n"
     "damaged or cannot be converted, 3 the output cannot be written, 4 wrong usage.\n";
 
-enum LongOnly { optPsf1 = 256, optBytes };
+enum LongOnly { optPsf1 = 256, optBytes, optFit, optMissing };
 
 int wrongUsage(const std::string& what) {
     std::fprintf(stderr, "vorla-convert: %s\n%s\n", what.c_str(), usage);
@@ -72,6 +77,8 @@ int run(int argc, char** argv) {
                                      {"format", required_argument, nullptr, 'f'},
                                      {"psf1", no_argument, nullptr, optPsf1},
                                      {"bytes", no_argument, nullptr, optBytes},
+                                     {"fit", no_argument, nullptr, optFit},
+                                     {"missing", no_argument, nullptr, optMissing},
                                      {"scale", required_argument, nullptr, 's'},
                                      {"text", required_argument, nullptr, 't'},
                                      {"quiet", no_argument, nullptr, 'q'},
@@ -116,8 +123,12 @@ int run(int argc, char** argv) {
                 request.format = OutputFormat::bdf;
             else if (kind == "png")
                 request.format = OutputFormat::png;
+            else if (kind == "raw")
+                request.format = OutputFormat::raw;
+            else if (kind == "hex")
+                request.format = OutputFormat::hex;
             else
-                return wrongUsage("--format wants cpi, psf, psf1, bdf or png: " + kind);
+                return wrongUsage("--format wants cpi, psf, psf1, bdf, png, raw or hex: " + kind);
             break;
         }
         case optPsf1:
@@ -125,6 +136,12 @@ int run(int argc, char** argv) {
             break;
         case optBytes:
             request.byteValues = true;
+            break;
+        case optFit:
+            request.fit = true;
+            break;
+        case optMissing:
+            request.listMissing = true;
             break;
         case 's':
             if (!number(optarg, 1, 64, value))
@@ -170,6 +187,9 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "vorla-convert: %s\n", report.error.c_str());
         return report.status;
     }
+    // Asked for by name, so shown even when quiet.
+    for (const std::string& line : report.missing)
+        std::printf("%s\n", line.c_str());
     if (!quiet) std::printf("vorla-convert: %s\n", report.done.c_str());
     return convertDone;
 }

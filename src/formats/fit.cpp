@@ -1,0 +1,68 @@
+#include "formats/fit.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int fittedHeights[] = {8, 14, 16};
+constexpr uint8_t letterH = 0x48;
+
+// Where the VGA fonts of each height have the baseline, counting from 0 at the top.
+int targetBaseline(int height) { return height == 8 ? 6 : 11; }
+
+int setPixels(const BitmapFont& font, int row) {
+    int n = 0;
+    for (std::size_t g = 0; g < font.numGlyphs(); g++)
+        n += __builtin_popcount(font.glyphs[g * std::size_t(font.height) + std::size_t(row)]);
+    return n;
+}
+
+// The lowest row that H inks; -1 when its glyph is blank.
+int baselineOf(const BitmapFont& font) {
+    if (font.numGlyphs() <= letterH) return -1;
+    for (int r = font.height - 1; r >= 0; r--)
+        if (font.glyphs[std::size_t(letterH) * std::size_t(font.height) + std::size_t(r)]) return r;
+    return -1;
+}
+
+// The rows kept, from `first`, each glyph of `font` put `shift` rows down in the new cell.
+BitmapFont moved(const BitmapFont& font, int height, int first, int count, int shift) {
+    BitmapFont out;
+    out.height = height;
+    out.glyphs.assign(font.numGlyphs() * std::size_t(height), 0);
+    for (std::size_t g = 0; g < font.numGlyphs(); g++)
+        for (int r = first; r < first + count; r++)
+            out.glyphs[g * std::size_t(height) + std::size_t(r + shift)] =
+                font.glyphs[g * std::size_t(font.height) + std::size_t(r)];
+    return out;
+}
+
+} // namespace
+
+int fittedHeight(int rows) {
+    int best = fittedHeights[0];
+    for (int h : fittedHeights)
+        if (std::abs(h - rows) <= std::abs(best - rows)) best = h;
+    return best;
+}
+
+BitmapFont fitFont(const BitmapFont& font) {
+    const int target = fittedHeight(font.height);
+    if (target == font.height) return font;
+    if (font.height > target) {
+        int top = 0, bottom = font.height - 1;
+        for (int k = font.height - target; k > 0; k--) {
+            if (setPixels(font, top) < setPixels(font, bottom))
+                top++;
+            else
+                bottom--;
+        }
+        return moved(font, target, top, target, -top);
+    }
+    const int room = target - font.height;
+    const int baseline = baselineOf(font);
+    const int above =
+        baseline < 0 ? room / 2 : std::clamp(targetBaseline(target) - baseline, 0, room);
+    return moved(font, target, 0, font.height, above);
+}

@@ -1,0 +1,14 @@
+// Raw fonts, as most DOS font collections hold them (.F08, .F14, .F16, .FNT): the 256 glyphs of
+// one code page, 8, 14 or 16 bytes each, and nothing else. Known by their size alone, so they
+// are the last kind tried.
+#pragma once
+
+#include "formats/bitmap_font.h"
+
+bool isRawFont(ByteView data);
+
+// The glyphs in their order; the height is the size over 256.
+bool readRawFont(ByteView data, BitmapFont& font, FontError& error);
+
+// A code page's font (256 glyphs) as its bare glyphs.
+Bytes writeRawFont(const BitmapFont& font);
