@@ -1,5 +1,6 @@
 // Whole runs of vorla-convert, each conversion beside the same binary's bare start
-// (--version), in turn so that both see the same machine. Min and median of the runs.
+// (--version), in turn so that both see the same machine. Min and median of the runs. A PSF
+// to a FONT file is meant to cost at most twice the bare start.
 //   convert_bench [FONTFILE [PROGRAM [DIR]]]
 // FONTFILE is EGA.CPI from tests/fixtures unless named; the outputs go to a new folder in DIR
 // (/tmp by default), replaced whole and synced as every output is, so where it lies decides
@@ -7,6 +8,7 @@
 #include "process_times.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
     const Conversion conversions[] = {
         {"FONT file, one code page to PSF 2", {name, "-q", input, "-c", "850", "-H", "16", psf}},
         {"PSF 2 to a FONT file", {name, "-q", psf, "-c", "850", cpi}},
+        {"PSF 2 to a FONT file, its code page found", {name, "-q", psf, cpi}},
         {"FONT file, one code page to a PNG sheet",
          {name, "-q", input, "-c", "850", "-H", "16", png}},
     };
@@ -39,6 +42,21 @@ int main(int argc, char** argv) {
     for (const Conversion& c : conversions)
         bench::printBesideFloor(
             c.what, bench::runBesideBareStart(program, c.args, 0, {name, "--version"}, 0));
+    // A Linux console font as users convert it, and filled from a second one.
+    const std::string fonts = "/usr/share/consolefonts/";
+    const std::string terminus = fonts + "Lat15-Terminus16.psf.gz",
+                      greek = fonts + "FullGreek-VGA16.psf.gz";
+    if (std::filesystem::exists(terminus) && std::filesystem::exists(greek)) {
+        const Conversion real[] = {
+            {"Terminus 16 to code pages 437, 850", {name, "-q", terminus, "-c", "437,850", cpi}},
+            {"Terminus 16 to its own code page", {name, "-q", terminus, cpi}},
+            {"Terminus 16 filled from VGA, 437, 850",
+             {name, "-q", terminus, greek, "-c", "437,850", cpi}},
+        };
+        for (const Conversion& c : real)
+            bench::printBesideFloor(
+                c.what, bench::runBesideBareStart(program, c.args, 0, {name, "--version"}, 0));
+    }
     for (const std::string& f : {psf, cpi, png})
         unlink(f.c_str());
     rmdir(dir.c_str());

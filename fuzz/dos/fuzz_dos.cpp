@@ -94,7 +94,8 @@ void hex(ByteView input) {
         if (c < 0x20 || (c >= 0x7F && c < 0xA0) ||
             (c >= directGlyphBase && c < directGlyphBase + 256))
             continue;
-        first.emplace(c, Bytes(font.glyphs.begin() + long(g * 16), font.glyphs.begin() + long(g * 16 + 16)));
+        first.emplace(
+            c, Bytes(font.glyphs.begin() + long(g * 16), font.glyphs.begin() + long(g * 16 + 16)));
     }
     const Bytes again = writeUnifontHex(font);
     if (first.empty()) return check(again.empty(), "nothing to write, yet written");

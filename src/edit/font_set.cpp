@@ -1,6 +1,7 @@
 #include "edit/edit.h"
 #include "edit/history.h"
 #include "formats/console_font.h"
+#include "formats/font_file.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -11,6 +12,7 @@
 void dropFontSet() {
     freeFontSet(freeEverything, 0, 0);
     forgetConsoleFont();
+    heldLeftOut.clear();
     clearHistory();
 }
 
@@ -25,12 +27,15 @@ bool mayDropFontSet() { return !fontSetModified() || askDropChanges(); }
 int16_t openFontSet(int16_t (*build)()) {
     // A console font held goes aside with its font set, and comes back with it.
     ConsoleFont asideFont = std::move(heldConsoleFont);
+    std::vector<std::string> asideLeftOut = std::move(heldLeftOut);
     forgetConsoleFont();
+    heldLeftOut.clear();
     holdFontSetAside();
     const int16_t result = build();
     if (result == promptEscaped) {
         bringFontSetBack();
         heldConsoleFont = std::move(asideFont);
+        heldLeftOut = std::move(asideLeftOut);
         return result;
     }
     dropFontSetAside();

@@ -15,13 +15,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-enum class SaveKind { fontFile, psf, bdf };
+enum class SaveKind { fontFile, psf, bdf, raw };
 
 int16_t cannotCreate(std::string why) {
     return toMessage({200, "Cannot create file at this path\n", std::move(why)}, "");
@@ -34,6 +35,8 @@ SaveKind kindOfName(const std::string& name) {
         return SaveKind::psf;
     case OutputFormat::bdf:
         return SaveKind::bdf;
+    case OutputFormat::raw:
+        return SaveKind::raw;
     default:
         return SaveKind::fontFile;
     }
@@ -50,6 +53,8 @@ const char* kindName(SaveKind kind) {
         return "PSF";
     case SaveKind::bdf:
         return "BDF";
+    case SaveKind::raw:
+        return "raw font";
     default:
         return "FONT file";
     }
@@ -124,23 +129,31 @@ void planConsoleFont(SavePlan& plan, SaveKind kind) {
     }
 }
 
-// A FONT set as a PSF or BDF: the current code page at the current height, as vorla-convert
-// makes one.
-void planOneFont(SavePlan& plan, SaveKind kind) {
+// The height a raw font's name gives it: .f08, .f14 or .f16.
+int rawHeightOf(const std::string& name) {
+    std::string n = endsWithGz(name) ? name.substr(0, name.size() - 3) : name;
+    return n.size() > 2 ? std::atoi(n.c_str() + n.size() - 2) : 0;
+}
+
+// A FONT set as a PSF, BDF or raw font: the current code page at the current height (a raw
+// font's at the height its name says), as vorla-convert makes one.
+void planOneFont(SavePlan& plan, SaveKind kind, int height) {
     const EditorState& st = editorState;
     const int cp = st.curCp;
-    const uint8_t* bitmap = bitmapOf(cp, st.curHeight);
+    const uint8_t* bitmap = bitmapOf(cp, height);
     if (!bitmap) return;
     if (const int others = fontSet.fih->numCodepages - 1)
         plan.lost.push_back(counted(std::size_t(others), "other code page", "other code pages"));
     if (const int heights = fontSet.cpih[cp]->numFonts - 1)
         plan.lost.push_back(counted(std::size_t(heights), "other height", "other heights"));
     BitmapFont font;
-    font.height = st.curHeight;
-    font.glyphs.assign(bitmap, bitmap + glyphCount * st.curHeight);
+    font.height = height;
+    font.glyphs.assign(bitmap, bitmap + glyphCount * height);
+    const OutputFormat format = kind == SaveKind::psf   ? OutputFormat::psf
+                                : kind == SaveKind::bdf ? OutputFormat::bdf
+                                                        : OutputFormat::raw;
     std::vector<std::string> notes;
-    plan.bytes = codePageFontBytes(kind == SaveKind::psf ? OutputFormat::psf : OutputFormat::bdf,
-                                   font, fontSet.cpeh[cp]->codepage, false, notes);
+    plan.bytes = codePageFontBytes(format, font, fontSet.cpeh[cp]->codepage, false, notes);
 }
 
 } // namespace
@@ -150,12 +163,19 @@ SavePlan planSave(const char* path) {
     if (!fontSet.fih) return plan;
     const SaveKind kind = kindOfName(path);
     plan.kindName = kindName(kind);
-    if (consoleFontHeld())
+    if (kind == SaveKind::raw) {
+        planOneFont(plan, kind, rawHeightOf(path));
+        if (consoleFontHeld() && heldConsoleFont.font.codes == GlyphCodes::unicode)
+            plan.lost.push_back("Unicode table");
+    } else if (consoleFontHeld()) {
         planConsoleFont(plan, kind);
-    else if (kind == SaveKind::fontFile)
+    } else if (kind == SaveKind::fontFile) {
         plan.bytes = fontFileBytes();
-    else
-        planOneFont(plan, kind);
+    } else {
+        planOneFont(plan, kind, editorState.curHeight);
+    }
+    // Read from a file of another kind, the set may lack what that file held.
+    plan.lost.insert(plan.lost.end(), heldLeftOut.begin(), heldLeftOut.end());
     if (kind != SaveKind::fontFile && endsWithGz(path) && !plan.bytes.empty())
         plan.bytes = gzipBytes(plan.bytes);
     return plan;

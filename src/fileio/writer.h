@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-// What a save to a name writes: the kind its name says (.psf, .psf.gz, .bdf, .bdf.gz; anything
-// else a FONT file). A console font saved as its own kind is written back as it was read but for
-// the edited glyphs; any other save goes through the conversion of vorla-convert.
+// What a save to a name writes: the kind its name says (.psf, .psf.gz, .bdf, .bdf.gz; .f08, .f14
+// or .f16, a raw font of the current code page at that height; anything else a FONT file). A
+// console font saved as its own kind is written back as it was read but for the edited glyphs;
+// any other save goes through the conversion of vorla-convert. What the held set's file held
+// and the set does not (heldLeftOut) is lost to any save.
 struct SavePlan {
     Bytes bytes;                   // empty when nothing can be made of the font set
-    std::string kindName;          // "FONT file", "PSF", "BDF"
+    std::string kindName;          // "FONT file", "PSF", "BDF", "raw font"
     std::vector<std::string> lost; // what the file cannot hold, a word or two each
     std::string blank;             // for a console font placed on a code page: what stays blank
 };

@@ -194,8 +194,7 @@ bool isBdf(const Bytes& data) {
            (data[n] == ' ' || data[n] == '\t');
 }
 
-bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error,
-             Cells cells) {
+bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error, Cells cells) {
     bool given = false;
     return readBdf(
         [&](const uint8_t*& begin, const uint8_t*& end) {

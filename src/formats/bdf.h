@@ -15,9 +15,9 @@ using TextPieces = std::function<bool(const uint8_t*& begin, const uint8_t*& end
 constexpr std::size_t maxBdfLine = 1024;
 
 // The font's cell (FONTBOUNDINGBOX) must be 8 wide and 8, 14 or 16 high (with Cells::fittable
-// any that can be fitted); each glyph is placed in it by its own box. Encodings are Unicode characters when the font says so (registry
-// ISO10646, or ISO8859-1) or has codes beyond a byte, else byte values; `byteValues` takes
-// them as byte values always.
+// any that can be fitted); each glyph is placed in it by its own box. Encodings are Unicode
+// characters when the font says so (registry ISO10646, or ISO8859-1) or has codes beyond a byte,
+// else byte values; `byteValues` takes them as byte values always.
 bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error,
              Cells cells = Cells::usable);
 bool readBdf(const TextPieces& pieces, bool byteValues, BitmapFont& font, FontError& error,

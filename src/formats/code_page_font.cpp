@@ -73,6 +73,7 @@ std::vector<long> places(const BitmapFont& font, uint16_t codepage,
         break;
     case GlyphCodes::unicode: {
         const auto index = glyphsByCharacter(font);
+        const bool known = codePageKnown(codepage);
         for (int b = 0; b < glyphCount; b++) {
             const std::vector<char32_t> chars = byteCharacters(codepage, uint8_t(b));
             for (char32_t c : chars) {
@@ -81,7 +82,9 @@ std::vector<long> places(const BitmapFont& font, uint16_t codepage,
                 from[std::size_t(b)] = long(it->second);
                 break;
             }
-            if (from[std::size_t(b)] < 0 && !counts(chars)) fill[std::size_t(b)] = ByteFill::nothing;
+            // Without a table, a byte beyond ASCII is a character still, though none knows it.
+            const bool nothing = !counts(chars) && (known || b == 0);
+            if (from[std::size_t(b)] < 0 && nothing) fill[std::size_t(b)] = ByteFill::nothing;
         }
         break;
     }

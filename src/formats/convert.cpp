@@ -24,8 +24,6 @@
 
 namespace {
 
-// A picture or a raw font carries no code page of its own.
-constexpr uint16_t unnamedCodePage = 437;
 constexpr int hexHeight = 16; // Unifont's glyphs are 8 x 16
 
 // Why a conversion stops; thrown from deep inside and turned into the report at the top.
@@ -105,8 +103,8 @@ void add(Collected& c, const ConvertRequest& r, const std::string& input, uint16
             if (held.placed.font.height == placed.font.height) {
                 if (fillBlanks(held.placed, placed) == 0)
                     c.notes.push_back(input + " gives nothing to " +
-                                      fontName(codepage, placed.font.height) + ": " +
-                                      held.source + " left no blank there that it has");
+                                      fontName(codepage, placed.font.height) + ": " + held.source +
+                                      " left no blank there that it has");
                 return;
             }
         page.fonts.push_back({std::move(placed), input});
@@ -156,8 +154,9 @@ void collectCodePages(Collected& c, const ConvertRequest& r, const std::string& 
                 continue;
             if (!usableHeight(font.height)) {
                 // Fitted, such a font would only fill the blanks of the page's own font.
-                const bool own = std::any_of(page.fonts.begin(), page.fonts.end(),
-                                             [&](const BitmapFont& f) { return f.height == heightOf(font); });
+                const bool own =
+                    std::any_of(page.fonts.begin(), page.fonts.end(),
+                                [&](const BitmapFont& f) { return f.height == heightOf(font); });
                 if (!r.fit || own) {
                     (r.fit ? covered : leftOut)[font.height].push_back(page.codepage);
                     continue;
@@ -170,12 +169,13 @@ void collectCodePages(Collected& c, const ConvertRequest& r, const std::string& 
         return std::string(numbers.size() > 1 ? "code pages " : "code page ") + listOf(numbers);
     };
     for (const auto& [height, numbers] : leftOut)
-        c.notes.push_back(input + ": the fonts of " + std::to_string(height) + " rows are left out (" +
-                          named(numbers) + "; --fit takes them to " +
+        c.notes.push_back(input + ": the fonts of " + std::to_string(height) +
+                          " rows are left out (" + named(numbers) + "; --fit takes them to " +
                           std::to_string(fittedHeight(height)) + " rows)");
     for (const auto& [height, numbers] : covered)
-        c.notes.push_back(input + ": the fonts of " + std::to_string(height) + " rows are left out (" +
-                          named(numbers) + " have their own of " +
+        c.notes.push_back(input + ": the fonts of " + std::to_string(height) +
+                          " rows are left out (" + named(numbers) +
+                          (numbers.size() > 1 ? " have their own of " : " has its own of ") +
                           std::to_string(fittedHeight(height)) + " rows)");
 }
 
@@ -209,10 +209,13 @@ void collectFont(Collected& c, const ConvertRequest& r, const std::string& input
     std::vector<uint16_t> codepages = r.codepages;
     if (codepages.empty()) codepages.push_back(fallback());
     for (uint16_t cp : codepages) {
-        if (font.codes == GlyphCodes::unicode && !codePageKnown(cp))
-            stop(convertDamaged, input + ": there is no character table for code page " +
-                                     std::to_string(cp) + " to find its characters by");
-        add(c, r, input, cp, placeFont(font, cp));
+        PlacedFont placed = placeFont(font, cp);
+        // ASCII is found by character; the rest only by the console's codes of glyphs, as a
+        // PSF written here for such a code page has them.
+        if (font.codes == GlyphCodes::unicode && !codePageKnown(cp) && placed.missing())
+            c.notes.push_back(input + ": there is no character table for code page " +
+                              std::to_string(cp) + ": only its ASCII characters are known");
+        add(c, r, input, cp, std::move(placed));
     }
 }
 
@@ -250,8 +253,7 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
                 stop(convertDamaged, readError(input, error));
             if (wide)
                 c.notes.push_back(input + ": " + std::to_string(wide) +
-                                  (wide == 1 ? " glyph" : " glyphs") +
-                                  " 16 pixels wide left out");
+                                  (wide == 1 ? " glyph" : " glyphs") + " 16 pixels wide left out");
             collectFont(c, r, input, font, [&] { return defaultCodePage(font); });
         } else {
             onlyFontFiles = false;
@@ -420,11 +422,14 @@ Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp
     switch (format) {
     case OutputFormat::psf:
     case OutputFormat::psf1:
-        if (!table) notes.push_back(noTable + ": the PSF file's Unicode table has its ASCII characters alone");
+        if (!table)
+            notes.push_back(noTable +
+                            ": the PSF file's Unicode table has its ASCII characters alone");
         return format == OutputFormat::psf ? writePsf2(withCodePageTable(font, cp))
                                            : writePsf1(withCodePageTable(font, cp));
     case OutputFormat::bdf:
-        if (!table && !byteValues) notes.push_back(noTable + ": the BDF glyphs are encoded by byte value");
+        if (!table && !byteValues)
+            notes.push_back(noTable + ": the BDF glyphs are encoded by byte value");
         return writeBdf(table && !byteValues ? withCodePageTable(font, cp) : font, cp);
     case OutputFormat::raw:
         return writeRawFont(font);
@@ -484,8 +489,9 @@ ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& fi
                                                " rows, and " + f.source + " gives " +
                                                fontName(page.codepage, f.placed.font.height));
         std::string what;
-        const Bytes bytes = format == OutputFormat::cpi ? fontFileOutput(c, what)
-                                                        : oneFontOutput(r, format, c, c.notes, what);
+        const Bytes bytes = format == OutputFormat::cpi
+                                ? fontFileOutput(c, what)
+                                : oneFontOutput(r, format, c, c.notes, what);
         // One line for all: a font of each height counts on its own.
         std::map<uint16_t, int> blanks;
         for (const HeldPage& page : c.pages)

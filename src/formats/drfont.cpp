@@ -14,8 +14,8 @@ constexpr uint16_t drfontVersion = 2; // CPIH version; the FONT kind's is 1
 // The extended header: a count of heights, a byte per height, an offset of its bitmaps each.
 constexpr std::size_t heightsCountAt = sizeof(FFH);
 constexpr std::size_t heightsAt = heightsCountAt + 1;
-constexpr int mostHeights = 8;          // DR-DOS's own files have 4: 6, 8, 14 and 16 rows
-constexpr int mostCodepages = 256;      // far beyond any file, and bounds what is held
+constexpr int mostHeights = 8;             // DR-DOS's own files have 4: 6, 8, 14 and 16 rows
+constexpr int mostCodepages = 256;         // far beyond any file, and bounds what is held
 constexpr std::size_t indexSize = 2 * 256; // the character index table: a glyph number per byte
 
 uint32_t get16(ByteView b, std::size_t at) { return b[at] | b[at + 1] << 8; }
@@ -61,7 +61,8 @@ bool readHeights(ByteView data, Heights& h, uint32_t& fihOffset, FontError& erro
                         "past the end");
     }
     if (fihOffset < end || !within(data, fihOffset, sizeof(FIH)))
-        return fail(error, offsetof(FFH, fihOffset), "font info at byte " + std::to_string(fihOffset),
+        return fail(error, offsetof(FFH, fihOffset),
+                    "font info at byte " + std::to_string(fihOffset),
                     fihOffset < end ? "inside the header" : "past the end");
     return true;
 }
@@ -89,8 +90,7 @@ bool readPage(ByteView data, const Heights& heights, std::size_t at, CodePageFon
     if (c.version != drfontVersion)
         return fail(error, info, "version " + std::to_string(c.version), "not 2");
     if (c.numFonts < 1 || c.numFonts > heights.count)
-        return fail(error, info + offsetof(CPIH, numFonts),
-                    std::to_string(c.numFonts) + " fonts",
+        return fail(error, info + offsetof(CPIH, numFonts), std::to_string(c.numFonts) + " fonts",
                     "not 1 to the " + std::to_string(heights.count) + " heights of the file");
     const std::size_t headers = info + sizeof(CPIH);
     const std::size_t table = headers + sizeof(SFH) * c.numFonts;
@@ -126,8 +126,9 @@ bool readPage(ByteView data, const Heights& heights, std::size_t at, CodePageFon
             const uint64_t glyph = get16(data, table + 2 * b);
             const uint64_t from = heights.bitmaps[k] + glyph * rows;
             if (!within(data, from, rows))
-                return fail(error, table + 2 * b, "glyph " + std::to_string(glyph) + " of height " +
-                                                      std::to_string(f.height) + " past the end",
+                return fail(error, table + 2 * b,
+                            "glyph " + std::to_string(glyph) + " of height " +
+                                std::to_string(f.height) + " past the end",
                             "code page " + std::to_string(e.codepage) + ", byte " +
                                 std::to_string(b));
             std::memcpy(font.glyphs.data() + b * rows, data.data() + from, rows);
@@ -153,8 +154,7 @@ bool readDrfont(ByteView data, std::vector<CodePageFonts>& pages, FontError& err
     if (h.pnum != pointerCount)
         return fail(error, offsetof(FFH, pnum), std::to_string(h.pnum) + " pointers", "not 1");
     if (h.ptyp != pointerType)
-        return fail(error, offsetof(FFH, ptyp), "pointer type " + std::to_string(h.ptyp),
-                    "not 1");
+        return fail(error, offsetof(FFH, ptyp), "pointer type " + std::to_string(h.ptyp), "not 1");
     Heights heights;
     uint32_t fih = h.fihOffset;
     if (!readHeights(data, heights, fih, error)) return false;

@@ -8,15 +8,8 @@ namespace {
 constexpr int fittedHeights[] = {8, 14, 16};
 constexpr uint8_t letterH = 0x48;
 
-// Where the VGA fonts of each height have the baseline, counting from 0 at the top.
+// Where most console fonts of each height have the baseline, counting from 0 at the top.
 int targetBaseline(int height) { return height == 8 ? 6 : 11; }
-
-int setPixels(const BitmapFont& font, int row) {
-    int n = 0;
-    for (std::size_t g = 0; g < font.numGlyphs(); g++)
-        n += __builtin_popcount(font.glyphs[g * std::size_t(font.height) + std::size_t(row)]);
-    return n;
-}
 
 // The lowest row that H inks; -1 when its glyph is blank.
 int baselineOf(const BitmapFont& font) {
@@ -51,13 +44,9 @@ BitmapFont fitFont(const BitmapFont& font) {
     const int target = fittedHeight(font.height);
     if (target == font.height) return font;
     if (font.height > target) {
-        int top = 0, bottom = font.height - 1;
-        for (int k = font.height - target; k > 0; k--) {
-            if (setPixels(font, top) < setPixels(font, bottom))
-                top++;
-            else
-                bottom--;
-        }
+        // Measured on the 18-row console fonts, an edge row with the least ink cut letters'
+        // descenders in some; a row from each edge cut none.
+        const int top = (font.height - target) / 2;
         return moved(font, target, top, target, -top);
     }
     const int room = target - font.height;

@@ -8,9 +8,9 @@
 int fittedHeight(int rows);
 
 // A code page's font (256 glyphs in byte order) of 1 to 32 rows, with the fitted height:
-// - taller: rows go one at a time from the top or the bottom edge, whichever row holds fewer
-//   set pixels over all the glyphs (the bottom one on a tie);
+// - taller: rows go from both edges, half from the top and the rest from the bottom;
 // - shorter: blank rows go above the glyphs until the baseline (the lowest row of H, 0x48 in
-//   every DOS code page) stands where the VGA fonts have it, row 6 of 8 and row 11 of 14 and
-//   16, and the rest below; without an H, half above and half below, the odd one below.
+//   every DOS code page) stands where most console fonts of the height have it, row 6 of 8 and
+//   row 11 of 14 and 16, and the rest below; without an H, half above and half below, the odd
+//   one below.
 BitmapFont fitFont(const BitmapFont& font);

@@ -2,8 +2,10 @@
 
 #include "formats/code_page_font.h"
 #include "formats/console_font.h"
+#include "formats/drfont.h"
 #include "formats/font_kinds.h"
 #include "formats/held_fonts.h"
+#include "formats/raw_font.h"
 #include "model/alloc.h"
 #include "model/font_format.h"
 #include "model/fontset.h"
@@ -11,9 +13,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
+
+std::vector<std::string> heldLeftOut;
 
 namespace {
 
@@ -197,6 +202,48 @@ std::optional<FontFileRead> readLinuxFont(const Load& load, LinuxFonts how) {
     }
 }
 
+// A DR-DOS code-page file or a raw font becomes the font set of what it holds, fonts of heights
+// a FONT file has no place for left out and named in heldLeftOut. Nothing when the bytes are of
+// neither kind.
+std::optional<FontFileRead> readDosFont(const Load& load) {
+    const ByteView bytes = load.bytes;
+    std::vector<CodePageFonts> pages;
+    FontError error;
+    if (isDrfont(bytes)) {
+        if (!readDrfont(bytes, pages, error)) return refuse(load, unusable(error.what), freeHeader);
+    } else if (isRawFont(bytes)) {
+        BitmapFont font;
+        if (!readRawFont(bytes, font, error)) return refuse(load, unusable(error.what), freeHeader);
+        pages.push_back({unnamedCodePage, {std::move(font)}});
+    } else {
+        return {};
+    }
+    std::map<int, int> leftOut; // fonts by height
+    std::vector<CodePageFonts> kept;
+    for (CodePageFonts& page : pages) {
+        CodePageFonts usable{page.codepage, {}};
+        for (BitmapFont& font : page.fonts) {
+            if (usableHeight(font.height))
+                usable.fonts.push_back(std::move(font));
+            else
+                leftOut[font.height]++;
+        }
+        if (!usable.fonts.empty()) kept.push_back(std::move(usable));
+    }
+    if (kept.empty()) return refuse(load, unusable("no font of 8, 14 or 16 rows"), freeHeader);
+    if (kept.size() > std::size_t(maxCodepages))
+        return refuse(load, refusal(105, "Too many codepages (%u)\n", unsigned(kept.size())),
+                      freeHeader);
+    freeFontSet(freeHeader, 0, 0);
+    const Result held = holdCodePages(kept);
+    if (held.code == 0)
+        for (const auto& [height, count] : leftOut)
+            heldLeftOut.push_back(std::to_string(count) +
+                                  (count == 1 ? " font of " : " fonts of ") +
+                                  std::to_string(height) + " rows");
+    return FontFileRead{held};
+}
+
 // Where the bytes come from: a file as it was named, or the converter's output of a compressed
 // one, which must be a plain font file.
 enum class Source { named, converted };
@@ -221,6 +268,7 @@ FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, LinuxFonts
         return done(load);
     } else if (h->id0 != fontId0) {
         if (std::optional<FontFileRead> font = readLinuxFont(load, how)) return std::move(*font);
+        if (std::optional<FontFileRead> font = readDosFont(load)) return std::move(*font);
         return refuse(load, refusal(101, "Unsupported format, id0=0x%02x\n", unsigned(h->id0)),
                       freeHeader);
     }
@@ -230,9 +278,11 @@ FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, LinuxFonts
     load.ntLayout =
         !plain && std::memcmp(h->id, fontIdNt, sizeof h->id) == 0 && h->reserved[0] == 0;
     if (load.ntLayout) std::memcpy(h->id, fontId, sizeof h->id);
-    if (!plain && !load.ntLayout)
+    if (!plain && !load.ntLayout) {
+        if (std::optional<FontFileRead> font = readDosFont(load)) return std::move(*font);
         return refuse(load, {102, "Unsupported format, id=\"" + printableId(h->id) + "\"\n"},
                       freeHeader);
+    }
     if (h->pnum != pointerCount)
         return refuse(load, refusal(103, "Wrong no. of pointers (%u)\n", unsigned(h->pnum)),
                       freeHeader);
@@ -307,6 +357,7 @@ Result largerThanAnyFont() {
 
 FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack,
                                LinuxFonts how) {
+    heldLeftOut.clear();
     bool compressed = false;
     FontFileRead read = readBytes(bytes, Source::named, how, compressed);
     if (!compressed) return read;

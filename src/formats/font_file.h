@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 struct FontFileRead {
     Result result;         // 0 with the set held, or the loader's refusal (101 to 118)
@@ -20,10 +22,16 @@ using UnpackCompressed = std::function<bool(Bytes& plain)>;
 // of its one height, or as itself, its glyphs in its own order as pages (heldConsoleFont).
 enum class LinuxFonts { asCodePage, asPages };
 
+// What the held font set's file holds that a FONT file has no place for, as a save names it
+// before it writes ("4 fonts of 6 rows"); empty when there is nothing.
+extern std::vector<std::string> heldLeftOut;
+
 // Reads the bytes of a font file of the FONT or FONT.NT kind into the empty held font set, every
 // record checked as it is read and every offset laid out again at the end; a compressed one
 // through `unpack` (what that gives must be plain: it is never unpacked again), and a PSF or BDF
-// font (either gzip-compressed) as `how` says. On a refusal nothing is held.
+// font (either gzip-compressed) as `how` says. A DR-DOS code-page file (DRFONT) becomes its
+// code pages at 8, 14 and 16 rows, the others in heldLeftOut; a raw font (256 glyphs of 8, 14 or
+// 16 bytes) code page 437. On a refusal nothing is held.
 FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack,
                                LinuxFonts how = LinuxFonts::asCodePage);
 

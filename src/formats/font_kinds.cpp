@@ -66,8 +66,8 @@ ReadOutcome readGzippedBdf(GzipReader& z, Bytes first, bool byteValues, BitmapFo
 
 } // namespace
 
-ReadOutcome readLinuxFont(const Bytes& data, bool bdfByteValues, BitmapFont& font,
-                          FontError& error, Cells cells) {
+ReadOutcome readLinuxFont(const Bytes& data, bool bdfByteValues, BitmapFont& font, FontError& error,
+                          Cells cells) {
     if (!isGzip(data)) {
         if (isPsf(data))
             return readPsf(data, font, error, cells) ? ReadOutcome::done : ReadOutcome::refused;

@@ -28,5 +28,5 @@ enum class ReadOutcome { done, unknownKind, refused };
 // bytes, unpacked, are neither; a damaged gzip stream is refused whatever it holds, unless what
 // came out before the damage was refused first. A BDF font is read as it is unpacked, so that a
 // line too long stops the unpacking.
-ReadOutcome readLinuxFont(const Bytes& data, bool bdfByteValues, BitmapFont& font,
-                          FontError& error, Cells cells = Cells::usable);
+ReadOutcome readLinuxFont(const Bytes& data, bool bdfByteValues, BitmapFont& font, FontError& error,
+                          Cells cells = Cells::usable);

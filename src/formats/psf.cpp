@@ -144,8 +144,8 @@ bool readPsf2(const Bytes& data, BitmapFont& font, FontError& error, Cells cells
     if (count == 0) return fail(error, 16, "no glyphs");
     if (charSize != height)
         return fail(error, 20, "glyph size " + std::to_string(charSize),
-                    "a glyph of " + std::to_string(width) + " x " + std::to_string(height) + " takes " +
-                        std::to_string(height) + " bytes");
+                    "a glyph of " + std::to_string(width) + " x " + std::to_string(height) +
+                        " takes " + std::to_string(height) + " bytes");
     font.height = int(height);
     if (!takeGlyphs(data, headerSize, count, charSize, font, error)) return false;
     if (width < glyphWidth) clearPadding(font, long(width));

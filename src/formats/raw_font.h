@@ -5,6 +5,9 @@
 
 #include "formats/bitmap_font.h"
 
+// A raw font, like a picture, carries no code page of its own: it is this one unless asked.
+constexpr uint16_t unnamedCodePage = 437;
+
 bool isRawFont(ByteView data);
 
 // The glyphs in their order; the height is the size over 256.

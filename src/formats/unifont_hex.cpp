@@ -42,7 +42,8 @@ bool parse(const Line& line, char32_t& ch, const uint8_t*& digits, std::size_t& 
         colon++;
     if (colon == line.size) return fail(error, line, "not a glyph line", "no colon");
     if (colon < leastCodeDigits || colon > mostCodeDigits)
-        return fail(error, line, "bad character", std::to_string(colon) + " hex digits, 4 to 6 wanted");
+        return fail(error, line, "bad character",
+                    std::to_string(colon) + " hex digits, 4 to 6 wanted");
     ch = 0;
     for (std::size_t k = 0; k < colon; k++) {
         const int v = hexValue(line.begin[k]);
@@ -69,8 +70,8 @@ template <class Each> bool eachLine(ByteView data, FontError& error, Each each) 
         while (end < data.size() && data[end] != '\n' && end - at <= longestLine)
             end++;
         if (end - at > longestLine)
-            return fail(error, line, "line too long", "more than a glyph line's " +
-                                                          std::to_string(longestLine) + " bytes");
+            return fail(error, line, "line too long",
+                        "more than a glyph line's " + std::to_string(longestLine) + " bytes");
         line.begin = data.data() + at;
         line.size = end - at;
         if (line.size && line.begin[line.size - 1] == '\r') line.size--;
@@ -119,7 +120,8 @@ bool readUnifontHex(ByteView data, BitmapFont& font, std::size_t& wide, FontErro
     if (font.code.empty()) {
         Line end{std::size_t(std::count(data.begin(), data.end(), '\n')), nullptr, 0};
         return fail(error, end, "no glyphs 8 wide",
-                    wide ? std::to_string(wide) + " glyphs 16 wide" : std::string());
+                    wide ? std::to_string(wide) + (wide == 1 ? " glyph" : " glyphs") + " 16 wide"
+                         : std::string());
     }
     return true;
 }

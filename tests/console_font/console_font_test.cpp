@@ -3,6 +3,7 @@
 // file it came from; the glyphs found through the font's own table; every save that would
 // lose something asking first.
 #include "../app/session.h"
+#include "../formats/drfont_bytes.h"
 #include "../formats/font_bytes.h"
 #include "run_program.h"
 #include "scratch_folder.h"
@@ -510,6 +511,14 @@ const Lossy lossies[] = {
      "x.bdf.gz",
      "Lost: 5 other code pages,",
      {0x1F, 0x8B}},
+    {"a DR-DOS file without its fonts of 6 rows",
+     [](ConsoleFontEdit& t, const fs::path& dir) {
+         fonttest::Drfont d;
+         d.pages = {{437, {6, 8, 14, 16}, {}}, {850, {6, 16}, {}}};
+         writeBytes(dir / "DR.CPI", fonttest::drfontBytes(d).bytes);
+         static_cast<LossySave&>(t).openIn(dir / "DR.CPI");
+     },
+     "x.cpi", "Lost: 2 fonts of 6 rows", fontMagic},
     {"a cell drawn past the last glyph",
      [](ConsoleFontEdit& t, const fs::path& dir) {
          fonttest::Psf2 s;
@@ -546,6 +555,67 @@ INSTANTIATE_TEST_SUITE_P(Table, LossySave, ::testing::ValuesIn(lossies), [](cons
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
+
+// DR-DOS's files and raw fonts load where the loader would refuse them: the first as its code
+// pages at the heights a FONT file holds, the second as code page 437.
+TEST_F(ConsoleFontEdit, DosFontsLoadAndSave) {
+    fonttest::Drfont d;
+    d.heights = {8, 14, 16};
+    d.pages = {{437, {8, 14, 16}, {}}, {850, {16}, {}}};
+    for (int b = 0; b < 256; b++)
+        d.pages[1].index[std::size_t(b)] = uint16_t(299 - b);
+    writeBytes(dir / "DR.CPI", fonttest::drfontBytes(d).bytes);
+    open(dir / "DR.CPI");
+    ASSERT_EQ(fontSet.fih->numCodepages, 2);
+    EXPECT_EQ(fontSet.cpeh[1]->codepage, 850);
+    EXPECT_EQ(fontOf(1, 16), fonttest::drExpected(d.pages[1], 16));
+    // Nothing left out, nothing asked: saved under its name it is a FONT file of the same glyphs.
+    save(dir / "DR.CPI");
+    EXPECT_EQ(headless::consoleText().find("Lost"), std::string::npos);
+    const Bytes saved = rawBytes(dir / "DR.CPI");
+    ASSERT_GE(saved.size(), fontMagic.size());
+    EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 8), fontMagic);
+    open(dir / "DR.CPI");
+    EXPECT_EQ(fontOf(1, 16), fonttest::drExpected(d.pages[1], 16));
+
+    const Bytes raw = fonttest::glyphsOf(256, 14);
+    writeBytes(dir / "FONT.F14", raw);
+    open(dir / "FONT.F14");
+    ASSERT_EQ(fontSet.fih->numCodepages, 1);
+    EXPECT_EQ(fontSet.cpeh[0]->codepage, 437);
+    EXPECT_EQ(st.curHeight, 14);
+    EXPECT_EQ(fontOf(0, 14), raw);
+    // One pixel drawn, saved as itself: the raw font with that glyph changed alone.
+    st.curChar = 0x41;
+    runSession({key(kSpace)});
+    const Bytes edited = fontOf(0, 14);
+    ASSERT_NE(edited, raw);
+    EXPECT_TRUE(std::equal(raw.begin(), raw.begin() + 0x41 * 14, edited.begin()));
+    EXPECT_TRUE(std::equal(raw.begin() + 0x42 * 14, raw.end(), edited.begin() + 0x42 * 14));
+    save(dir / "FONT.F14");
+    EXPECT_EQ(headless::consoleText().find("Lost"), std::string::npos);
+    EXPECT_EQ(rawBytes(dir / "FONT.F14"), edited);
+}
+
+TEST_F(ConsoleFontEdit, DamagedDosFontsAreRefused) {
+    fonttest::Drfont d;
+    d.pages = {{437, {6, 8, 14, 16}, {}}};
+    fonttest::DrLayout l = fonttest::drfontBytes(d);
+    l.bytes[l.info[0]] = 1; // the version of FONT files
+    writeBytes(dir / "DR.CPI", l.bytes);
+    std::snprintf(fileName, sizeof fileName, "%s", (dir / "DR.CPI").c_str());
+    EXPECT_EQ(openFontSet(loadFontFile), 118);
+    EXPECT_STREQ(message, "118:Unusable font, version 1\n") << message;
+    EXPECT_EQ(fontSet.fih, nullptr);
+    // Only DR-DOS's fonts of 6 rows: nothing a FONT file holds.
+    fonttest::Drfont six;
+    six.heights = {6};
+    six.pages = {{437, {6}, {}}};
+    writeBytes(dir / "SIX.CPI", fonttest::drfontBytes(six).bytes);
+    std::snprintf(fileName, sizeof fileName, "%s", (dir / "SIX.CPI").c_str());
+    EXPECT_EQ(openFontSet(loadFontFile), 118);
+    EXPECT_STREQ(message, "118:Unusable font, no font of 8, 14 or 16 rows\n") << message;
+}
 
 // What a FONT file of a console font leaves blank is said in the question, counted as
 // vorla-convert counts it.

@@ -61,7 +61,7 @@ TEST(CodePageTable, WithoutATable) {
     const struct {
         uint8_t byte;
         char32_t own;
-    } cases[] = {{0x1F, noCharacter}, {0x20, U' '}, {0x41, U'A'},
+    } cases[] = {{0x1F, noCharacter}, {0x20, U' '},        {0x41, U'A'},
                  {0x7E, U'~'},        {0x7F, noCharacter}, {0x82, noCharacter}};
     for (const auto& c : cases) {
         EXPECT_EQ(codePageCharacter(30033, c.byte), c.own) << int(c.byte);

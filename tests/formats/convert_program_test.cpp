@@ -195,12 +195,6 @@ std::vector<Bad> badRuns() {
          {"$D/in.psf", "-c", list, "$D/out.cpi"},
          2,
          "vorla-convert: the inputs give 17 code pages, more than the 16 of a font file\n"},
-        {"noTableForAUnicodeFont",
-         {{"in.psf", psf2(tabled)}},
-         {"$D/in.psf", "-c", "30033", "$D/out.cpi"},
-         2,
-         "vorla-convert: $D/in.psf: there is no character table for code page 30033 to find its "
-         "characters by\n"},
         // ---- unreadable or of no known kind: 1
         {"missingInput",
          {},

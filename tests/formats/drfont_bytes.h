@@ -45,7 +45,7 @@ inline DrLayout drfontBytes(const Drfont& d) {
     Bytes& b = l.bytes;
     const std::size_t n = d.heights.size();
     b = {0x7F, 'D', 'R', 'F', 'O', 'N', 'T', ' ', 0, 0, 0, 0, 0, 0, 0, 0};
-    add16(b, 1); // pointers
+    add16(b, 1);    // pointers
     b.push_back(1); // pointer type
     l.fih = 23 + 1 + 5 * n;
     add32(b, uint32_t(l.fih));
