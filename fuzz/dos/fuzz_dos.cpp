@@ -2,6 +2,7 @@
 // page so that a read past the input faults: a refusal says where and what; a font that reads
 // is whole, fits to a code page's height, and a raw or hex font written again reads back to the
 // same glyphs.
+#include "fence.h"
 #include "formats/code_page_font.h"
 #include "formats/drfont.h"
 #include "formats/fit.h"
@@ -14,9 +15,6 @@
 #include <cstring>
 #include <map>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
 
 void check(bool ok, const char* what) {
@@ -28,30 +26,6 @@ void check(bool ok, const char* what) {
 
 void refused(const FontError& e) {
     check(!e.where.empty() && !e.what.empty(), "a refusal without its reason");
-}
-
-// The input ends where an unmapped page begins, so that a read past its end faults whether
-// or not the code that reads was instrumented.
-struct Fenced {
-    uint8_t* base = nullptr;
-    std::size_t room = 0;
-};
-
-ByteView fence(Fenced& f, const uint8_t* data, std::size_t size) {
-    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    const std::size_t need = size ? (size + page - 1) / page * page : page;
-    if (need > f.room) {
-        if (f.base) munmap(f.base, f.room + page);
-        void* p =
-            mmap(nullptr, need + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED || mprotect(static_cast<uint8_t*>(p) + need, page, PROT_NONE) != 0)
-            __builtin_trap();
-        f.base = static_cast<uint8_t*>(p);
-        f.room = need;
-    }
-    uint8_t* at = f.base + f.room - size;
-    if (size) std::memcpy(at, data, size);
-    return {at, size};
 }
 
 Fenced fenced;
@@ -116,7 +90,7 @@ void hex(ByteView input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each reader sees the bytes as they are, whatever kind they would be taken for.
-    const ByteView input = fence(fenced, data, size);
+    const ByteView input(fence(fenced, data, size), size);
     drfont(input);
     raw(input);
     hex(input);

@@ -50,6 +50,7 @@ int16_t saveTo(const char* path) {
     if (result == 0) {
         nameTheFile(path);
         markFontSetSaved();
+        heldLeftOut.clear(); // the file now named holds all the set holds
     }
     return result;
 }

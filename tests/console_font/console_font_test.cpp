@@ -597,6 +597,22 @@ TEST_F(ConsoleFontEdit, DosFontsLoadAndSave) {
     EXPECT_EQ(rawBytes(dir / "FONT.F14"), edited);
 }
 
+// Once saved, the file named is the FONT file: a save of it again loses nothing.
+TEST_F(ConsoleFontEdit, ADrfontSavedOnceAsksNoMore) {
+    fonttest::Drfont d;
+    d.pages = {{437, {6, 8, 14, 16}, {}}};
+    writeBytes(dir / "DR.CPI", fonttest::drfontBytes(d).bytes);
+    open(dir / "DR.CPI");
+    save(dir / "DR.CPI", {yes});
+    EXPECT_NE(headless::consoleText().find("Lost: 1 font of 6 rows"), std::string::npos)
+        << headless::consoleText();
+    EXPECT_EQ(rawBytes(dir / "DR.CPI")[0], 0xFF);
+    // Asked again, n would keep the file from being written.
+    fs::remove(dir / "DR.CPI");
+    save(dir / "DR.CPI", {no});
+    EXPECT_TRUE(fs::exists(dir / "DR.CPI"));
+}
+
 TEST_F(ConsoleFontEdit, DamagedDosFontsAreRefused) {
     fonttest::Drfont d;
     d.pages = {{437, {6, 8, 14, 16}, {}}};
