@@ -79,8 +79,11 @@ TEST(Utf8, BothWaysAndMalformed) {
     ASSERT_TRUE(decodeUtf8("A\xC3\xA9\xE2\x96\x91\xF0\x9F\x98\x80", chars));
     EXPECT_EQ(chars, (std::u32string{0x41, 0xE9, 0x2591, 0x1F600}));
     EXPECT_EQ(encodeUtf8(chars), "A\xC3\xA9\xE2\x96\x91\xF0\x9F\x98\x80");
-    for (const char* bad : {"\xC3", "\xFF", "a\x80", "\xED\xA0\x80"})
+    // Cut off, no lead byte, a lone continuation, a surrogate, an overlong form, past U+10FFFF.
+    for (const char* bad :
+         {"\xC3", "\xFF", "a\x80", "\xED\xA0\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xF4\x90\x80\x80"})
         EXPECT_FALSE(decodeUtf8(bad, chars)) << bad;
+    EXPECT_EQ(encodeUtf8(std::u32string{U'a', char32_t(0xD800)}), "");
 }
 
 } // namespace

@@ -16,27 +16,14 @@ struct ConsoleFont {
 };
 void PrintTo(const ConsoleFont& f, std::ostream* os) { *os << f.path; }
 
-// The height from the file's own header, read here with zlib, not by the program's reader.
-int headerHeight(const std::string& path) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) return -1;
-    unsigned char h[32] = {};
-    const int n = gzread(f, h, sizeof h);
-    gzclose(f);
-    if (n >= 4 && h[0] == 0x36 && h[1] == 0x04) return h[3];
-    if (n >= 32 && h[0] == 0x72 && h[1] == 0xB5 && h[2] == 0x4A && h[3] == 0x86)
-        return h[28] == 8 && !h[29] && !h[30] && !h[31] ? h[24] | h[25] << 8 : -1; // width 8 only
-    return -1;
-}
-
 std::vector<ConsoleFont> fontsOf8To16() {
     std::vector<ConsoleFont> out;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(consoleFonts, ec)) {
         const std::string p = e.path().string();
         if (p.size() < 7 || p.compare(p.size() - 7, 7, ".psf.gz") != 0) continue;
-        const int h = headerHeight(p);
-        if (h == 8 || h == 14 || h == 16) out.push_back({p, h});
+        const PsfCell cell = psfCell(p);
+        if (cell.width == 8 && usableHeight(cell.height)) out.push_back({p, cell.height});
     }
     std::sort(out.begin(), out.end(),
               [](const ConsoleFont& a, const ConsoleFont& b) { return a.path < b.path; });

@@ -502,43 +502,26 @@ TEST_F(ScratchTest, AUnicodeFontOnACodePageWithoutATable) {
 
 // ---- fonts fitted to a code page's cell
 
-struct ShapedFont {
-    int height = 0, width = 0; // 0: the folder is missing
-    std::string path;
-};
-
-// The cell from the file's own header, read with zlib here.
-ShapedFont shapeOf(const std::string& path) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) return {};
-    unsigned char h[32] = {};
-    const int n = gzread(f, h, sizeof h);
-    gzclose(f);
-    if (n >= 4 && h[0] == 0x36 && h[1] == 0x04) return {h[3], 8, path};
-    if (n >= 32 && h[0] == 0x72 && h[1] == 0xB5 && h[2] == 0x4A && h[3] == 0x86)
-        return {int(read32(Bytes(h, h + 32), 24)), int(read32(Bytes(h, h + 32), 28)), path};
-    return {};
-}
-
 TEST_F(ScratchTest, EveryConsoleFontThatCanBeFittedConverts) {
-    std::vector<ShapedFont> fonts;
+    std::vector<std::pair<std::string, PsfCell>> fonts;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(consoleFonts, ec)) {
         const std::string p = e.path().string();
         if (p.size() < 7 || p.compare(p.size() - 7, 7, ".psf.gz") != 0) continue;
-        const ShapedFont s = shapeOf(p);
-        if (s.height >= 1 && s.height <= 32 && s.width >= 5 && s.width <= 8) fonts.push_back(s);
+        const PsfCell c = psfCell(p);
+        if (c.height >= 1 && c.height <= 32 && c.width >= 5 && c.width <= 8)
+            fonts.push_back({p, c});
     }
     ASSERT_FALSE(fonts.empty()) << "run scripts/deps.sh test (it installs console-setup-linux)";
     std::map<int, int> fitted; // by the height of the input, those whose height changed
-    for (const ShapedFont& f : fonts) {
-        const ConvertReport r = convertWith({f.path}, path("out.cpi"), {437}, true);
-        ASSERT_EQ(r.status, 0) << f.path << ": " << r.error;
+    for (const auto& [file, cell] : fonts) {
+        const ConvertReport r = convertWith({file}, path("out.cpi"), {437}, true);
+        ASSERT_EQ(r.status, 0) << file << ": " << r.error;
         const std::vector<ReadCodepage> cps = loaded(path("out.cpi"));
         ASSERT_EQ(cps.size(), 1u);
-        const int want = f.height <= 10 ? 8 : f.height <= 14 ? 14 : 16;
-        EXPECT_EQ(cps[0].fonts[0].height, want) << f.path;
-        if (want != f.height || f.width != 8) fitted[f.height]++;
+        const int want = cell.height <= 10 ? 8 : cell.height <= 14 ? 14 : 16;
+        EXPECT_EQ(cps[0].fonts[0].height, want) << file;
+        if (want != cell.height || cell.width != 8) fitted[cell.height]++;
     }
     // The console fonts that need it: 12, 13, 15 and 18 rows, and 6 wide.
     EXPECT_FALSE(fitted.empty());

@@ -154,6 +154,23 @@ inline Bytes gzip(const Bytes& data) {
     return out;
 }
 
+// The glyph cell a PSF file (perhaps gzip-compressed) gives in its own header, read here with
+// zlib, not by the program's reader; 0 x 0 when it is none.
+struct PsfCell {
+    int height = 0, width = 0;
+};
+inline PsfCell psfCell(const std::string& path) {
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return {};
+    unsigned char h[32] = {};
+    const int n = gzread(f, h, sizeof h);
+    gzclose(f);
+    if (n >= 4 && h[0] == 0x36 && h[1] == 0x04) return {h[3], 8};
+    if (n >= 32 && h[0] == 0x72 && h[1] == 0xB5 && h[2] == 0x4A && h[3] == 0x86)
+        return {int(read32(Bytes(h, h + 32), 24)), int(read32(Bytes(h, h + 32), 28))};
+    return {};
+}
+
 // The C library's character of a byte of a code page; 0xFFFFFFFF when undefined or unknown.
 inline char32_t iconvChar(uint16_t codepage, uint8_t byte) {
     const std::string name = codepage == 878 ? "KOI8-R" : "IBM" + std::to_string(codepage);
