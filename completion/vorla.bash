@@ -3,8 +3,8 @@
 # whichever command is completed first loads all four.
 
 # The font files each program reads, by extension (_filedir adds the upper-case spellings).
-_vorla_editor_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz'
-_vorla_convert_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|png'
+_vorla_editor_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|f08|f14|f16|fnt'
+_vorla_convert_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|png|f08|f14|f16|fnt|hex'
 
 _vorla() {
     local cur prev words cword
@@ -30,7 +30,7 @@ _vorla_convert() {
         return
         ;;
     -f | --format)
-        COMPREPLY=($(compgen -W 'cpi psf psf1 bdf png' -- "$cur"))
+        COMPREPLY=($(compgen -W 'cpi psf psf1 bdf png raw hex' -- "$cur"))
         return
         ;;
     -H | --height)
@@ -46,8 +46,8 @@ _vorla_convert() {
     esac
     $split && return
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--codepage --height --format --psf1 --bytes --scale --text
-            --quiet --help --version -c -H -f -s -t -q -h -V' -- "$cur"))
+        COMPREPLY=($(compgen -W '--codepage --height --format --fit --missing --psf1 --bytes
+            --scale --text --quiet --help --version -c -H -f -s -t -q -h -V' -- "$cur"))
         return
     fi
     _filedir "$_vorla_convert_fonts"

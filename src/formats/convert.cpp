@@ -376,7 +376,8 @@ Bytes oneFontOutput(const ConvertRequest& r, OutputFormat format, const Collecte
     what = formatName(format) + std::string(", ") + fontName(cp, font.height);
     if (format == OutputFormat::png)
         return r.withText ? textLine(r, font, cp, notes) : writePngSheet(font, r.scale);
-    return codePageFontBytes(format, font, cp, r.byteValues, notes);
+    return codePageFontBytes(format, font, cp, r.byteValues, notes,
+                             c.pages[0].fonts[0].placed.fill);
 }
 
 Bytes fontFileOutput(const Collected& c, std::string& what) {
@@ -416,7 +417,7 @@ void listMissing(uint16_t codepage, const PlacedFont& placed, std::vector<std::s
 } // namespace
 
 Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp, bool byteValues,
-                        std::vector<std::string>& notes) {
+                        std::vector<std::string>& notes, std::span<const ByteFill> fill) {
     const bool table = codePageKnown(cp);
     const std::string noTable = "there is no character table for code page " + std::to_string(cp);
     switch (format) {
@@ -433,9 +434,14 @@ Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp
         return writeBdf(table && !byteValues ? withCodePageTable(font, cp) : font, cp);
     case OutputFormat::raw:
         return writeRawFont(font);
-    case OutputFormat::hex:
+    case OutputFormat::hex: {
         if (!table) notes.push_back(noTable + ": the hex file has its ASCII characters alone");
-        return writeUnifontHex(withCodePageTable(font, cp));
+        // A line claims its glyph for the character: a blank the inputs left is none.
+        BitmapFont shown = withCodePageTable(font, cp);
+        for (std::size_t b = 0; b < fill.size() && b < shown.code.size(); b++)
+            if (fill[b] == ByteFill::missing) shown.code[b].clear();
+        return writeUnifontHex(shown);
+    }
     default:
         return {};
     }

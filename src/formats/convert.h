@@ -2,8 +2,10 @@
 #pragma once
 
 #include "formats/bitmap_font.h"
+#include "formats/code_page_font.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,11 +49,12 @@ struct ConvertReport {
 // .hex, each perhaps followed by .gz; byName when it names none.
 OutputFormat formatOfName(const std::string& output);
 
-// A code page's font (256 glyphs of one height) as a PSF (2 or 1) or BDF file, with the code
-// page's Unicode table where the C library has one (for BDF unless byteValues); notes say
-// what could not be given. Empty for any other format.
+// A code page's font (256 glyphs of one height) as a PSF (2 or 1), BDF, raw font or Unifont hex
+// file, with the code page's Unicode table (for BDF unless byteValues; a code page without one
+// has its ASCII alone); notes say what could not be given. A hex file has no line for a byte
+// that `fill`, where given, says was left blank. Empty for any other format.
 Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp, bool byteValues,
-                        std::vector<std::string>& notes);
+                        std::vector<std::string>& notes, std::span<const ByteFill> fill = {});
 
 // How a conversion reaches the files it is named: the program that runs it gives the routines.
 enum class InputRead { read, tooLarge, failed };

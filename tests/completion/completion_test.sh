@@ -22,7 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/fonts" "$work/fonts/sub" "$work/state"
 cd "$work/fonts" || exit 1
-touch EGA.CPI EGA.CPX ega2.cpx ter.psf ter16.psf.gz x.bdf sheet.png notes.txt EGA.txt
+touch EGA.CPI EGA.CPX ega2.cpx ter.psf ter16.psf.gz x.bdf sheet.png notes.txt EGA.txt VGA.F16 uni.hex
 export HOME=$work XDG_STATE_HOME=$work/state
 mkdir -p "$work/state/vorla/prepared"
 touch "$work/state/vorla/prepared/850.cpi" "$work/state/vorla/prepared/437.cpi"
@@ -92,16 +92,19 @@ while IFS='|' read -r line want; do
 done <<'CASES'
 vorla --v                           | --version
 vorla -                             | --help --version
-vorla _                             | EGA.CPI EGA.CPX ega2.cpx sub ter.psf ter16.psf.gz x.bdf
+vorla _                             | EGA.CPI EGA.CPX VGA.F16 ega2.cpx sub ter.psf ter16.psf.gz x.bdf
 vorla E                             | EGA.CPI EGA.CPX
 vorla EGA.CPI _                     |
 vorla-convert --co                  | --codepage
-vorla-convert -q --f                | --format
+vorla-convert -q --fo               | --format
 vorla-convert --format p            | png psf psf1
+vorla-convert --format r            | raw
+vorla-convert --fi                  | --fit
+vorla-convert --m                   | --missing
 vorla-convert --format=b            | bdf
 vorla-convert -H 8,1                | 8,14 8,16
 vorla-convert --codepage _          |
-vorla-convert -c 850 _              | EGA.CPI EGA.CPX ega2.cpx sheet.png sub ter.psf ter16.psf.gz x.bdf
+vorla-convert -c 850 _              | EGA.CPI EGA.CPX VGA.F16 ega2.cpx sheet.png sub ter.psf ter16.psf.gz uni.hex x.bdf
 vorla-convert EGA.CPI -c 850 ter    | ter.psf ter16.psf.gz
 cpx2cpi -                           | --help --version -q
 cpx2cpi _                           | EGA.CPX ega2.cpx sub

@@ -305,21 +305,33 @@ TEST_F(ScratchTest, HexThroughACodePageAndBack) {
             << std::hex << unsigned(c);
     }
 
-    ASSERT_EQ(convert({path("out.cpi")}, path("back.hex")).status, 0);
-    const Bytes back = readFile(path("back.hex"));
-    std::istringstream lines(std::string(back.begin(), back.end()));
-    std::map<char32_t, std::string> read;
-    for (std::string line; std::getline(lines, line);) {
-        ASSERT_EQ(line.size(), 4u + 1 + 32) << line;
-        read[char32_t(std::stoul(line.substr(0, 4), nullptr, 16))] = line;
+    // Back to hex from the font file, whose every glyph is given, and straight from the input,
+    // where what it lacks stays out.
+    const auto linesOf = [&](const std::string& input) {
+        std::map<char32_t, std::string> read;
+        const ConvertReport done = convert({input}, path("back.hex"), {437});
+        EXPECT_EQ(done.status, 0) << done.error;
+        const Bytes back = readFile(path("back.hex"));
+        std::istringstream lines(std::string(back.begin(), back.end()));
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.size(), 4u + 1 + 32) << line;
+            read[char32_t(std::stoul(line.substr(0, 4), nullptr, 16))] = line;
+        }
+        return read;
+    };
+    const std::map<char32_t, std::string> all = linesOf(path("out.cpi")), own = linesOf(in);
+    for (const auto& [c, g] : given) {
+        EXPECT_EQ(all.at(c), hexLine(c, g));
+        EXPECT_EQ(own.at(c), hexLine(c, g));
     }
-    for (const auto& [c, g] : given)
-        EXPECT_EQ(read[c], hexLine(c, g));
-    // Every character of the code page once, in order; no control codes, nothing wide.
-    EXPECT_EQ(read.count(U'\u4E00'), 0u);
-    EXPECT_EQ(read.count(0x01), 0u);
-    EXPECT_EQ(read.count(U'\u263A'), 1u); // the picture of 0x01
-    EXPECT_EQ(read.count(U'\u00A0'), 1u);
+    EXPECT_EQ(own.size(), given.size());
+    // Every character of the code page once, the pictures of control codes for them; nothing
+    // wide.
+    EXPECT_EQ(all.size(), 255u);
+    EXPECT_EQ(all.count(U'\u4E00'), 0u);
+    EXPECT_EQ(all.count(0x01), 0u);
+    EXPECT_EQ(all.count(U'\u263A'), 1u);
+    EXPECT_EQ(all.count(U'\u00A0'), 1u);
 }
 
 struct HexRefusal {
@@ -382,8 +394,9 @@ std::map<uint16_t, std::set<int>> missingOf(const std::string& out) {
     return blanks;
 }
 
-// Terminus's Lat15 set lacks the box drawing of 437 and 850; so does the VGA shape of the same
-// set, which thus fills nothing. The full Greek set of the VGA shape has the frames.
+// Terminus's Lat15 set lacks the pictures of the control codes, some blocks and (in 437) the
+// Greek letters; so does the VGA shape of the same set, which thus fills nothing. The full
+// Greek set of the VGA shape has most of them.
 struct SecondFont {
     const char* name;
     bool fills;
