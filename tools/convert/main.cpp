@@ -16,13 +16,13 @@ namespace {
 const char* const version = "1.3a";
 const char* const usage = "usage: vorla-convert [options] INPUT... OUTPUT";
 const char* const help =
-    "Converts fonts between FONT files (.cpi), PSF (.psf, .psf.gz), BDF (.bdf), PNG (.png), raw\n"
-    "fonts (.f08, .f14, .f16) and Unifont hex (.hex); DRFONT files are read too. Input kinds are\n"
-    "known by their content, the output's by its extension. Inputs for the same code page and\n"
-    "height fill, each after the first, only the characters still blank.\n"
+    "Converts fonts between FONT files (.cpi), PSF (.psf, .psf.gz), BDF (.bdf), PNG\n"
+    "(.png), raw fonts (.f08, .f14, .f16) and Unifont hex (.hex), and reads DRFONT files.\n"
+    "Input kinds are known by their content, the output's by its extension. Inputs for the\n"
+    "same code page and height fill, each after the first, only the characters still blank.\n"
     "\n"
-    "  -c, --codepage LIST  code pages (numbers, comma-separated) to take from a FONT or DRFONT\n"
-    "                       input, or to give the glyphs of any other input\n"
+    "  -c, --codepage LIST  code pages (numbers, comma-separated) to take from a FONT or\n"
+    "                       DRFONT input, or to give the glyphs of any other input\n"
     "  -H, --height LIST    heights (8, 14, 16) to take from a FONT or DRFONT input\n"
     "  -f, --format KIND    the output's kind: cpi, psf, psf1, bdf, png, raw or hex\n"
     "      --fit            fonts of 1 to 32 rows to the nearest of 8, 14 and 16, and 5 to 7\n"
