@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
          {name, "-q", input, "-c", "850", "-H", "16", png}},
     };
     std::printf("%s, outputs written and synced in %s\n", input.c_str(), dir.c_str());
+    std::printf("goal: a PSF to a FONT file at x_floor 2 or less\n");
     for (const Conversion& c : conversions)
         bench::printBesideFloor(
             c.what, bench::runBesideBareStart(program, c.args, 0, {name, "--version"}, 0));
