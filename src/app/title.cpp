@@ -26,7 +26,9 @@ std::string shownAs(char32_t u) {
         std::snprintf(text, sizeof text, " U+%04X", unsigned(u));
         return text;
     }
-    return " " + encodeUtf8(std::u32string(1, u));
+    // Appended rather than " " + ...: GCC 12 warns falsely of an overlap on the sum.
+    std::string text = " ";
+    return text += encodeUtf8(std::u32string(1, u));
 }
 
 // "0x82 é": the current character's code and what it stands for in the code page.

@@ -264,7 +264,9 @@ std::string pageName(const ConsoleFont& c, int page) {
         std::snprintf(name, sizeof name, "cp%03u", unsigned(c.firstPageCp));
         return name;
     }
-    return "#" + std::to_string(page * pageGlyphs);
+    // Appended rather than "#" + ...: GCC 12 warns falsely of an overlap on the sum.
+    std::string name = "#";
+    return name += std::to_string(page * pageGlyphs);
 }
 
 ReadOutcome readConsoleFont(const Bytes& data, ConsoleFont& c, FontError& error) {
