@@ -23,8 +23,30 @@ struct Table {
     bool known = false;
     char32_t own[256];
     char32_t picture[256];
-    std::unordered_map<char32_t, uint8_t> byteOf;
+    // Made at the first lookup: finding a code page for a font reads tables, never this.
+    mutable std::unordered_map<char32_t, uint8_t> byteOf;
+    mutable bool byteOfMade = false;
 };
+
+// Whether a byte before `end` already shows `c`, as a character of its own or as a picture.
+bool shownBefore(const Table& t, char32_t c, int end) {
+    for (int b = 0; b < 256; b++)
+        if ((t.own[b] == c && !isControl(c)) || (b < end && t.picture[b] == c)) return true;
+    return false;
+}
+
+// A character's byte: its own place first, then a control code's picture, then the control
+// character itself.
+void makeByteOf(const Table& t) {
+    if (t.byteOfMade) return;
+    t.byteOfMade = true;
+    for (int b = 0; b < 256; b++)
+        if (t.own[b] != noCharacter && !isControl(t.own[b])) t.byteOf.emplace(t.own[b], uint8_t(b));
+    for (int b = 0; b < 256; b++)
+        if (t.picture[b] != noCharacter) t.byteOf.emplace(t.picture[b], uint8_t(b));
+    for (int b = 0; b < 256; b++)
+        if (t.own[b] != noCharacter && isControl(t.own[b])) t.byteOf.emplace(t.own[b], uint8_t(b));
+}
 
 iconv_t openTable(uint16_t codepage) {
     if (codepage == 878) return iconv_open("UTF-32LE", "KOI8-R"); // known by that name only
@@ -50,6 +72,37 @@ char32_t decodeByte(iconv_t cd, uint8_t byte) {
            char32_t(out[3]) << 24;
 }
 
+// Every byte's character in as few calls as the table allows: one, unless a byte has no
+// character, which is passed over. A table that gives more than one character for a byte is
+// asked a byte at a time instead, so that each byte's output stays its own.
+void decodeAll(iconv_t cd, char32_t own[256]) {
+    char in[256];
+    for (int b = 0; b < 256; b++)
+        in[b] = char(b);
+    unsigned char out[256 * 4];
+    std::size_t b = 0;
+    while (b < 256) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* inp = in + b;
+        char* outp = reinterpret_cast<char*>(out);
+        size_t inLeft = 256 - b, outLeft = sizeof out;
+        const bool whole = iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1);
+        const std::size_t taken = std::size_t(inp - (in + b));
+        if ((sizeof out - outLeft) != taken * 4) {
+            for (int k = 0; k < 256; k++)
+                own[k] = decodeByte(cd, uint8_t(k));
+            return;
+        }
+        for (std::size_t k = 0; k < taken; k++) {
+            const unsigned char* o = out + 4 * k;
+            own[b + k] =
+                char32_t(o[0]) | char32_t(o[1]) << 8 | char32_t(o[2]) << 16 | char32_t(o[3]) << 24;
+        }
+        b += taken;
+        if (!whole && b < 256) own[b++] = noCharacter;
+    }
+}
+
 Table buildTable(uint16_t codepage) {
     Table t;
     for (int b = 0; b < 256; b++)
@@ -57,27 +110,19 @@ Table buildTable(uint16_t codepage) {
     iconv_t cd = openTable(codepage);
     if (cd == iconv_t(-1)) {
         // Every DOS code page is ASCII there, whatever else it holds.
-        for (int b = firstAscii; b <= lastAscii; b++) {
+        for (int b = firstAscii; b <= lastAscii; b++)
             t.own[b] = char32_t(b);
-            t.byteOf.emplace(char32_t(b), uint8_t(b));
-        }
         return t;
     }
     t.known = true;
-    for (int b = 0; b < 256; b++) {
-        t.own[b] = decodeByte(cd, uint8_t(b));
-        if (t.own[b] != noCharacter && !isControl(t.own[b])) t.byteOf.emplace(t.own[b], uint8_t(b));
-    }
+    decodeAll(cd, t.own);
     iconv_close(cd);
     // A character that a real place already shows keeps that place.
     for (int b = 0; b < 256; b++) {
         if (t.own[b] == noCharacter || !isControl(t.own[b])) continue;
         const char32_t glyph = controlCodePicture(uint8_t(b));
-        if (glyph && t.byteOf.emplace(glyph, uint8_t(b)).second) t.picture[b] = glyph;
+        if (glyph && !shownBefore(t, glyph, b)) t.picture[b] = glyph;
     }
-    // The control characters themselves come last, behind any picture.
-    for (int b = 0; b < 256; b++)
-        if (t.own[b] != noCharacter && isControl(t.own[b])) t.byteOf.emplace(t.own[b], uint8_t(b));
     return t;
 }
 
@@ -98,6 +143,7 @@ char32_t controlPicture(uint16_t codepage, uint8_t byte) { return tableOf(codepa
 
 int codePageByte(uint16_t codepage, char32_t ch) {
     const Table& t = tableOf(codepage);
+    makeByteOf(t);
     auto it = t.byteOf.find(ch);
     return it == t.byteOf.end() ? -1 : it->second;
 }
