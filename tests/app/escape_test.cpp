@@ -1,5 +1,6 @@
 // Esc at any prompt of any command, in scripted sessions: the command ends with nothing
 // changed, the font set, its history, the files and the screen as they were.
+#include "case_names.h"
 #include "scratch_folder.h"
 #include "session.h"
 
@@ -155,14 +156,7 @@ TEST_P(EscAtAPrompt, LeavesEverythingAsItWas) {
     EXPECT_EQ(diffFromFullRedraw(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, EscAtAPrompt, ::testing::ValuesIn(escCases), [](const auto& info) {
-        std::string name = info.param.name;
-        std::replace_if(
-            name.begin(), name.end(),
-            [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Commands, EscAtAPrompt, ::testing::ValuesIn(escCases), caseName);
 
 // The font set held aside while "load" asks comes back with its history: what was done can
 // still be undone and redone.

@@ -1,5 +1,6 @@
 // Glyph work from the keyboard in scripted sessions: what each key redraws, the desktop
 // clipboard, finding a typed character, the key help box and the title's readout.
+#include "case_names.h"
 #include "session.h"
 
 #include "app/app.h"
@@ -27,13 +28,6 @@
 namespace {
 
 EditorState& st = editorState;
-
-// Each case of a table runs as a test of its own, named after the case.
-std::string testName(std::string name) {
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
 
 const Input ctrlC = ctrl('C'), ctrlX = ctrl('X'), ctrlV = ctrl('V'), ctrlZ = ctrl('Z');
 const Input ctrlShiftC = ctrl('C', modShift), ctrlShiftV = ctrl('V', modShift);
@@ -521,8 +515,7 @@ TEST_P(Entry, WrapsWithinTheBox) {
         EXPECT_LE(int(l.size()), listBoxColumns) << l;
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyHelp, Entry, ::testing::ValuesIn(entryCases),
-                         [](const auto& info) { return testName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KeyHelp, Entry, ::testing::ValuesIn(entryCases), caseName);
 
 struct KeyHelp : GlyphKeys, ::testing::WithParamInterface<bool> {
     void openIt() {
@@ -601,8 +594,7 @@ TEST_P(Title, ShowsWhereTheEditorStands) {
     EXPECT_EQ(headless::windowTitle(), c.title);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, Title, ::testing::ValuesIn(titleCases),
-                         [](const auto& info) { return testName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, Title, ::testing::ValuesIn(titleCases), caseName);
 
 TEST_F(GlyphKeys, TheTitleFollowsTheKeys) {
     ASSERT_TRUE(loadFixture("EGA.CPI"));

@@ -1,4 +1,5 @@
 // Scripted keyboard sessions: the key tables of both modes, editing, and keys without a font set.
+#include "case_names.h"
 #include "session.h"
 
 #include "app/app.h"
@@ -79,12 +80,7 @@ TEST_P(CursorKeys, MoveAndRepaintLikeAFullRedraw) {
     EXPECT_EQ(diffFromFullRedraw(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, CursorKeys, ::testing::ValuesIn(cursorCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Grid, CursorKeys, ::testing::ValuesIn(cursorCases), caseName);
 
 struct CharCase {
     uint16_t from;

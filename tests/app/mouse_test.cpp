@@ -1,4 +1,5 @@
 // Scripted mouse sessions: grids, tables, the code-page list, the status row and the menu.
+#include "case_names.h"
 #include "session.h"
 
 #include "app/app.h"
@@ -149,12 +150,7 @@ TEST_P(GridButtons, EditThePixelsPassedOver) {
     EXPECT_EQ(diffFromFullRedraw(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, GridButtons, ::testing::ValuesIn(gridCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Grid, GridButtons, ::testing::ValuesIn(gridCases), caseName);
 
 TEST_F(Mouse, RestingOverAGridRedrawsNothing) {
     open({{437, {8, 14, 16}}});

@@ -1,5 +1,6 @@
 // Saving as it is done every day, in scripted sessions: Ctrl+S, the Filename prompt's Tab and
 // ~, a name that changes only with a file written, and the status row's mark of unsaved work.
+#include "case_names.h"
 #include "scratch_folder.h"
 #include "session.h"
 
@@ -189,13 +190,7 @@ TEST_P(SaveSession, WritesWhereItShouldAndNamesOnlyAWrittenFile) {
     EXPECT_EQ(diffFromFullRedraw(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SaveSession, ::testing::ValuesIn(saveCases), [](const auto& info) {
-    std::string name = info.param.name;
-    std::replace_if(
-        name.begin(), name.end(),
-        [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Keys, SaveSession, ::testing::ValuesIn(saveCases), caseName);
 
 // After a refused save the next Ctrl+S goes to the file the font set came from, not to the
 // name that failed.

@@ -1,4 +1,5 @@
 // Start-up: the command-line load, the first height, the refusals before graphics, the exit.
+#include "case_names.h"
 #include "scratch_folder.h"
 #include "session.h"
 
@@ -120,13 +121,6 @@ TEST_F(Startup, TheCloseButtonEndsAsF10Does) {
     EXPECT_EQ(fontSet.fih, nullptr);
     EXPECT_EQ(liveAllocations(), 0);
 }
-
-// Each case of a table runs as a test of its own, named after the case.
-const auto caseName = [](const auto& info) {
-    std::string name = info.param.name;
-    std::replace(name.begin(), name.end(), ' ', '_');
-    return name;
-};
 
 struct FirstHeightCase {
     const char* name;

@@ -1,6 +1,7 @@
 // How long each mouse reading of the main loop may wait: at once after anything new (the pass
 // after a change may act differently), and until the next event once a pass has come out as
 // the one before it, with a button held as well.
+#include "case_names.h"
 #include "session.h"
 
 #include "model/editor_state.h"
@@ -76,12 +77,7 @@ TEST_P(Waits, FollowWhatTheNextPassWouldDo) {
     EXPECT_EQ(headless::mouseWaits(), c.waits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Waits, ::testing::ValuesIn(waitCases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; p++)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Waits, ::testing::ValuesIn(waitCases), caseName);
 
 // What makes the sleeping reading safe: a pass with nothing new changes nothing, over a grid,
 // a table or no region, with or without a held button.

@@ -1,5 +1,6 @@
 // Glyph work over the model: the row rule between heights on real glyphs, copies and pastes
 // of a glyph and of a whole font, the transforms at the edges, and a glyph as text.
+#include "case_names.h"
 #include "support.h"
 
 #include "edit/edit.h"
@@ -17,13 +18,6 @@
 namespace {
 
 using GlyphTest = CommandTest;
-
-// Each case of a table runs as a test of its own, named after the case.
-std::string testName(std::string name) {
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
 
 EditorState& st = editorState;
 
@@ -199,8 +193,7 @@ TEST_P(Transform, ChangesTheCurrentGlyphAtTheEdgesAsOneStep) {
     EXPECT_TRUE(fontSetModified());
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, Transform, ::testing::ValuesIn(transformCases),
-                         [](const auto& info) { return testName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, Transform, ::testing::ValuesIn(transformCases), caseName);
 
 TEST_F(GlyphTest, TheFirstAndLastRowsOfTheTallerHeights) {
     // One row falls off, a clear one comes in.
@@ -311,7 +304,6 @@ TEST_P(GlyphTexts, AreGlyphsOrLeaveTheGlyphAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, GlyphTexts, ::testing::ValuesIn(textCases),
-                         [](const auto& info) { return testName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, GlyphTexts, ::testing::ValuesIn(textCases), caseName);
 
 } // namespace

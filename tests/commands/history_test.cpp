@@ -1,5 +1,6 @@
 // The undo history over the model: every kind of step undone and redone gives exactly the
 // saved bytes of before and after; refusals are no steps; the bound drops only the oldest.
+#include "case_names.h"
 #include "support.h"
 
 #include "edit/edit.h"
@@ -269,12 +270,7 @@ TEST_P(Steps, UndoAndRedoGiveTheSavedBytesOfBeforeAndAfter) {
     EXPECT_FALSE(redoStep());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Steps, ::testing::ValuesIn(stepCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, Steps, ::testing::ValuesIn(stepCases), caseName);
 
 TEST_F(HistoryTest, StepsUndoInTheOrderTheyWereMade) {
     threePages();

@@ -1,4 +1,5 @@
 // Each command driven as the user drives it: typed answers, message boxes, the screen after.
+#include "case_names.h"
 #include "support.h"
 
 #include "edit/edit.h"
@@ -41,14 +42,6 @@ void run(void (*command)()) {
     ASSERT_NO_THROW(command());
     EXPECT_EQ(headless::pendingKeys(), 0) << "input left over";
 }
-
-// Each case of a table runs as a test of its own, named after the case; blanks in a name
-// become underscores.
-const auto caseName = [](const auto& info) {
-    std::string name = info.param.name;
-    std::replace(name.begin(), name.end(), ' ', '_');
-    return name;
-};
 
 // ---- what is on the screen while a command waits for the user
 

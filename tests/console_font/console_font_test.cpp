@@ -5,6 +5,7 @@
 #include "../app/session.h"
 #include "../formats/drfont_bytes.h"
 #include "../formats/font_bytes.h"
+#include "case_names.h"
 #include "run_program.h"
 #include "scratch_folder.h"
 
@@ -222,10 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Debian, RealConsoleFont,
                                             ::testing::Values(Packing::gzip, Packing::plain,
                                                               Packing::psf2)),
                          [](const auto& info) {
-                             std::string n = std::get<0>(info.param).name;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n + "_" + packingName(std::get<1>(info.param));
+                             return testName(std::get<0>(info.param).name) + "_" +
+                                    packingName(std::get<1>(info.param));
                          });
 
 // ---- a BDF with everything a BDF may carry
@@ -346,12 +345,7 @@ TEST_P(BdfSaved, OnlyThatGlyphsLinesDifferAndItCompiles) {
     EXPECT_GT(fs::file_size(dir / "saved.pcf"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BdfSaved, ::testing::ValuesIn(bdfEdits), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Table, BdfSaved, ::testing::ValuesIn(bdfEdits), caseName);
 
 // A glyph laid out as the reader takes it, though not as a writer would: what reads back after
 // an edit is the edited glyph, however its lines stand.
@@ -398,12 +392,7 @@ TEST_P(OddBdfGlyph, EditedReadsBackAsEdited) {
     EXPECT_EQ(again.font.glyphs, edited.glyphs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OddBdfGlyph, ::testing::ValuesIn(oddGlyphs), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Table, OddBdfGlyph, ::testing::ValuesIn(oddGlyphs), caseName);
 
 // ---- the font's own table: the title, and typing a character
 
@@ -447,13 +436,7 @@ TEST_P(FoundByItsTable, FromEitherPage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, FoundByItsTable, ::testing::ValuesIn(founds),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Debian, FoundByItsTable, ::testing::ValuesIn(founds), caseName);
 
 // ---- saves that would lose something ask first
 
@@ -549,12 +532,7 @@ TEST_P(LossySave, AsksFirstNWritesNothingYWrites) {
     EXPECT_EQ(Bytes(saved.begin(), saved.begin() + long(c.begins.size())), c.begins);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LossySave, ::testing::ValuesIn(lossies), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Table, LossySave, ::testing::ValuesIn(lossies), caseName);
 
 // DR-DOS's files and raw fonts load where the loader would refuse them: the first as its code
 // pages at the heights a FONT file holds, the second as code page 437.

@@ -1,5 +1,6 @@
 // The Linux console's own fonts (Debian's console-setup-linux, which scripts/deps.sh installs
 // for the tests): each of 8, 14 or 16 rows becomes code pages 437 and 850, and loads.
+#include "case_names.h"
 #include "format_test_util.h"
 
 #include <map>
@@ -31,12 +32,9 @@ std::vector<ConsoleFont> fontsOf8To16() {
     return out;
 }
 
-std::string testName(const ConsoleFont& f) {
-    std::string n = fs::path(f.path).filename().string();
-    n = n.substr(0, n.find('.'));
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
+std::string fontTestName(const ConsoleFont& f) {
+    const std::string n = fs::path(f.path).filename().string();
+    return testName(n.substr(0, n.find('.')));
 }
 
 class ConsoleFontTest : public ScratchTest, public ::testing::WithParamInterface<ConsoleFont> {};
@@ -59,7 +57,7 @@ TEST_P(ConsoleFontTest, BecomesCodePages437And850AndLoads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, ConsoleFontTest, ::testing::ValuesIn(fontsOf8To16()),
-                         [](const auto& info) { return testName(info.param); });
+                         [](const auto& info) { return fontTestName(info.param); });
 
 // The command that the README gives, as a user types it.
 TEST_F(ScratchTest, TerminusToThreeDosCodePages) {

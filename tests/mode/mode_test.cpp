@@ -1,3 +1,4 @@
+#include "case_names.h"
 #include "mode.h"
 #include "scratch_folder.h"
 
@@ -114,15 +115,6 @@ class ModeTest : public ::testing::Test {
     const std::string root = scratch.path.string(), state = root + "/state";
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
-
-// Each case of a table runs as a test of its own, named after the case: what is not a letter
-// or a digit becomes '_'.
-std::string testName(std::string name) {
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-}
-const auto caseName = [](const auto& info) { return testName(info.param.name); };
 
 // ---- Command line
 

@@ -1,4 +1,5 @@
 // Title, status row, rules, menu bar and code-page list, pixel by pixel.
+#include "case_names.h"
 #include "screen_support.h"
 
 #include "screen/layout.h"
@@ -139,12 +140,7 @@ TEST_P(StatusRow, ShowsCodePageHeightAndName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StatusRow, ::testing::ValuesIn(statusCases),
-                         [](const auto& info) {
-                             std::string s = info.param.what;
-                             for (char& ch : s)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return s;
-                         });
+                         [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(ScreenTest, NoFontSetShowsReducedScreen) {
     drawCodePageList(0);

@@ -1,5 +1,6 @@
 // Changing the code page and the height: the new selection, and a picture equal to a full
 // redraw of it.
+#include "case_names.h"
 #include "screen_support.h"
 
 #include "screen/layout.h"
@@ -124,12 +125,8 @@ TEST_P(SelectionOps, NewSelectionAndPicture) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SelectionOps, ::testing::ValuesIn(opCases), [](const auto& info) {
-    std::string s = info.param.what;
-    for (char& ch : s)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return s;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, SelectionOps, ::testing::ValuesIn(opCases),
+                         [](const auto& info) { return testName(info.param.what); });
 
 // With one font the cycle has nowhere to go, but still repaints the height's views and the
 // status row.
