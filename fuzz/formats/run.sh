@@ -5,21 +5,7 @@
 # usage: run.sh FUZZER_BINARY SECONDS [CORPUS_DIR...]
 # Crash inputs are written to $FUZZ_ARTIFACTS (default: the current directory). Exit status is
 # the fuzzer's: 0 when it ran the whole time without a finding.
-set -eu
-if [ $# -lt 2 ]; then
-  echo "usage: $0 FUZZER_BINARY SECONDS [CORPUS_DIR...]" >&2
-  exit 2
-fi
-fuzzer=$(realpath "$1")
-seconds=$2
-shift 2
-here=$(cd "$(dirname "$0")" && pwd)
-artifacts=${FUZZ_ARTIFACTS:-$PWD}
-
-# New inputs go to a scratch corpus; the seed folders are only read.
-corpus=$(mktemp -d)
-seeds=$(mktemp -d)
-trap 'rm -rf "$corpus" "$seeds"' EXIT
+. "$(dirname "$0")/../support/prelude.sh"
 cp "$here"/seeds/* "$seeds"/
 consolefonts=/usr/share/consolefonts
 for font in Lat15-Terminus16 Lat15-Fixed14 Uni2-VGA8 Arabic-VGA8; do

@@ -5,22 +5,8 @@
 # usage: run.sh FUZZER_BINARY SECONDS [CORPUS_DIR...]
 # Crash inputs are written to $FUZZ_ARTIFACTS (default: the current directory). Exit status is
 # the fuzzer's: 0 when it ran the whole time without a finding.
-set -eu
-if [ $# -lt 2 ]; then
-  echo "usage: $0 FUZZER_BINARY SECONDS [CORPUS_DIR...]" >&2
-  exit 2
-fi
-fuzzer=$(realpath "$1")
-seconds=$2
-shift 2
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/../support/prelude.sh"
 fixtures=$here/../../tests/fixtures
-artifacts=${FUZZ_ARTIFACTS:-$PWD}
-
-# New inputs go to a scratch corpus; the seed folders are only read.
-corpus=$(mktemp -d)
-seeds=$(mktemp -d)
-trap 'rm -rf "$corpus" "$seeds"' EXIT
 convert=$(dirname "$fuzzer")/vorla-convert
 if [ -x "$convert" ] && [ -f "$fixtures/EGA.CPI" ]; then
   for height in 8 14 16; do
