@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,11 +39,6 @@ SaveKind kindOfName(const std::string& name) {
     default:
         return SaveKind::fontFile;
     }
-}
-
-bool endsWithGz(const std::string& name) {
-    return name.size() > 3 && (name.compare(name.size() - 3, 3, ".gz") == 0 ||
-                               name.compare(name.size() - 3, 3, ".GZ") == 0);
 }
 
 const char* kindName(SaveKind kind) {
@@ -129,12 +123,6 @@ void planConsoleFont(SavePlan& plan, SaveKind kind) {
     }
 }
 
-// The height a raw font's name gives it: .f08, .f14 or .f16.
-int rawHeightOf(const std::string& name) {
-    std::string n = endsWithGz(name) ? name.substr(0, name.size() - 3) : name;
-    return n.size() > 2 ? std::atoi(n.c_str() + n.size() - 2) : 0;
-}
-
 // A FONT set as a PSF, BDF or raw font: the current code page at the current height (a raw
 // font's at the height its name says), as vorla-convert makes one.
 void planOneFont(SavePlan& plan, SaveKind kind, int height) {
@@ -164,7 +152,7 @@ SavePlan planSave(const char* path) {
     const SaveKind kind = kindOfName(path);
     plan.kindName = kindName(kind);
     if (kind == SaveKind::raw) {
-        planOneFont(plan, kind, rawHeightOf(path));
+        planOneFont(plan, kind, heightOfOutput(path, OutputFormat::raw));
         if (consoleFontHeld() && heldConsoleFont.font.codes == GlyphCodes::unicode)
             plan.lost.push_back("Unicode table");
     } else if (consoleFontHeld()) {
@@ -176,7 +164,7 @@ SavePlan planSave(const char* path) {
     }
     // Read from a file of another kind, the set may lack what that file held.
     plan.lost.insert(plan.lost.end(), heldLeftOut.begin(), heldLeftOut.end());
-    if (kind != SaveKind::fontFile && endsWithGz(path) && !plan.bytes.empty())
+    if (kind != SaveKind::fontFile && namesGzip(path) && !plan.bytes.empty())
         plan.bytes = gzipBytes(plan.bytes);
     return plan;
 }

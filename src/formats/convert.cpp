@@ -292,7 +292,7 @@ std::vector<CodePageFonts> fontsOf(const Collected& c) {
 }
 
 Bytes withGzip(const std::string& output, Bytes bytes) {
-    return endsWith(output, ".gz") ? gzipBytes(bytes) : bytes;
+    return namesGzip(output) ? gzipBytes(bytes) : bytes;
 }
 
 const char* formatName(OutputFormat f) {
@@ -315,20 +315,6 @@ const char* formatName(OutputFormat f) {
         break;
     }
     return "?";
-}
-
-// The height that an output's name or kind fixes; 0 for any.
-int heightOfOutput(const std::string& output, OutputFormat format) {
-    if (format == OutputFormat::hex) return hexHeight;
-    if (format != OutputFormat::raw) return 0;
-    std::string name = output;
-    if (endsWith(name, ".gz")) name.resize(name.size() - 3);
-    for (int h : {8, 14, 16}) {
-        char tail[8];
-        std::snprintf(tail, sizeof tail, ".f%02d", h);
-        if (endsWith(name, tail)) return h;
-    }
-    return 0;
 }
 
 Bytes textLine(const ConvertRequest& r, const BitmapFont& font, uint16_t cp,
@@ -416,6 +402,21 @@ void listMissing(uint16_t codepage, const PlacedFont& placed, std::vector<std::s
 
 } // namespace
 
+bool namesGzip(const std::string& name) { return endsWith(name, ".gz"); }
+
+int heightOfOutput(const std::string& output, OutputFormat format) {
+    if (format == OutputFormat::hex) return hexHeight;
+    if (format != OutputFormat::raw) return 0;
+    std::string name = output;
+    if (namesGzip(name)) name.resize(name.size() - 3);
+    for (int h : {8, 14, 16}) {
+        char tail[8];
+        std::snprintf(tail, sizeof tail, ".f%02d", h);
+        if (endsWith(name, tail)) return h;
+    }
+    return 0;
+}
+
 Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp, bool byteValues,
                         std::vector<std::string>& notes, std::span<const ByteFill> fill) {
     const bool table = codePageKnown(cp);
@@ -449,7 +450,7 @@ Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp
 
 OutputFormat formatOfName(const std::string& output) {
     std::string name = output;
-    if (endsWith(name, ".gz")) name.resize(name.size() - 3);
+    if (namesGzip(name)) name.resize(name.size() - 3);
     if (endsWith(name, ".cpi")) return OutputFormat::cpi;
     if (endsWith(name, ".psf") || endsWith(name, ".psfu")) return OutputFormat::psf;
     if (endsWith(name, ".bdf")) return OutputFormat::bdf;

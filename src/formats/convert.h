@@ -49,6 +49,13 @@ struct ConvertReport {
 // .hex, each perhaps followed by .gz; byName when it names none.
 OutputFormat formatOfName(const std::string& output);
 
+// Whether a name ends in .gz, in any case: the file is gzip-compressed.
+bool namesGzip(const std::string& name);
+
+// The height that an output's name or kind fixes (.f08, .f14, .f16, with or without .gz; 16
+// for hex); 0 for any.
+int heightOfOutput(const std::string& output, OutputFormat format);
+
 // A code page's font (256 glyphs of one height) as a PSF (2 or 1), BDF, raw font or Unifont hex
 // file, with the code page's Unicode table (for BDF unless byteValues; a code page without one
 // has its ASCII alone); notes say what could not be given. A hex file has no line for a byte
