@@ -14,7 +14,9 @@
 #include "fileio/loader.h"
 #include "fileio/recovery.h"
 #include "fileio/writer.h"
+#include "formats/code_page_font.h"
 #include "formats/console_font.h"
+#include "formats/psf.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
 #include "model/shared.h"
@@ -693,6 +695,23 @@ TEST_F(ConsoleFontEdit, ItsPagesAndHeightStay) {
 }
 
 // The status row and the code-page list name the pages.
+// A PSF in a DOS code page's own order, as one made from a FONT file is, names its first page
+// (in the status row and the list) by that code page; with two glyphs' characters swapped it
+// is in no code page's order.
+TEST_F(ConsoleFontEdit, AFirstPageInACodePagesOrderIsNamedByIt) {
+    BitmapFont font;
+    font.height = 16;
+    font.glyphs = fonttest::glyphsOf(256, 16);
+    BitmapFont tabled = withCodePageTable(font, 850);
+    writeBytes(dir / "ordered.psf", writePsf2(tabled));
+    std::swap(tabled.code[0x41], tabled.code[0x42]);
+    writeBytes(dir / "swapped.psf", writePsf2(tabled));
+    for (const auto& [file, page] : {std::pair{"ordered.psf", "cp850"}, {"swapped.psf", "#0"}}) {
+        open(dir / file);
+        EXPECT_EQ(pageName(heldConsoleFont, 0), page) << file;
+    }
+}
+
 TEST_F(ConsoleFontEdit, ThePagesAreNamed) {
     fonttest::Psf2 s;
     s.count = 300;
