@@ -144,45 +144,43 @@ char32_t missingCharacter(uint16_t codepage, uint8_t byte) {
     return byteCharacters(codepage, byte).front();
 }
 
-uint16_t fullyCoveredCodePage(const BitmapFont& font) {
-    if (font.codes != GlyphCodes::unicode) return 0;
-    const auto index = glyphsByCharacter(font);
+namespace {
+
+// The first DOS code page with a table whose every byte that counts passes `fits`; 0 for none.
+template <class Fits> uint16_t firstCodePageWhere(Fits fits) {
     for (uint16_t cp : dosCodePages) {
         if (!codePageKnown(cp)) continue;
         bool all = true;
         for (int b = 0; b < 256 && all; b++) {
             const std::vector<char32_t> chars = byteCharacters(cp, uint8_t(b));
-            if (!counts(chars)) continue;
-            bool found = false;
-            for (char32_t c : chars)
-                found = found || index.count(c);
-            all = found;
+            all = !counts(chars) || fits(std::size_t(b), chars);
         }
         if (all) return cp;
     }
     return 0;
 }
 
+} // namespace
+
+uint16_t fullyCoveredCodePage(const BitmapFont& font) {
+    if (font.codes != GlyphCodes::unicode) return 0;
+    const auto index = glyphsByCharacter(font);
+    return firstCodePageWhere([&](std::size_t, const std::vector<char32_t>& chars) {
+        return std::any_of(chars.begin(), chars.end(), [&](char32_t c) { return index.count(c); });
+    });
+}
+
 uint16_t codePageInOrder(const BitmapFont& font) {
     if (font.codes != GlyphCodes::unicode || font.numGlyphs() < glyphCount) return 0;
     const auto index = glyphsByCharacter(font);
-    for (uint16_t cp : dosCodePages) {
-        if (!codePageKnown(cp)) continue;
-        bool inOrder = true;
-        for (int b = 0; b < 256 && inOrder; b++) {
-            const std::vector<char32_t> chars = byteCharacters(cp, uint8_t(b));
-            if (!counts(chars)) continue;
-            inOrder = false;
-            for (char32_t c : chars) {
-                auto it = index.find(c);
-                if (it == index.end()) continue;
-                inOrder = it->second == std::size_t(b);
-                break;
-            }
+    // The byte's first character the font has must be drawn by the glyph of that number.
+    return firstCodePageWhere([&](std::size_t b, const std::vector<char32_t>& chars) {
+        for (char32_t c : chars) {
+            auto it = index.find(c);
+            if (it != index.end()) return it->second == b;
         }
-        if (inOrder) return cp;
-    }
-    return 0;
+        return false;
+    });
 }
 
 uint16_t defaultCodePage(const BitmapFont& font) {
