@@ -2,10 +2,10 @@
 // page so that a read past the input faults: a refusal says where and what; a font that reads
 // is whole, fits to a code page's height, and a raw or hex font written again reads back to the
 // same glyphs.
+#include "convert/fit.h"
 #include "fence.h"
 #include "formats/code_page_font.h"
 #include "formats/drfont.h"
-#include "formats/fit.h"
 #include "formats/raw_font.h"
 #include "formats/unifont_hex.h"
 

@@ -1,11 +1,11 @@
 #include "fileio/writer.h"
 
+#include "convert/convert.h"
 #include "fileio/outcome.h"
 #include "files/replace.h"
 #include "formats/bdf.h"
 #include "formats/code_page_font.h"
 #include "formats/console_font.h"
-#include "formats/convert.h"
 #include "formats/gzip.h"
 #include "formats/held_fonts.h"
 #include "formats/psf.h"

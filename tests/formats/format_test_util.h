@@ -8,8 +8,8 @@
 #include "scratch_folder.h"
 #include "test_support.h"
 
+#include "convert/convert_files.h"
 #include "fileio/loader.h"
-#include "files/convert_files.h"
 #include "model/alloc.h"
 #include "model/fontset.h"
 #include "model/shared.h"

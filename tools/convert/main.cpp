@@ -1,7 +1,7 @@
 // vorla-convert [options] INPUT... OUTPUT: fonts between FONT files, the Linux console's PSF,
-// BDF and PNG pictures. The work is in formats; this reads the command line, gives the work the
-// file routines and reports.
-#include "files/convert_files.h"
+// BDF and PNG pictures. The work is in the convert room; this reads the command line, gives the
+// work the file routines and reports.
+#include "convert/convert_files.h"
 #include "files/replace.h"
 
 #include <cstdio>

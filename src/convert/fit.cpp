@@ -1,4 +1,4 @@
-#include "formats/fit.h"
+#include "convert/fit.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "files/convert_files.h"
+#include "convert/convert_files.h"
 
 #include "files/converter.h"
 #include "files/replace.h"

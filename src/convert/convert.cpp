@@ -1,10 +1,10 @@
-#include "formats/convert.h"
+#include "convert/convert.h"
 
+#include "convert/fit.h"
 #include "formats/bdf.h"
 #include "formats/code_page_font.h"
 #include "formats/codepage_map.h"
 #include "formats/drfont.h"
-#include "formats/fit.h"
 #include "formats/font_file.h"
 #include "formats/font_kinds.h"
 #include "formats/gzip.h"
