@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/shared.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace {
@@ -160,10 +161,12 @@ uint16_t boxWithRows(const char* title, const char* text, uint16_t style,
     if (!rows.empty()) under = growBox(rows, colourBrown, style);
     uint16_t answer = answerYes;
     if (yesNo) {
+        // Esc answers no, as it leaves a prompt: whatever was asked is then not done.
         for (;;) {
-            const uint8_t ch = readKey() & 0xFF;
+            const uint16_t key = readKey();
+            const uint8_t ch = charOf(key);
             if (ch == 'Y' || ch == 'y') break;
-            if (ch == 'N' || ch == 'n') {
+            if (ch == 'N' || ch == 'n' || scanOf(key) == scanEsc) {
                 answer = answerNo;
                 break;
             }

@@ -11,7 +11,7 @@
 enum DialogStyle : uint16_t {
     dialogPlain = 0,  // a prompt's: shades only
     dialogAnyKey = 1, // "anykey": any key ends the box
-    dialogYesNo = 2,  // "again?(y/n)": waits for y or n
+    dialogYesNo = 2,  // "again?(y/n)": waits for y, or n or Esc
     dialogDrop = 3,   // "drop?(y/n)": the same, for dropping unsaved changes
 };
 enum DialogAnswer : uint16_t { answerYes = 0, answerNo = 1 };

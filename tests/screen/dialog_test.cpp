@@ -69,7 +69,8 @@ struct KeysCase {
 };
 
 const KeysCase keysCases[] = {
-    {"x Enter Esc dropped, then Y", 2, {0x2D78, 0x1C0D, 0x011B, 0x1559, 0x3177}, 0, 1},
+    {"x Enter F1 dropped, then Y", 2, {0x2D78, 0x1C0D, 0x3B00, 0x1559, 0x3177}, 0, 1},
+    {"Esc is n", 2, {0x2D78, 0x011B, 0x1579}, 1, 1},
     {"y", 2, {0x1579}, 0, 0},
     {"n", 2, {0x2D78, 0x316E, 0x1579}, 1, 1},
     {"N", 2, {0x314E}, 1, 0},
@@ -78,7 +79,8 @@ const KeysCase keysCases[] = {
     {"a function key", 1, {0x3B00, 0x1C0D}, 0, 1},
     {"n is just a key there", 1, {0x316E}, 0, 0},
     {"style 0 waits for any key", 0, {0x316E, 0x1579}, 0, 1},
-    {"style 3 waits for y or n", 3, {0x011B, 0x314E, 0x1579}, 1, 1},
+    {"style 3 waits for y or n", 3, {0x2D78, 0x314E, 0x1579}, 1, 1},
+    {"style 3 takes Esc for n", 3, {0x011B, 0x1579}, 1, 1},
 };
 
 TEST_F(ScreenTest, MessageBoxKeys) {
