@@ -20,5 +20,6 @@ struct RecoveryCopy {
 // the first folder of these that is the user's alone (see PrivateFolder): the recovery folder;
 // ~/.local/state/vorla/recovery, when XDG_STATE_HOME named another; a new folder in
 // $XDG_RUNTIME_DIR. Where none is, the copy goes beside the font file as NAME.recovered
-// (NAME.recovered.psf for a console font).
+// (NAME.recovered.psf for a console font), or NAME.recovered-2 ... where that name is taken.
+// A long NAME is shortened as in the folders, the endings kept.
 RecoveryCopy writeRecoveryCopy();

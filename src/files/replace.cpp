@@ -104,7 +104,9 @@ bool followLink(Target& t, const std::string& name, const struct stat& link,
 // Walks path one component at a time, as the kernel would, but judging every link itself;
 // each folder is held open, so that nothing met on the way can be swapped behind the checks.
 // A relative path starts from `from` (a folder's descriptor), or else the current folder.
-bool resolve(const std::string& path, Target& t, std::string& why, int from = -1) {
+// With `folderOnly` the last component is only named, never looked at nor followed.
+bool resolve(const std::string& path, Target& t, std::string& why, int from = -1,
+             bool folderOnly = false) {
     t.dir.reset(from >= 0 && !path.empty() && path[0] != '/'
                     ? openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)
                     : openRoot(path));
@@ -119,6 +121,10 @@ bool resolve(const std::string& path, Target& t, std::string& why, int from = -1
         if (name == "." || name == "..") {
             if (last) return fail(why, notRegular);
             if (name == ".") continue;
+        }
+        if (last && folderOnly) {
+            t.name = name;
+            return true;
         }
         struct stat st;
         if (fstatat(t.dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -219,6 +225,17 @@ bool moveInPlace(const Target& t, const std::string& from) {
     return renameat(t.dir.fd, from.c_str(), t.dir.fd, t.name.c_str()) == 0;
 }
 
+// A name of its own for a new file, only where nothing has it: false with errno (EEXIST when
+// taken). Neither way follows a link that has the name.
+bool nameNew(const Target& t, const std::string& from) {
+    if (renameat2(t.dir.fd, from.c_str(), t.dir.fd, t.name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (linkat(t.dir.fd, from.c_str(), t.dir.fd, t.name.c_str(), 0) != 0) return false;
+    unlinkat(t.dir.fd, from.c_str(), 0);
+    return true;
+}
+
 bool moveOrRemove(const Target& t, const std::string& temp, std::string& why) {
     if (moveInPlace(t, temp)) return true;
     failErrno(why);
@@ -259,9 +276,9 @@ Unnamed replaceUnnamed(const Target& t, const std::vector<uint8_t>& bytes, std::
     return Unnamed::failed;
 }
 
-// Where there are no unnamed files: beside the target under a hidden name, then renamed.
-bool replaceNamed(const Target& t, const std::vector<uint8_t>& bytes, std::string& why) {
-    std::string temp;
+// The bytes in a new file under a hidden name beside the target; false with the reason.
+bool writeHidden(const Target& t, const std::vector<uint8_t>& bytes, std::string& temp,
+                 std::string& why) {
     Fd fd;
     for (int i = 0; i < nameTries && fd.fd < 0; i++) {
         temp = hiddenName();
@@ -274,11 +291,22 @@ bool replaceNamed(const Target& t, const std::vector<uint8_t>& bytes, std::strin
     const int closed = close(fd.fd);
     fd.fd = -1;
     if (ok && closed != 0) ok = failErrno(why);
-    if (!ok) {
-        unlinkat(t.dir.fd, temp.c_str(), 0);
-        return false;
+    if (!ok) unlinkat(t.dir.fd, temp.c_str(), 0);
+    return ok;
+}
+
+// Where there are no unnamed files: beside the target under a hidden name, then renamed.
+bool replaceNamed(const Target& t, const std::vector<uint8_t>& bytes, std::string& why) {
+    std::string temp;
+    return writeHidden(t, bytes, temp, why) && moveOrRemove(t, temp, why);
+}
+
+void syncFolder(const Target& t) {
+    const int dir = openat(t.dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
     }
-    return moveOrRemove(t, temp, why);
 }
 
 } // namespace
@@ -309,11 +337,7 @@ bool replaceFrom(int from, const std::string& path, const std::vector<uint8_t>& 
         break;
     }
     // The rename itself reaches the disk with the folder; the new file is in place either way.
-    const int dir = openat(t.dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    syncFolder(t);
     return true;
 }
 
@@ -326,6 +350,60 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
 bool replaceFileIn(int folder, const std::string& name, const std::vector<uint8_t>& bytes,
                    std::string& why) {
     return replaceFrom(folder, name, bytes, why);
+}
+
+int openFolderOf(const std::string& path, std::string& why) {
+    if (path.empty()) {
+        errno = ENOENT;
+        failErrno(why);
+        return -1;
+    }
+    Target t;
+    if (!resolve(path, t, why, -1, true)) return -1;
+    const int fd = t.dir.fd;
+    t.dir.fd = -1;
+    return fd;
+}
+
+NewFile createFileIn(int folder, const std::string& name, const std::vector<uint8_t>& bytes,
+                     std::string& why) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        fail(why, notRegular);
+        return NewFile::failed;
+    }
+    Target t; // a file that does not exist: the new one takes the bits a new file gets
+    t.dir.reset(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (t.dir.fd < 0) {
+        failErrno(why);
+        return NewFile::failed;
+    }
+    t.name = name;
+    const auto refused = [&why] {
+        const bool taken = errno == EEXIST;
+        failErrno(why);
+        return taken ? NewFile::taken : NewFile::failed;
+    };
+    if (replaceUsesUnnamedFile) {
+        Fd fd(openat(t.dir.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd.fd >= 0) {
+            if (!fill(fd.fd, t, bytes)) return refused();
+            if (nameUnnamed(fd.fd, t, name)) {
+                syncFolder(t);
+                return NewFile::written;
+            }
+            if (errno == EEXIST) return refused();
+            // No way to name it here: the named way below.
+        }
+    }
+    std::string temp;
+    if (!writeHidden(t, bytes, temp, why)) return NewFile::failed;
+    if (!nameNew(t, temp)) {
+        const NewFile result = refused();
+        unlinkat(t.dir.fd, temp.c_str(), 0);
+        return result;
+    }
+    syncFolder(t);
+    return NewFile::written;
 }
 
 int openRegularFile(const char* path, std::string& why) {

@@ -19,6 +19,16 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
 bool replaceFileIn(int folder, const std::string& name, const std::vector<uint8_t>& bytes,
                    std::string& why);
 
+// The folder that holds the last component of path, reached as replaceFile reaches it and held
+// open (for the *at calls only); -1 with the reason.
+int openFolderOf(const std::string& path, std::string& why);
+
+enum class NewFile { written, taken, failed };
+// A new file `name` in the folder open as `folder`, complete on the disk before it has its name,
+// and never over anything already there, a link included (which is not followed): taken then.
+NewFile createFileIn(int folder, const std::string& name, const std::vector<uint8_t>& bytes,
+                     std::string& why);
+
 // A descriptor open for reading on the regular file at path, or -1 with the reason. Never waits
 // for a FIFO's writer or a device, and never opens anything but a regular file.
 int openRegularFile(const char* path, std::string& why);

@@ -5,7 +5,9 @@
 #include "support.h"
 
 #include "app/app.h"
+#include "fileio/recovery.h"
 #include "fileio/writer.h"
+#include "files/replace.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"
@@ -13,13 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace safety {
@@ -133,7 +138,12 @@ bool startsWith(const std::string& s, const std::string& head) { return s.rfind(
 class StateScene : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(geteuid(), 0u) << "these cases need root (to act as another user)";
+        if (geteuid() != 0) {
+            // On the CI machine, which runs as root, a skip would hide that nothing was tried.
+            const char* ci = std::getenv("CI");
+            if (ci && std::string(ci) == "true") FAIL() << "these cases need root";
+            GTEST_SKIP() << "these cases need root, to act as another user";
+        }
         clearFontSet();
         resetShared();
         holdFontSet(1);
@@ -247,6 +257,153 @@ TEST_P(RecoveryCopy, GoesToAFolderOfTheUsersAloneOrBesideTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedState, RecoveryCopy, testing::ValuesIn(copyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The copy beside the file, in a folder where another user races a link at its name.
+
+struct RaceCase {
+    const char* name;
+    mode_t folderMode;
+    std::size_t nameBytes; // the font file's name; 0: f.cpi
+    bool unnamed = true;   // the new file unnamed until complete, or under a hidden name
+};
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
+
+const RaceCase raceCases[] = {
+    {"open_folder", 0777, 0},
+    {"open_folder_250_byte_name", 0777, 250},
+    {"sticky_folder", 01777, 0},
+    {"sticky_folder_250_byte_name", 01777, 250},
+    {"open_folder_without_unnamed_files", 0777, 0, false},
+};
+
+constexpr int raceRounds = 150;
+constexpr int racedNames = 8; // NAME.recovered and NAME.recovered-2 to -8
+
+// The other user, over and over until the pipe closes: a link to the user's private file at
+// each name the copy could take, then removed again.
+pid_t startRacer(const std::string& folder, const std::string& stem, const std::string& target,
+                 int& stop) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[1]);
+        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+            setresuid(nobody, nobody, nobody) != 0)
+            _exit(126);
+        const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        std::vector<std::string> names{stem};
+        for (int n = 2; n <= racedNames; n++)
+            names.push_back(stem + "-" + std::to_string(n));
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        char byte;
+        while (read(fds[0], &byte, 1) < 0 && std::chrono::steady_clock::now() < until) {
+            for (const std::string& n : names)
+                symlinkat(target.c_str(), dir, n.c_str());
+            // Only links go: only this user makes them, and the copy never takes their place.
+            for (const std::string& n : names) {
+                struct stat st;
+                if (fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                    unlinkat(dir, n.c_str(), 0);
+            }
+        }
+        _exit(0);
+    }
+    close(fds[0]);
+    stop = fds[1];
+    return pid;
+}
+
+class RecoveryRace : public StateScene, public testing::WithParamInterface<RaceCase> {};
+
+TEST_P(RecoveryRace, TheLinkIsNeverFollowedAndTheCopyAlwaysWritten) {
+    const RaceCase& c = GetParam();
+    Scene s;
+    baseScene(s, font);
+    // No state folder is the user's: the copy can only go beside the file.
+    theirFolders(s, "shared");
+    theirHomeState(s);
+    if (HasFatalFailure()) return;
+    folder(s, "open", c.folderMode);
+    folder(s, "private", 0700);
+    const std::vector<uint8_t> secret(100, 0x5A);
+    writeBytes(s("private/secret"), secret);
+    ASSERT_EQ(chmod(s("private/secret").c_str(), 0600), 0);
+    // The link is followed only as far as the user may reach: the private file is the user's.
+    struct stat was;
+    ASSERT_EQ(stat(s("private/secret").c_str(), &was), 0);
+
+    const std::string name = c.nameBytes ? std::string(c.nameBytes - 4, 'n') + ".cpi" : "f.cpi";
+    writeBytes(s("open/" + name), font);
+    // The copy's name, shortened as the state folder's: 200 bytes before its ending.
+    const std::string stem = name.substr(0, 200) + ".recovered";
+    holdFontSet(1);
+    const std::vector<uint8_t> copyBytes = fontFileBytes();
+    const std::string said = s("said");
+
+    int followed = 0, lost = 0, passedOver = 0;
+    for (int round = 0; round < raceRounds; round++) {
+        int stop = -1;
+        const pid_t racer = startRacer(s("open"), stem, s("private/secret"), stop);
+        ASSERT_GT(racer, 0);
+        const Outcome r = inChild([&] {
+            setenv("XDG_STATE_HOME", s("shared").c_str(), 1);
+            setenv("HOME", s("home").c_str(), 1);
+            unsetenv("XDG_RUNTIME_DIR");
+            // Opened from its folder, as a name of 250 bytes has to be.
+            if (chdir(s("open").c_str()) != 0) return 3;
+            std::snprintf(fileName, nameSize, "%s", name.c_str());
+            replaceUsesUnnamedFile = c.unnamed;
+            const ::RecoveryCopy copy = writeRecoveryCopy();
+            std::ofstream(said) << copy.written << copy.beside << copy.path;
+            return 0;
+        });
+        close(stop);
+        int status = 0;
+        waitpid(racer, &status, 0);
+        ASSERT_FALSE(r.hung);
+        ASSERT_EQ(r.status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the racer could not run";
+
+        std::ifstream in(said);
+        const std::string line{std::istreambuf_iterator<char>(in), {}};
+        struct stat now;
+        ASSERT_EQ(stat(s("private/secret").c_str(), &now), 0);
+        if (readBytes(s("private/secret")) != secret || now.st_ino != was.st_ino) {
+            followed++;
+            writeBytes(s("private/secret"), secret);
+            ASSERT_EQ(stat(s("private/secret").c_str(), &was), 0);
+        }
+        const std::string path = line.size() > 2 ? line.substr(2) : "";
+        const std::string file = path.substr(0, stem.size());
+        const std::string count = path.substr(std::min(path.size(), stem.size()));
+        struct stat st;
+        const bool freeName =
+            file == stem &&
+            (count.empty() || (count.size() >= 2 && count[0] == '-' &&
+                               count.find_first_not_of("0123456789", 1) == std::string::npos));
+        if (line.rfind("11", 0) != 0 || !freeName || lstat(s("open/" + path).c_str(), &st) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != 0 || readBytes(s("open/" + path)) != copyBytes) {
+            lost++;
+            ADD_FAILURE() << "round " << round << ": the copy is not the user's file under a "
+                          << "free name: written, beside, path: " << line.substr(0, 120);
+        }
+        passedOver += !count.empty();
+        // What the round left goes, the font file apart.
+        for (const auto& e : fs::directory_iterator(s("open")))
+            if (e.path().filename() != name) fs::remove(e.path());
+    }
+    freeFontSet(6, 0, 0);
+    EXPECT_EQ(followed, 0) << "the user's private file was written through the other user's link";
+    EXPECT_EQ(lost, 0);
+    // The race was run: some rounds found the first name taken.
+    RecordProperty("rounds_passing_over_a_name", passedOver);
+    EXPECT_GT(passedOver, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BesideTheFile, RecoveryRace, testing::ValuesIn(raceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- vorla-mode's prepared code pages.
