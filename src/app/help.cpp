@@ -183,8 +183,7 @@ std::string usageText() {
 }
 
 void showKeyHelp() {
-    // The box may cover the whole screen; what it covers comes back exactly, so the editor's
-    // state (the pixel row that a full redraw would fold) stays as it was.
+    // The box may cover the whole screen; what it covers comes back exactly, with no redraw.
     const SavedArea under = saveArea(0, 0, screenWidth - 1, screenHeight - 1);
     drawListBox("Keys and mouse", keyHelpLines());
     readKey();

@@ -43,6 +43,7 @@ int16_t openFontSet(int16_t (*build)()) {
     if (result == 0) {
         editorState.curCp = 0;
         if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
+        editorState.pixRow &= 7; // a font set of its own: the cursor in rows every height has
     }
     return result;
 }

@@ -325,11 +325,21 @@ void drawGrid8(uint16_t mode) { drawGrid(8, mode); }
 void drawGrid14(uint16_t mode) { drawGrid(14, mode); }
 void drawGrid16(uint16_t mode) { drawGrid(16, mode); }
 
+namespace {
+void bringPixelRowInRange() {
+    if (editorState.pixRow >= editorState.curHeight) editorState.pixRow &= 7;
+}
+} // namespace
+
 void selectCodePage() {
     editorState.prevCol = editorState.pixCol;
     editorState.prevRow = editorState.pixRow;
+    const uint16_t height = editorState.curHeight;
     editorState.curHeight = heightShown(editorState.curCp, editorState.curHeight);
-    editorState.pixRow &= 7;
+    // The cursor stays where it was on the same height; on another it starts in the first
+    // eight rows, which every height has.
+    if (editorState.curHeight != height) editorState.pixRow &= 7;
+    bringPixelRowInRange();
     drawFrames8();
     drawFrames14();
     drawFrames16();
@@ -358,7 +368,7 @@ void cycleHeightDown() { cycleHeight(true); }
 void cycleHeightUp() { cycleHeight(false); }
 
 void redrawScreen() {
-    editorState.pixRow &= 7;
+    bringPixelRowInRange();
     drawTitle();
     drawMenu();
     drawCodePageList(withCodePageList);

@@ -60,4 +60,6 @@ void nextCodePage();
 void prevCodePage();
 void cycleHeightDown();
 void cycleHeightUp();
+// The full redraw. A pixel row beyond the current height (the font set or its height changed
+// under it) comes back into the first eight rows; a row in range stays.
 void redrawScreen();

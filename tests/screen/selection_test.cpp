@@ -32,7 +32,8 @@ const OpCase opCases[] = {
     {"select: 14 missing, no 16, goes to 8", {only8}, 0, 14, 13, selectCodePage, 0, 8, 5},
     {"select: 16 missing goes to 8", {only8and16, only14}, 1, 16, 3, selectCodePage, 1, 14, 3},
     {"select: 16 missing, no 8, goes to 14", {only14}, 0, 16, 15, selectCodePage, 0, 14, 7},
-    {"select: height kept, row cut to 3 bits", {all3}, 0, 16, 12, selectCodePage, 0, 16, 4},
+    {"select: height kept, row kept", {all3}, 0, 16, 12, selectCodePage, 0, 16, 12},
+    {"select: another height, row cut to 3 bits", {only14}, 0, 16, 13, selectCodePage, 0, 14, 5},
     {"down from 16 to 8 reduces the row", {only8and16}, 0, 16, 12, cycleHeightDown, 0, 8, 4},
     {"down from 8 to 16 keeps the row", {only8and16}, 0, 8, 4, cycleHeightDown, 0, 16, 4},
     {"up from 16 to 14 reduces the row", {only14and16}, 0, 16, 15, cycleHeightUp, 0, 14, 1},
@@ -51,7 +52,10 @@ const OpCase opCases[] = {
     {"prev", {all3, only8, only16}, 2, 16, 2, prevCodePage, 1, 8, 2},
     {"next with one page stays", {only14and16}, 0, 14, 2, nextCodePage, 0, 14, 2},
     {"prev with one page stays", {only14and16}, 0, 16, 2, prevCodePage, 0, 16, 2},
-    {"redraw cuts 12 to 4", {all3}, 0, 16, 12, redrawScreen, 0, 16, 4},
+    {"redraw keeps 12 at 16", {all3}, 0, 16, 12, redrawScreen, 0, 16, 12},
+    {"redraw keeps 13 at 14", {all3}, 0, 14, 13, redrawScreen, 0, 14, 13},
+    {"redraw cuts 12 at 8 to 4", {all3}, 0, 8, 12, redrawScreen, 0, 8, 4},
+    {"redraw cuts 14 at 14 to 6", {all3}, 0, 14, 14, redrawScreen, 0, 14, 6},
     {"redraw keeps 7", {all3}, 0, 16, 7, redrawScreen, 0, 16, 7},
 };
 

@@ -242,8 +242,7 @@ TEST_F(Fixture, PixelCursorMoveRepaintsTwoCellsAndAtMostFourLabels) {
         editorState.pixCol = static_cast<uint16_t>(m.fromCol);
         editorState.pixRow = static_cast<uint16_t>(m.fromRow);
         redrawScreen();
-        ASSERT_EQ(editorState.pixRow, m.fromRow & 7);
-        editorState.pixRow = static_cast<uint16_t>(m.fromRow);
+        ASSERT_EQ(editorState.pixRow, m.fromRow);
         fullPicture();
         editorState.prevCol = editorState.pixCol;
         editorState.prevRow = editorState.pixRow;
