@@ -90,13 +90,11 @@ int vorlaMain(int argc, char** argv) {
             fileNamed = lastError == 0;
         }
         if (lastError != 0) {
+            // Standard output has the message and the blank line after it, which scripts read;
+            // the reason goes beside it.
             consoleWrite(message);
-            // The reason under the message, as the message box shows it.
-            if (messageReason[0]) {
-                consoleWrite(messageReason);
-                consoleWrite("\n");
-            }
             consoleWrite("\n");
+            if (messageReason[0]) std::fprintf(stderr, "vorla: %s\n", messageReason);
             return lastError;
         }
         if (loadMissingBytes > 0) std::fprintf(stderr, "vorla: %s", missingBytesNotice().c_str());

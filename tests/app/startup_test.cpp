@@ -15,10 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -152,8 +155,8 @@ TEST_P(FirstHeight, ComesFromCodePageZeroIn8_16_14Order) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, FirstHeight, ::testing::ValuesIn(firstHeightCases), caseName);
 
-// Files made before each start: a name of 255 bytes that loads, and one whose id holds
-// control bytes. Then everything is as at a fresh start.
+// Files made before each start: a name of 255 bytes that loads, files the loader refuses for
+// what they hold, and a FIFO. Then everything is as at a fresh start.
 class StartupFiles : public Startup {
   protected:
     void SetUp() override {
@@ -167,57 +170,82 @@ class StartupFiles : public Startup {
         ASSERT_EQ(prefix.size(), 255u);
         fs::rename(writeFile("x.cpi", {{437, {8}}}), prefix);
         // A file whose id would clear the terminal, then cut the message, if printed as it is.
-        idFile = (dir / "id.cpi").string();
-        std::ofstream(idFile, std::ios::binary)
-            << std::string("\xff\x1b[2J\0AB", 8) << std::string(30, '\0');
+        file("id.cpi", std::string("\xff\x1b[2J\0AB", 8) + std::string(30, '\0'));
+        file("text.cpi", "hello, world\n");
+        file("pointers.cpi", header(2) + std::string(8, '\0'));
+        file("no_pages.cpi", header(1) + std::string(2, '\0'));
+        // Compressed, as its first bytes say, and then nothing cpx2cpi can unpack.
+        file("damaged.cpx", std::string("\x81\xfc", 2) + std::string(40, '\x55'));
+        ASSERT_EQ(mkfifo((dir / "fifo.cpi").c_str(), 0600), 0);
         resetEverything();
     }
-    std::string prefix, idFile;
+    void file(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    // A FONT file's first record: pnum pointers of type 1, the next record right after it.
+    static std::string header(char pnum) {
+        return std::string("\xff"
+                           "FONT   ",
+                           8) +
+               std::string(8, '\0') + pnum + '\0' + '\x01' + std::string("\x17\0\0\0", 4);
+    }
+    std::string prefix;
 };
 
-// What the program is given: no argument or one.
-enum class Arg { none, missing, name256, idFile, name255, folder };
+// What the program is given: no argument or one, a name in the scene or one made there.
+enum class Arg { none, missing, name256, name255, folder, inScene };
 
 struct RefusalCase {
     const char* name;
     Arg arg;
+    const char* file; // for Arg::inScene
     bool display;
     int status;
-    std::string out;
+    std::string out, err; // all of each
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
+const std::string noFile = "100:No valid file at this path\n\n";
+const std::string noGraphics = "400:Cannot enter graphic mode\n";
+
+// Standard output as the editor has always printed it, a line and a blank line after it; the
+// reason, where there is one, apart on standard error.
 const RefusalCase refusalCases[] = {
-    // The reason comes under the numbered line, which stays as it was.
-    {"missing file", Arg::missing, true, 100,
-     "100:No valid file at this path\nNo such file or directory\n\n"},
-    {"256 bytes", Arg::name256, true, 100,
-     "100:No valid file at this path\nlonger than 255 bytes\n\n"},
-    {"a folder", Arg::folder, true, 100, "100:No valid file at this path\nIs a directory\n\n"},
-    {"control bytes in the id", Arg::idFile, true, 102,
-     "102:Unsupported format, id=\"\\x1b[2J\\x00AB\"\n\n"},
-    {"no display", Arg::name255, false, 400, "400:Cannot enter graphic mode\n"},
-    {"no display and no file", Arg::none, false, 400, "400:Cannot enter graphic mode\n"},
+    {"missing file", Arg::missing, "", true, 100, noFile, "vorla: No such file or directory\n"},
+    {"256 bytes", Arg::name256, "", true, 100, noFile, "vorla: longer than 255 bytes\n"},
+    {"a folder", Arg::folder, "", true, 100, noFile, "vorla: Is a directory\n"},
+    {"a FIFO", Arg::inScene, "fifo.cpi", true, 100, noFile, "vorla: not a regular file\n"},
+    {"not a font file", Arg::inScene, "text.cpi", true, 101, "101:Unsupported format, id0=0x68\n\n",
+     ""},
+    {"cpx2cpi refuses it", Arg::inScene, "damaged.cpx", true, 101,
+     "101:Unsupported format, id0=0x81\n\n", "vorla: cpx2cpi ended with status 1\n"},
+    {"control bytes in the id", Arg::inScene, "id.cpi", true, 102,
+     "102:Unsupported format, id=\"\\x1b[2J\\x00AB\"\n\n", ""},
+    {"two pointers", Arg::inScene, "pointers.cpi", true, 103, "103:Wrong no. of pointers (2)\n\n",
+     ""},
+    {"no code pages", Arg::inScene, "no_pages.cpi", true, 117, "117:No codepages\n\n", ""},
+    {"no display", Arg::name255, "", false, 400, noGraphics, ""},
+    {"no display and no file", Arg::none, "", false, 400, noGraphics, ""},
 };
 
 class RefusalBeforeGraphics : public StartupFiles,
                               public ::testing::WithParamInterface<RefusalCase> {
   protected:
-    std::vector<std::string> args(Arg arg) const {
-        switch (arg) {
+    std::vector<std::string> args(const RefusalCase& c) const {
+        switch (c.arg) {
         case Arg::none:
             return {};
         case Arg::missing:
             return {"/nonexistent"};
         case Arg::name256:
             return {prefix + "x"};
-        case Arg::idFile:
-            return {idFile};
         case Arg::name255:
             return {prefix};
         case Arg::folder:
             return {dir.path.string()};
+        case Arg::inScene:
+            return {(dir / c.file).string()};
         }
         return {};
     }
@@ -226,10 +254,18 @@ class RefusalBeforeGraphics : public StartupFiles,
 TEST_P(RefusalBeforeGraphics, EndsWithItsStatusAndLine) {
     const RefusalCase& c = GetParam();
     headless::setDisplayAvailable(c.display);
-    EXPECT_EQ(run(args(c.arg)), c.status);
+    // The converter as built, as the installed editor finds it beside itself.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (std::string(VORLA_BIN_DIR) + ":" + path).c_str(), 1);
+    testing::internal::CaptureStderr();
+    const int status = run(args(c));
+    const std::string err = testing::internal::GetCapturedStderr();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(status, c.status);
     EXPECT_EQ(headless::stdoutText(), c.out);
+    EXPECT_EQ(err, c.err);
     EXPECT_FALSE(headless::isOpen());
-    if (c.status == 100 || c.status == 102) {
+    if (c.status != 400) {
         EXPECT_EQ(lastError, c.status);
         EXPECT_EQ(fontSet.fih, nullptr);
         EXPECT_EQ(liveAllocations(), 0);

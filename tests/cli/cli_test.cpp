@@ -31,8 +31,9 @@ struct OptionCase {
     const char* name;
     std::vector<std::string> args;
     int status;
-    Stream stream;        // where the text goes; the other stream stays empty
-    const char* mustHave; // a piece of that text; "" when both streams stay empty
+    Stream stream;          // where the text goes
+    const char* mustHave;   // a piece of that text; "" when both streams stay empty
+    const char* other = ""; // all of the other stream
 };
 
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
@@ -47,13 +48,20 @@ const OptionCase optionCases[] = {
      0,
      toOut,
      "backend: none (no DISPLAY or WAYLAND_DISPLAY, and standard input is no virtual terminal)"},
-    // Anything else is a file name, as the editor has always taken it.
+    // Anything else is a file name, as the editor has always taken it; the reason it was not
+    // opened goes to standard error.
     {"vorla_unknown_option_is_a_file",
      {"vorla", "--bogus"},
      100,
      toOut,
-     "100:No valid file at this path"},
-    {"vorla_file_named_help", {"vorla", "./--help"}, 100, toOut, "100:No valid file"},
+     "100:No valid file at this path\n\n",
+     "vorla: No such file or directory\n"},
+    {"vorla_file_named_help",
+     {"vorla", "./--help"},
+     100,
+     toOut,
+     "100:No valid file",
+     "vorla: No such file or directory\n"},
     {"cpx2cpi_help", {"cpx2cpi", "--help"}, 0, toOut, "usage: cpx2cpi [-q] INPUT OUTPUT [q]"},
     {"cpx2cpi_version", {"cpx2cpi", "--version"}, 0, toOut, "cpx2cpi 1.3a"},
     {"cpx2cpi_converts", {"cpx2cpi", "EGA.CPX", "out.cpi"}, 0, toOut, "-> out.cpi (58880 bytes)"},
@@ -86,7 +94,7 @@ TEST_P(Options, GoToTheirStreamWithTheirStatus) {
             << "out: " << r.out << "\nerr: " << r.err;
     else
         EXPECT_EQ(text, ""); // quiet
-    EXPECT_EQ(other, "");
+    EXPECT_EQ(other, c.other);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Options, ::testing::ValuesIn(optionCases),

@@ -64,7 +64,8 @@ TEST_P(Opens, TheEditorStartedOnItEndsWith100) {
     report("vorla", r);
     ASSERT_FALSE(r.hung) << "vorla " << target << " hangs";
     EXPECT_EQ(r.status, 100);
-    EXPECT_EQ(r.out, noFile + notRegular + "\n\n");
+    EXPECT_EQ(r.out, noFile + "\n");
+    EXPECT_EQ(r.err, std::string("vorla: ") + notRegular + "\n");
 }
 
 TEST_P(Opens, LoadInASessionRefusesItWith100) {
