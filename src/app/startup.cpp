@@ -5,6 +5,7 @@
 #include "fileio/commands.h"
 #include "fileio/loader.h"
 #include "fileio/recovery.h"
+#include "files/printed_name.h"
 #include "files/replace.h"
 #include "model/editor_state.h"
 #include "model/fontset.h"
@@ -38,17 +39,18 @@ void keepUnsavedWork() {
     if (editorState.fileOpen && fontSetModified()) {
         const RecoveryCopy copy = writeRecoveryCopy();
         for (const std::string& folder : copy.passedOver)
-            std::fprintf(stderr, "vorla: not used for the copy: %s\n", folder.c_str());
+            std::fprintf(stderr, "vorla: not used for the copy: %s\n", printedName(folder).c_str());
+        const std::string path = printedName(copy.path);
         if (!copy.written)
             std::fprintf(stderr, "vorla: unsaved changes could not be written to %s\n",
-                         copy.path.c_str());
+                         path.c_str());
         else if (copy.beside)
             std::fprintf(stderr,
                          "vorla: unsaved changes written beside the file, to %s, since no "
                          "state folder is the user's alone\n",
-                         copy.path.c_str());
+                         path.c_str());
         else
-            std::fprintf(stderr, "vorla: unsaved changes written to %s\n", copy.path.c_str());
+            std::fprintf(stderr, "vorla: unsaved changes written to %s\n", path.c_str());
     }
 }
 
@@ -94,10 +96,13 @@ int vorlaMain(int argc, char** argv) {
             // the reason goes beside it.
             consoleWrite(message);
             consoleWrite("\n");
-            if (messageReason[0]) std::fprintf(stderr, "vorla: %s\n", messageReason);
+            if (messageReason[0])
+                std::fprintf(stderr, "vorla: %s\n", printedName(messageReason).c_str());
             return lastError;
         }
-        if (loadMissingBytes > 0) std::fprintf(stderr, "vorla: %s", missingBytesNotice().c_str());
+        if (loadMissingBytes > 0)
+            std::fprintf(stderr, "vorla: %s",
+                         missingBytesNotice(printedName(fileName).c_str()).c_str());
     } else {
         editorState.fileOpen = 0;
     }

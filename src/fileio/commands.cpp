@@ -86,8 +86,9 @@ int16_t savePrompt() {
     return saveTo(path.c_str());
 }
 
-std::string missingBytesNotice() {
-    return std::string(fileName) + " ends early: " + std::to_string(loadMissingBytes) +
+std::string missingBytesNotice(const char* name) {
+    return std::string(name ? name : fileName) +
+           " ends early: " + std::to_string(loadMissingBytes) +
            (loadMissingBytes == 1 ? " byte" : " bytes") + " missing, shown blank\n";
 }
 

@@ -7,8 +7,9 @@
 // The Filename prompt, then the load or the save; promptEscaped for Esc. The file's name
 // changes only when the file is read or written.
 int16_t loadPrompt();
-// "NAME ends early: N bytes missing, shown blank\n" for a load that found the file cut off.
-std::string missingBytesNotice();
+// "NAME ends early: N bytes missing, shown blank\n" for a load that found the file cut off;
+// NAME is the file's name as given (fileName where none is).
+std::string missingBytesNotice(const char* name = nullptr);
 void cmdLoad();
 int16_t savePrompt();
 void cmdSave();

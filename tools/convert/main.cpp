@@ -2,6 +2,7 @@
 // BDF and PNG pictures. The work is in the convert room; this reads the command line, gives the
 // work the file routines and reports.
 #include "convert/convert_files.h"
+#include "files/printed_name.h"
 #include "files/replace.h"
 
 #include <cstdio>
@@ -42,7 +43,7 @@ const char* const help =
 enum LongOnly { optPsf1 = 256, optBytes, optFit, optMissing };
 
 int wrongUsage(const std::string& what) {
-    std::fprintf(stderr, "vorla-convert: %s\n%s\n", what.c_str(), usage);
+    std::fprintf(stderr, "vorla-convert: %s\n%s\n", printedName(what).c_str(), usage);
     return convertUsage;
 }
 
@@ -180,17 +181,18 @@ int run(int argc, char** argv) {
 
     const ConvertReport report = convertFonts(request, convertFiles);
     if (report.status == convertUsage) return wrongUsage(report.error);
+    // What is said names the files: printed as names are.
     if (!quiet)
         for (const std::string& note : report.notes)
-            std::fprintf(stderr, "vorla-convert: warning: %s\n", note.c_str());
+            std::fprintf(stderr, "vorla-convert: warning: %s\n", printedName(note).c_str());
     if (report.status != convertDone) {
-        std::fprintf(stderr, "vorla-convert: %s\n", report.error.c_str());
+        std::fprintf(stderr, "vorla-convert: %s\n", printedName(report.error).c_str());
         return report.status;
     }
     // Asked for by name, so shown even when quiet.
     for (const std::string& line : report.missing)
         std::printf("%s\n", line.c_str());
-    if (!quiet) std::printf("vorla-convert: %s\n", report.done.c_str());
+    if (!quiet) std::printf("vorla-convert: %s\n", printedName(report.done).c_str());
     return convertDone;
 }
 

@@ -3,6 +3,7 @@
 // 4 wrong usage. Without q one line tells what happened; with q nothing is printed.
 #include "cpx_reader.h"
 
+#include "files/printed_name.h"
 #include "files/replace.h"
 
 #include <cstdio>
@@ -30,7 +31,7 @@ const char* const usage =
     "3 OUTPUT not written, 4 wrong usage.\n";
 
 int fail(int status, const std::string& text) {
-    if (!quiet) std::fprintf(stderr, "cpx2cpi: %s\n", text.c_str());
+    if (!quiet) std::fprintf(stderr, "cpx2cpi: %s\n", printedName(text).c_str());
     return status;
 }
 
@@ -75,7 +76,9 @@ int run(int argc, char** argv) {
 
     if (!replaceFile(output, plain, why))
         return fail(statusUnwritable, std::string(output) + ": cannot write: " + why);
-    if (!quiet) std::printf("cpx2cpi: %s -> %s (%zu bytes)\n", input, output, plain.size());
+    if (!quiet)
+        std::printf("cpx2cpi: %s -> %s (%zu bytes)\n", printedName(input).c_str(),
+                    printedName(output).c_str(), plain.size());
     return 0;
 }
 

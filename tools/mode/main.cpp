@@ -1,6 +1,7 @@
 // vorla-mode: prepares and selects code pages on the Linux virtual console, for "use".
 #include "mode.h"
 
+#include "files/printed_name.h"
 #include "files/replace.h"
 
 #include <cstdio>
@@ -33,8 +34,9 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", modeUsage);
         return 2;
     }
-    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-    std::fprintf(status == 0 ? stdout : stderr, "%s\n", line.c_str());
+    // The lines name files and folders: printed as names are.
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", printedName(warning).c_str());
+    std::fprintf(status == 0 ? stdout : stderr, "%s\n", printedName(line).c_str());
     return status;
 }
 
