@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libucl-dev libpng-dev zlib1g-dev
-          libdrm-dev libgpm-dev)
+          libdrm-dev libgpm-dev libfreetype-dev)
 case "${1:-run}" in
 package | test) packages+=(debhelper dpkg-dev) ;;
 esac
@@ -12,7 +12,9 @@ if [ "${1:-run}" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev clang python3 xvfb xauth xdotool imagemagick
              x11-utils x11-xkb-utils xclip util-linux man-db groff-base desktop-file-utils console-setup-linux
              lintian shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin appstream
-             bash-completion qemu-system-x86 busybox-static kbd xfonts-utils)
+             bash-completion qemu-system-x86 busybox-static kbd xfonts-utils
+             otf2bdf pcf2bdf fonts-dejavu-core fonts-liberation fonts-noto-mono xfonts-base
+             fonts-terminus-otb)
 fi
 
 sudo=""

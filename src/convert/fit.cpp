@@ -8,9 +8,6 @@ namespace {
 constexpr int fittedHeights[] = {8, 14, 16};
 constexpr uint8_t letterH = 0x48;
 
-// Where most console fonts of each height have the baseline, counting from 0 at the top.
-int targetBaseline(int height) { return height == 8 ? 6 : 11; }
-
 // The lowest row that H inks; -1 when its glyph is blank.
 int baselineOf(const BitmapFont& font) {
     if (font.numGlyphs() <= letterH) return -1;
@@ -33,6 +30,8 @@ BitmapFont moved(const BitmapFont& font, int height, int first, int count, int s
 
 } // namespace
 
+int baselineRow(int height) { return height == 8 ? 6 : 11; }
+
 int fittedHeight(int rows) {
     int best = fittedHeights[0];
     for (int h : fittedHeights)
@@ -51,7 +50,6 @@ BitmapFont fitFont(const BitmapFont& font) {
     }
     const int room = target - font.height;
     const int baseline = baselineOf(font);
-    const int above =
-        baseline < 0 ? room / 2 : std::clamp(targetBaseline(target) - baseline, 0, room);
+    const int above = baseline < 0 ? room / 2 : std::clamp(baselineRow(target) - baseline, 0, room);
     return moved(font, target, 0, font.height, above);
 }

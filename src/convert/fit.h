@@ -7,10 +7,13 @@
 // that no row is lost that padding could keep.
 int fittedHeight(int rows);
 
+// Where most console fonts of a height of 8, 14 or 16 have the baseline: the lowest row of H
+// (0x48 in every DOS code page), counting from 0 at the top; row 6 of 8 and row 11 of 14 and 16.
+int baselineRow(int height);
+
 // A code page's font (256 glyphs in byte order) of 1 to 32 rows, with the fitted height:
 // - taller: rows go from both edges, half from the top and the rest from the bottom;
 // - shorter: blank rows go above the glyphs until the baseline (the lowest row of H, 0x48 in
-//   every DOS code page) stands where most console fonts of the height have it, row 6 of 8 and
-//   row 11 of 14 and 16, and the rest below; without an H, half above and half below, the odd
-//   one below.
+//   every DOS code page) stands at the baselineRow of the height, and the rest below; without an H,
+//   half above and half below, the odd one below.
 BitmapFont fitFont(const BitmapFont& font);
