@@ -12,7 +12,7 @@
 #include "fileio/loader.h"
 #include "fileio/writer.h"
 #include "model/alloc.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 
 #include <cstdio>

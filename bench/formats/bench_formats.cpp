@@ -16,7 +16,7 @@
 #include "formats/code_page_font.h"
 #include "formats/held_fonts.h"
 #include "formats/psf.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 
 #include <algorithm>
@@ -76,7 +76,7 @@ void EgaCpiToPsf2AndBack(benchmark::State& state) {
     for (auto _ : state) {
         const bool keep = made.empty();
         loadEga();
-        const std::vector<CodePageFonts> held = heldCodePages();
+        const std::vector<CodePageFonts> held = codePagesOf(fontSet);
         freeFontSet(freeEverything, 0, 0);
         std::vector<CodePageFonts> back;
         psfBytes = 0;
@@ -92,9 +92,12 @@ void EgaCpiToPsf2AndBack(benchmark::State& state) {
                 int missing = 0;
                 back.push_back({page.codepage, {placeOnCodePage(read, page.codepage, missing)}});
             }
-        holdCodePages(back);
-        const std::vector<uint8_t> cpi = fontFileBytes();
-        freeFontSet(freeEverything, 0, 0);
+        std::vector<uint8_t> cpi;
+        {
+            OwnedFontSet set;
+            buildCodePages(back, *set);
+            cpi = fontFileBytes(*set, Trailer::with);
+        }
         cpiBytes = cpi.size();
         codePages += long(back.size());
         benchmark::DoNotOptimize(cpi.data());

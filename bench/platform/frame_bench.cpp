@@ -23,8 +23,8 @@
 
 #include "app/app.h"
 #include "fileio/loader.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/backend_sdl.h"
 #include "platform/platform.h"

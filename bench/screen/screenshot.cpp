@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "fileio/loader.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -1,5 +1,5 @@
-// Any bytes as a font file: a refusal must leave the font set empty with nothing leaked, and a
-// file that loads must write, read back and write again to the same bytes.
+// Any bytes as a font file: a refusal must give an empty set with nothing leaked, and a file
+// that loads must write, read back and write again to the same bytes, and leave nothing behind.
 #include "formats/font_file.h"
 #include "model/alloc.h"
 #include "model/fontset.h"
@@ -12,14 +12,15 @@ namespace {
 // No converter runs while fuzzing: a compressed input is one the converter cannot handle.
 bool noConverter(Bytes&) { return false; }
 
-bool empty() {
-    if (fontSet.ffh || fontSet.fih) return false;
+// Nothing of a set, and no block anywhere.
+bool empty(const FontSet& set) {
+    if (set.ffh || set.fih) return false;
     for (int i = 0; i < maxCodepages; i++) {
-        if (fontSet.cpeh[i] || fontSet.cpih[i] || fontSet.sfb8[i] || fontSet.sfb14[i] ||
-            fontSet.sfb16[i] || fontSet.has8[i] || fontSet.has14[i] || fontSet.has16[i])
+        if (set.cpeh[i] || set.cpih[i] || set.sfb8[i] || set.sfb14[i] || set.sfb16[i] ||
+            set.has8[i] || set.has14[i] || set.has16[i])
             return false;
         for (int s = 0; s < maxFonts; s++)
-            if (fontSet.sfh[i][s]) return false;
+            if (set.sfh[i][s]) return false;
     }
     return liveAllocations() == 0;
 }
@@ -33,29 +34,27 @@ void check(bool ok, const char* what, const Result& result = {}) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    clearFontSet();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const FontFileRead read = readFontFileBytes({data, size}, noConverter);
-    const Result& r = read.result;
-    if (r.code != 0) {
-        check(r.code >= 101 && r.code <= 118, "result outside 101..118", r);
-        check(!r.text.empty() && r.text.back() == '\n', "a refusal without its line", r);
-        check(empty(), "refusal left something behind", r);
-        return 0;
+    Bytes first;
+    {
+        const FontFileRead read = readFontFileBytes({data, size}, noConverter);
+        const Result& r = read.result;
+        if (r.code != 0) {
+            check(r.code >= 101 && r.code <= 118, "result outside 101..118", r);
+            check(!r.text.empty() && r.text.back() == '\n', "a refusal without its line", r);
+            check(empty(*read.set), "refusal left something behind", r);
+            return 0;
+        }
+        first = fontFileBytes(*read.set, Trailer::with);
+        check(!first.empty(), "a loaded font set did not write");
     }
-    const Bytes first = fontFileBytes();
-    check(!first.empty(), "a loaded font set did not write");
-    freeFontSet(freeEverything, 0, 0);
-    check(empty(), "freeEverything left something behind");
-    const FontFileRead again = readFontFileBytes(first, noConverter);
-    check(again.result.code == 0 && again.missingBytes == 0, "a written file did not read",
-          again.result);
-    check(fontFileBytes() == first, "writing again changed the bytes");
-    freeFontSet(freeEverything, 0, 0);
-    check(empty(), "freeEverything left something behind");
+    check(liveAllocations() == 0, "a set that went left blocks behind");
+    {
+        const FontFileRead again = readFontFileBytes(first, noConverter);
+        check(again.result.code == 0 && again.missingBytes == 0, "a written file did not read",
+              again.result);
+        check(fontFileBytes(*again.set, Trailer::with) == first, "writing again changed the bytes");
+    }
+    check(liveAllocations() == 0, "a set that went left blocks behind");
     return 0;
 }

@@ -2,8 +2,8 @@
 #include "edit/history.h"
 #include "formats/codepage_map.h"
 #include "formats/console_font.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/platform.h"
 

@@ -196,9 +196,7 @@ void collectFontFile(Collected& c, const ConvertRequest& r, const ConvertFiles& 
     if (missing > 0)
         c.notes.push_back(input + " ends early: " + std::to_string(missing) +
                           (missing == 1 ? " byte" : " bytes") + " missing, shown blank");
-    const std::vector<CodePageFonts> held = heldCodePages();
-    freeFontSet(freeEverything, 0, 0);
-    collectCodePages(c, r, input, held, found, heldNumbers);
+    collectCodePages(c, r, input, codePagesOf(*read.set), found, heldNumbers);
 }
 
 // A font whose glyphs carry Unicode characters, byte values or only their order, put on each
@@ -370,10 +368,10 @@ Bytes fontFileOutput(const Collected& c, std::string& what) {
     if (c.pages.size() > std::size_t(maxCodepages))
         stop(convertDamaged, "the inputs give " + std::to_string(c.pages.size()) +
                                  " code pages, more than the 16 of a font file");
-    if (const Result held = holdCodePages(fontsOf(c)); held.code)
-        stop(convertDamaged, refusalLine(held));
-    Bytes bytes = fontFileBytes();
-    freeFontSet(freeEverything, 0, 0);
+    OwnedFontSet set;
+    if (const Result built = buildCodePages(fontsOf(c), *set); built.code)
+        stop(convertDamaged, refusalLine(built));
+    Bytes bytes = fontFileBytes(*set, Trailer::with);
     std::vector<uint16_t> numbers;
     for (const HeldPage& page : c.pages)
         numbers.push_back(page.codepage);
@@ -526,13 +524,11 @@ ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& fi
             inputs += (inputs.empty() ? "" : " ") + in;
         report.done = inputs + " -> " + request.output + " (" + what + ")";
     } catch (const Stop& s) {
-        if (fontSet.fih) freeFontSet(freeEverything, 0, 0);
         report = ConvertReport{};
         report.status = s.status;
         report.error = s.line;
     } catch (const std::bad_alloc&) {
         // A large input, or a large picture, with little memory to spare.
-        if (fontSet.fih) freeFontSet(freeEverything, 0, 0);
         report = ConvertReport{};
         report.status = convertDamaged;
         report.error = "not enough memory";

@@ -76,5 +76,5 @@ struct ConvertFiles {
 };
 
 // Reads every input, builds what the request asks for and replaces the output with it. The
-// output is untouched unless the status is 0. The held font set must be empty, and is again.
+// output is untouched unless the status is 0.
 ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& files);

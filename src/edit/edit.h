@@ -8,17 +8,16 @@
 enum PixelOp { pixelSet, pixelClear, pixelInvert };
 void editPixel(PixelOp op);
 
-// The whole font set goes, before a load or a new builds another one, and at the end; its
-// history goes with it.
+// The open document goes whole, its font set and history with it: at the end.
 void dropFontSet();
 // Whether the open font set may go: at once when no change of it is unsaved, else as the
 // user answers (the screen as it was when not).
 bool mayDropFontSet();
-// The one way a font set comes in, for start-up, "load" and "new": the one held waits aside
-// while build makes the next one (its result, 0 when it did, and nothing left when not), then
-// goes with its history, and the editor shows the new one, code page 0 at its first height,
-// or none. build's result; promptEscaped when the user left a question of build with Esc, and
-// the font set held before is back, with its history, the editor state untouched.
+// The one way a font set comes in, for start-up, "load" and "new": the open document waits
+// aside while build makes the next one in an empty one (its result, 0 when it did, and nothing
+// left when not), then goes with its history, and the editor shows the new one, code page 0 at
+// its first height, or none. build's result; promptEscaped when the user left a question of
+// build with Esc, and the document open before is back, whole, the editor state untouched.
 int16_t openFontSet(int16_t (*build)());
 
 // A console font keeps its pages and its one height, so that it can be written back as itself:

@@ -1,20 +1,14 @@
 #include "edit/edit.h"
 #include "edit/history.h"
-#include "formats/console_font.h"
-#include "formats/font_file.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "screen/dialog.h"
 
 #include <cstdio>
+#include <utility>
 
-void dropFontSet() {
-    freeFontSet(freeEverything, 0, 0);
-    forgetConsoleFont();
-    heldLeftOut.clear();
-    clearHistory();
-}
+void dropFontSet() { openDocument = OpenDocument{}; }
 
 int16_t refusedInConsoleFont(const char* why) {
     if (!consoleFontHeld()) return 0;
@@ -25,20 +19,13 @@ int16_t refusedInConsoleFont(const char* why) {
 bool mayDropFontSet() { return !fontSetModified() || askDropChanges(); }
 
 int16_t openFontSet(int16_t (*build)()) {
-    // A console font held goes aside with its font set, and comes back with it.
-    ConsoleFont asideFont = std::move(heldConsoleFont);
-    std::vector<std::string> asideLeftOut = std::move(heldLeftOut);
-    forgetConsoleFont();
-    heldLeftOut.clear();
-    holdFontSetAside();
+    // The document open waits aside, whole, while build makes the next one in its place.
+    OpenDocument aside = std::exchange(openDocument, OpenDocument{});
     const int16_t result = build();
     if (result == promptEscaped) {
-        bringFontSetBack();
-        heldConsoleFont = std::move(asideFont);
-        heldLeftOut = std::move(asideLeftOut);
+        openDocument = std::move(aside);
         return result;
     }
-    dropFontSetAside();
     editorState.fileOpen = result == 0 ? 1 : 0;
     if (result == 0) {
         editorState.curCp = 0;

@@ -1,8 +1,8 @@
 #include "edit/glyph.h"
 
 #include "edit/history.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 
 #include <algorithm>
 #include <cstring>

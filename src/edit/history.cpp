@@ -1,12 +1,13 @@
 #include "edit/history.h"
 
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "screen/views.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -50,26 +51,39 @@ struct Step {
     PageEntry page{};
 };
 
-std::deque<Step> steps;
-std::size_t applied; // steps before this index are done, the rest undone
-long dropped;        // steps ever dropped from the old end, so that states keep their numbers
-long savedAt;        // the number of the state that a file holds, or -1 for none
-std::size_t bytes;   // what all steps hold, as stepBytes counts it
-Step pending;        // glyph changes not yet a step: a stroke in progress, or one key edit
-bool pendingOpen, inStroke;
+void release(Step& s) {
+    releaseFont(s.font);
+    releasePage(s.page);
+}
+
+// The history of the open document, which owns it: made at its first step, and gone with the
+// document, releasing the blocks its steps hold.
+struct History : DocumentHistory {
+    std::deque<Step> steps;
+    std::size_t applied = 0; // steps before this index are done, the rest undone
+    long dropped = 0;        // steps ever dropped from the old end, so that states keep numbers
+    long savedAt = 0;        // the number of the state that a file holds, or -1 for none
+    std::size_t bytes = 0;   // what all steps hold, as stepBytes counts it
+    Step pending{};          // glyph changes not yet a step: a stroke in progress, or a key edit
+    bool pendingOpen = false, inStroke = false;
+
+    ~History() override {
+        for (Step& s : steps)
+            release(s);
+    }
+};
+
 std::size_t stepLimit = historyStepLimit, byteLimit = historyByteLimit;
 
-// A font set waiting aside while another is opened, with the history as it stood.
-struct Aside {
-    bool held;
-    FontSet set;
-    std::deque<Step> steps;
-    std::size_t applied, bytes;
-    long dropped, savedAt;
-};
-Aside aside;
+// The document's history, made when first needed.
+History& history() {
+    if (!openDocument.history) openDocument.history = std::make_unique<History>();
+    return static_cast<History&>(*openDocument.history);
+}
+// What the document's history would answer, without making one: none is an empty history.
+const History* historyIfAny() { return static_cast<const History*>(openDocument.history.get()); }
 
-long stateNow() { return dropped + static_cast<long>(applied); }
+long stateNow(const History& h) { return h.dropped + static_cast<long>(h.applied); }
 
 Where current() { return {editorState.curCp, editorState.curHeight, editorState.curChar}; }
 
@@ -91,58 +105,56 @@ uint8_t* glyphBytes(int cp, int height, int ch) {
 
 bool changes(const GlyphChange& g) { return std::memcmp(g.before, g.after, g.height) != 0; }
 
-void release(Step& s) {
-    releaseFont(s.font);
-    releasePage(s.page);
+void dropOldest(History& h) {
+    h.bytes -= stepBytes(h.steps.front());
+    release(h.steps.front());
+    h.steps.pop_front();
+    h.applied--;
+    h.dropped++;
+    if (h.savedAt < h.dropped) h.savedAt = -1;
 }
 
-void dropOldest() {
-    bytes -= stepBytes(steps.front());
-    release(steps.front());
-    steps.pop_front();
-    applied--;
-    dropped++;
-    if (savedAt < dropped) savedAt = -1;
-}
-
-void dropNewest() {
-    bytes -= stepBytes(steps.back());
-    release(steps.back());
-    steps.pop_back();
-    if (savedAt > dropped + static_cast<long>(steps.size())) savedAt = -1;
+void dropNewest(History& h) {
+    h.bytes -= stepBytes(h.steps.back());
+    release(h.steps.back());
+    h.steps.pop_back();
+    if (h.savedAt > h.dropped + static_cast<long>(h.steps.size())) h.savedAt = -1;
 }
 
 // The oldest steps go first; undone steps only when nothing done is left to drop.
-void trim() {
-    while (!steps.empty() && (steps.size() > stepLimit || bytes > byteLimit)) {
-        if (applied > 0)
-            dropOldest();
+void trim(History& h) {
+    while (!h.steps.empty() && (h.steps.size() > stepLimit || h.bytes > byteLimit)) {
+        if (h.applied > 0)
+            dropOldest(h);
         else
-            dropNewest();
+            dropNewest(h);
     }
 }
 
 void push(Step&& s) {
+    History& h = history();
     // A new step ends the undone ones: they can no longer be redone.
-    while (steps.size() > applied)
-        dropNewest();
-    bytes += stepBytes(s);
-    steps.push_back(std::move(s));
-    applied++;
-    trim();
+    while (h.steps.size() > h.applied)
+        dropNewest(h);
+    h.bytes += stepBytes(s);
+    h.steps.push_back(std::move(s));
+    h.applied++;
+    trim(h);
 }
 
 void commitPending() {
-    if (!pendingOpen) return;
-    pendingOpen = false;
-    std::vector<GlyphChange>& g = pending.glyphs;
+    if (!openDocument.history) return;
+    History& h = history();
+    if (!h.pendingOpen) return;
+    h.pendingOpen = false;
+    std::vector<GlyphChange>& g = h.pending.glyphs;
     g.erase(std::remove_if(g.begin(), g.end(), [](const GlyphChange& c) { return !changes(c); }),
             g.end());
     // A change that changed nothing (a set pixel set again) is no step.
     if (g.empty()) return;
     g.shrink_to_fit();
-    push(std::move(pending));
-    pending = Step{};
+    push(std::move(h.pending));
+    h.pending = Step{};
 }
 
 Step structural(StepKind kind, int cp) {
@@ -201,27 +213,29 @@ void apply(Step& s, bool forward) {
 
 bool undoStep() {
     commitPending();
-    if (applied == 0) return false;
-    Step& s = steps[applied - 1];
-    bytes -= stepBytes(s);
+    if (undoableSteps() == 0) return false;
+    History& h = history();
+    Step& s = h.steps[h.applied - 1];
+    h.bytes -= stepBytes(s);
     apply(s, false);
-    bytes += stepBytes(s);
-    applied--;
+    h.bytes += stepBytes(s);
+    h.applied--;
     show(s.before);
-    trim();
+    trim(h);
     return true;
 }
 
 bool redoStep() {
     commitPending();
-    if (applied == steps.size()) return false;
-    Step& s = steps[applied];
-    bytes -= stepBytes(s);
+    if (redoableSteps() == 0) return false;
+    History& h = history();
+    Step& s = h.steps[h.applied];
+    h.bytes -= stepBytes(s);
     apply(s, true);
-    bytes += stepBytes(s);
-    applied++;
+    h.bytes += stepBytes(s);
+    h.applied++;
     show(s.after);
-    trim();
+    trim(h);
     return true;
 }
 
@@ -233,76 +247,28 @@ void cmdRedo() {
     if (redoStep()) redrawScreen();
 }
 
-std::size_t undoableSteps() { return applied; }
-std::size_t redoableSteps() { return steps.size() - applied; }
-std::size_t historyBytes() { return bytes; }
+std::size_t undoableSteps() {
+    const History* h = historyIfAny();
+    return h ? h->applied : 0;
+}
+std::size_t redoableSteps() {
+    const History* h = historyIfAny();
+    return h ? h->steps.size() - h->applied : 0;
+}
+std::size_t historyBytes() {
+    const History* h = historyIfAny();
+    return h ? h->bytes : 0;
+}
 
 bool fontSetModified() {
-    if (pendingOpen && std::any_of(pending.glyphs.begin(), pending.glyphs.end(), changes))
+    const History* h = historyIfAny();
+    if (!h) return false;
+    if (h->pendingOpen && std::any_of(h->pending.glyphs.begin(), h->pending.glyphs.end(), changes))
         return true;
-    return savedAt != stateNow();
+    return h->savedAt != stateNow(*h);
 }
 
-namespace {
-
-void emptyHistory() {
-    for (Step& s : steps)
-        release(s);
-    steps.clear();
-    pending = Step{};
-    pendingOpen = inStroke = false;
-    applied = 0;
-    dropped = 0;
-    savedAt = 0;
-    bytes = 0;
-}
-
-} // namespace
-
-void clearHistory() {
-    emptyHistory();
-    dropFontSetAside();
-}
-
-void holdFontSetAside() {
-    dropFontSetAside();
-    commitPending();
-    aside.held = true;
-    aside.set = fontSet;
-    aside.steps = std::move(steps);
-    aside.applied = applied;
-    aside.bytes = bytes;
-    aside.dropped = dropped;
-    aside.savedAt = savedAt;
-    steps.clear();
-    emptyHistory();
-    clearFontSet();
-}
-
-void bringFontSetBack() {
-    if (!aside.held) return;
-    emptyHistory();
-    freeFontSet(freeEverything, 0, 0);
-    fontSet = aside.set;
-    steps = std::move(aside.steps);
-    applied = aside.applied;
-    bytes = aside.bytes;
-    dropped = aside.dropped;
-    savedAt = aside.savedAt;
-    aside = Aside{};
-}
-
-void dropFontSetAside() {
-    if (!aside.held) return;
-    for (Step& s : aside.steps)
-        release(s);
-    // freeFontSet works on the font set in use: the one aside takes its place meanwhile.
-    const FontSet inUse = fontSet;
-    fontSet = aside.set;
-    freeFontSet(freeEverything, 0, 0);
-    fontSet = inUse;
-    aside = Aside{};
-}
+void clearHistory() { openDocument.history.reset(); }
 
 void setHistoryLimits(std::size_t maxSteps, std::size_t maxBytes) {
     stepLimit = maxSteps;
@@ -311,18 +277,20 @@ void setHistoryLimits(std::size_t maxSteps, std::size_t maxBytes) {
 
 void markFontSetSaved() {
     commitPending();
-    savedAt = stateNow();
+    History& h = history();
+    h.savedAt = stateNow(h);
 }
 
 void glyphWillChange(int cp, int height, int ch) {
-    if (!pendingOpen) {
-        pending = Step{};
-        pending.kind = glyphStep;
-        pending.before = {static_cast<uint16_t>(cp), static_cast<uint16_t>(height),
-                          static_cast<uint16_t>(ch)};
-        pendingOpen = true;
+    History& h = history();
+    if (!h.pendingOpen) {
+        h.pending = Step{};
+        h.pending.kind = glyphStep;
+        h.pending.before = {static_cast<uint16_t>(cp), static_cast<uint16_t>(height),
+                            static_cast<uint16_t>(ch)};
+        h.pendingOpen = true;
     }
-    for (const GlyphChange& g : pending.glyphs)
+    for (const GlyphChange& g : h.pending.glyphs)
         if (g.cp == cp && g.height == height && g.ch == ch) return;
     GlyphChange g{};
     g.cp = static_cast<uint8_t>(cp);
@@ -330,23 +298,24 @@ void glyphWillChange(int cp, int height, int ch) {
     g.ch = static_cast<uint8_t>(ch);
     std::memcpy(g.before, glyphBytes(cp, height, ch), g.height);
     std::memcpy(g.after, g.before, g.height);
-    pending.glyphs.push_back(g);
+    h.pending.glyphs.push_back(g);
 }
 
 void glyphChanged(int cp, int height, int ch) {
-    for (GlyphChange& g : pending.glyphs) {
+    History& h = history();
+    for (GlyphChange& g : h.pending.glyphs) {
         if (g.cp != cp || g.height != height || g.ch != ch) continue;
         std::memcpy(g.after, glyphBytes(cp, height, ch), g.height);
-        pending.after = {static_cast<uint16_t>(cp), static_cast<uint16_t>(height),
-                         static_cast<uint16_t>(ch)};
+        h.pending.after = {static_cast<uint16_t>(cp), static_cast<uint16_t>(height),
+                           static_cast<uint16_t>(ch)};
     }
-    if (!inStroke) commitPending();
+    if (!h.inStroke) commitPending();
 }
 
-void beginStroke() { inStroke = true; }
+void beginStroke() { history().inStroke = true; }
 
 void endStroke() {
-    inStroke = false;
+    history().inStroke = false;
     commitPending();
 }
 

@@ -31,15 +31,9 @@ std::size_t historyBytes();
 
 // Whether the font set holds changes that no file has.
 bool fontSetModified();
-// A new or loaded font set: nothing to undo or redo, nothing unsaved. A font set held aside
-// goes too.
+// Nothing to undo or redo, nothing unsaved, as in a new or loaded font set. The history is the
+// open document's: a new document comes with none.
 void clearHistory();
-// While another font set is being opened ("load", "new"), the one held until then waits
-// aside with its history, and the font set is empty. It comes back as it was when the
-// opening is left at a prompt, releasing whatever the opening built; otherwise it goes.
-void holdFontSetAside();
-void bringFontSetBack();
-void dropFontSetAside();
 // The font set as it is now is in a file.
 void markFontSetSaved();
 

@@ -1,7 +1,7 @@
 #include "edit/edit.h"
 #include "edit/history.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 
 void editPixel(PixelOp op) {
     const EditorState& st = editorState;

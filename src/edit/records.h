@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/fontset.h"
+#include "model/document.h"
 
 // A font out of its code page: its header and its bitmap.
 struct FontEntry {

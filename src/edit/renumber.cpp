@@ -1,7 +1,7 @@
 #include "edit/edit.h"
 #include "edit/history.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "screen/dialog.h"
 #include "screen/menu.h"

@@ -6,6 +6,7 @@
 #include "fileio/loader.h"
 #include "fileio/outcome.h"
 #include "fileio/writer.h"
+#include "model/document.h"
 #include "model/editor_state.h"
 #include "model/shared.h"
 #include "screen/dialog.h"

@@ -1,5 +1,6 @@
 #include "fileio/file_names.h"
 
+#include "model/document.h"
 #include "model/editor_state.h"
 #include "model/shared.h"
 #include "screen/dialog.h"

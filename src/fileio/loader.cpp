@@ -2,14 +2,17 @@
 
 #include "fileio/outcome.h"
 #include "files/font_file_at.h"
-#include "formats/console_font.h"
+#include "model/document.h"
 #include "model/shared.h"
 
-long loadMissingBytes;
+#include <utility>
 
 int16_t loadFontFile() {
-    forgetConsoleFont();
-    const FontFileRead read = readFontFileAt(fileName, LinuxFonts::asPages);
+    FontFileRead read = readFontFileAt(fileName, LinuxFonts::asPages);
+    // The set and all the file holds beside it become the document's, or nothing when refused.
+    openDocument.set = std::move(read.set);
+    heldConsoleFont = std::move(read.consoleFont);
+    heldLeftOut = std::move(read.leftOut);
     loadMissingBytes = read.missingBytes;
     return toMessage(read.result, "OK");
 }

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-// Reads the font file named in fileName into the empty font set, a PSF or BDF font as itself
-// (heldConsoleFont); 0 or 100 to 118.
+// Reads the font file named in fileName into the open document, which must hold no font set: its
+// set, a PSF or BDF font as itself (heldConsoleFont), what the set has no place for and the
+// bytes the file lacked (loadMissingBytes, the load still succeeding); 0 or 100 to 118, with
+// nothing held on a refusal.
 int16_t loadFontFile();
-// Bytes that the last load found missing because the file ended early: the blocks they
-// belong to stay zero (blank glyphs), and the load still succeeds.
-extern long loadMissingBytes;

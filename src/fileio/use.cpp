@@ -1,8 +1,8 @@
 #include "fileio/commands.h"
 
 #include "formats/console_font.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/platform.h"
 #include "screen/dialog.h"

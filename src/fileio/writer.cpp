@@ -9,8 +9,8 @@
 #include "formats/gzip.h"
 #include "formats/held_fonts.h"
 #include "formats/psf.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 
 #include <algorithm>
@@ -91,7 +91,7 @@ std::size_t mappingsLeftOut(const ConsoleFont& c) {
 
 void planConsoleFont(SavePlan& plan, SaveKind kind) {
     const ConsoleFont& c = heldConsoleFont;
-    const BitmapFont edited = editedConsoleFont();
+    const BitmapFont edited = editedConsoleFont(c, fontSet);
     const bool wasBdf = c.kind == ConsoleKind::bdf;
     if (const std::size_t past = drawnPastTheEnd(c.font))
         plan.lost.push_back(counted(past, "cell past the end", "cells past the end"));
@@ -145,6 +145,8 @@ void planOneFont(SavePlan& plan, SaveKind kind, int height) {
 }
 
 } // namespace
+
+Bytes fontFileBytes() { return fontFileBytes(fontSet, Trailer::with); }
 
 SavePlan planSave(const char* path) {
     SavePlan plan;

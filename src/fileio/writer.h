@@ -22,6 +22,9 @@ SavePlan planSave(const char* path);
 // then the blank line where there is one.
 std::vector<std::string> lossLines(const SavePlan& plan, std::size_t width);
 
+// The open document's font set as the bytes of a FONT file, as a save writes it.
+Bytes fontFileBytes();
+
 // Writes the held font set to the file named in fileName; 0 or 200.
 int16_t saveFontFile();
 // The same, to the file at this path.

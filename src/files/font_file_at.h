@@ -3,7 +3,7 @@
 
 #include "formats/font_file.h"
 
-// Reads the regular file at path, at most one byte more than any font needs, into the empty
-// held font set; a compressed file through the converter. 100 when it cannot be opened; a
+// Reads the regular file at path, at most one byte more than any font needs, into a font set
+// of its own; a compressed file through the converter. 100 when it cannot be opened; a
 // refusal carries the reason where the system or the converter gave one.
 FontFileRead readFontFileAt(const char* path, LinuxFonts how = LinuxFonts::asCodePage);

@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-ConsoleFont heldConsoleFont;
-
 namespace {
 
 constexpr std::size_t gzipPiece = 64 * 1024;
@@ -246,8 +244,6 @@ const std::vector<char32_t> noCharacters;
 
 } // namespace
 
-void forgetConsoleFont() { heldConsoleFont = ConsoleFont{}; }
-
 int pagesOf(const BitmapFont& font) {
     const std::size_t pages = (font.numGlyphs() + pageGlyphs - 1) / pageGlyphs;
     return int(std::min<std::size_t>(pages, maxCodepages));
@@ -298,7 +294,7 @@ ReadOutcome readConsoleFont(const Bytes& data, ConsoleFont& c, FontError& error)
     return ReadOutcome::done;
 }
 
-Result holdConsoleFont(ConsoleFont c) {
+Result buildConsolePages(const ConsoleFont& c, FontSet& set) {
     const std::size_t h = std::size_t(c.font.height), count = c.font.numGlyphs();
     std::vector<CodePageFonts> pages;
     for (int p = 0; p < pagesOf(c.font); p++) {
@@ -310,17 +306,14 @@ Result holdConsoleFont(ConsoleFont c) {
         std::copy_n(c.font.glyphs.begin() + long(first * h), n * h, page.glyphs.begin());
         pages.push_back({pageNumber(c, p), {std::move(page)}});
     }
-    Result held = holdCodePages(pages);
-    if (held.code == 0) heldConsoleFont = std::move(c);
-    return held;
+    return buildCodePages(pages, set);
 }
 
-BitmapFont editedConsoleFont() {
-    const ConsoleFont& c = heldConsoleFont;
+BitmapFont editedConsoleFont(const ConsoleFont& c, const FontSet& set) {
     BitmapFont out = c.font;
     const std::size_t h = std::size_t(c.font.height), count = c.font.numGlyphs();
-    for (int p = 0; p < pagesOf(c.font) && fontSet.fih && p < fontSet.fih->numCodepages; p++) {
-        const uint8_t* bitmap = bitmapOf(p, c.font.height);
+    for (int p = 0; p < pagesOf(c.font) && set.fih && p < set.fih->numCodepages; p++) {
+        const uint8_t* bitmap = bitmapOf(set, p, c.font.height);
         if (!bitmap) continue;
         const std::size_t first = std::size_t(p) * pageGlyphs;
         const std::size_t n = std::min<std::size_t>(pageGlyphs, count - first);

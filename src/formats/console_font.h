@@ -1,32 +1,14 @@
-// A Linux console font (PSF) or a BDF font edited as itself: its glyphs in its own order, 256 to
-// a page, and what a save of the same kind needs to write it back with only the edited glyphs
-// changed.
+// A Linux console font (PSF) or a BDF font edited as itself (ConsoleFont): its glyphs in its own
+// order, 256 to a page, and written back with only the edited glyphs changed.
 #pragma once
 
 #include "formats/bitmap_font.h"
 #include "formats/font_kinds.h"
 #include "formats/result.h"
+#include "model/fontset.h"
 
 #include <cstdint>
 #include <string>
-
-enum class ConsoleKind { none, psf1, psf2, bdf };
-
-struct ConsoleFont {
-    ConsoleKind kind = ConsoleKind::none;
-    bool gzipped = false;
-    Bytes original;            // the file as it was read, unpacked
-    BitmapFont font;           // every glyph as read, with its characters
-    std::size_t glyphsAt = 0;  // PSF: where glyph 0 begins in `original`
-    std::size_t sequences = 0; // PSF: character sequences in its table, which no glyph shows
-    uint16_t firstPageCp = 0;  // the code page in whose order the first page stands, or 0
-    uint16_t codePage = 0;     // the code page that a FONT file of it holds
-};
-
-// The console font held, while the held font set is one; kind none otherwise.
-extern ConsoleFont heldConsoleFont;
-inline bool consoleFontHeld() { return heldConsoleFont.kind != ConsoleKind::none; }
-void forgetConsoleFont();
 
 constexpr int pageGlyphs = 256;
 // The pages a font shows: 256 glyphs each, at most the 16 a font set holds. Glyphs beyond them
@@ -42,12 +24,12 @@ std::string pageName(const ConsoleFont& c, int page);
 // A PSF or BDF, plain or gzip-compressed, read as itself. unknownKind when it is neither.
 ReadOutcome readConsoleFont(const Bytes& data, ConsoleFont& c, FontError& error);
 
-// Builds the held font set, which must be empty, of its pages (one code page each, with its one
-// height), and holds `c` as heldConsoleFont. 0, or 116 with nothing held.
-Result holdConsoleFont(ConsoleFont c);
+// Builds `set`, which must be empty, of the font's pages (one code page each, with its one
+// height). 0, or 116 with nothing left in `set`.
+Result buildConsolePages(const ConsoleFont& c, FontSet& set);
 
-// The held console font with the glyphs of the held pages in place of those it was read with.
-BitmapFont editedConsoleFont();
+// The font with the glyphs of its pages in `set` in place of those it was read with.
+BitmapFont editedConsoleFont(const ConsoleFont& c, const FontSet& set);
 
 // The font written back in its own kind with these glyphs (every glyph of the font, as
 // editedConsoleFont gives them): a PSF byte for byte as read but for the glyphs' bytes; a BDF

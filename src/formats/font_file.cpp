@@ -18,14 +18,13 @@
 #include <optional>
 #include <string>
 
-std::vector<std::string> heldLeftOut;
-
 namespace {
 
 // The bytes and where the reading stands, as a file stream would have it: a read takes what
 // there is before the end and moves on by that much, a seek may go beyond the end.
 struct Load {
     std::span<const uint8_t> bytes;
+    FontSet set{}; // what is built of them
     std::size_t pos = 0;
     long missing = 0;
     bool ntLayout = false; // CPEH offsets count from each CPEH
@@ -53,8 +52,8 @@ FontFileRead done(const Load& load, Result result = {}) {
 }
 
 // The text is already formatted: it may quote records that this releases.
-FontFileRead refuse(const Load& load, Result text, FreeStage stage, int cp = 0, int slot = 0) {
-    freeFontSet(stage, int16_t(cp), int16_t(slot));
+FontFileRead refuse(Load& load, Result text, FreeStage stage, int cp = 0, int slot = 0) {
+    freeFontSet(load.set, stage, int16_t(cp), int16_t(slot));
     return done(load, std::move(text));
 }
 
@@ -71,18 +70,18 @@ void seekTo(Load& load, uint32_t offset) { load.pos = offset; }
 
 // Zero when every font of code page i was read; the refusal otherwise.
 FontFileRead readFonts(Load& load, int i) {
-    CPEH* e = fontSet.cpeh[i];
-    for (int j = 0; j < fontSet.cpih[i]->numFonts; j++) {
+    CPEH* e = load.set.cpeh[i];
+    for (int j = 0; j < load.set.cpih[i]->numFonts; j++) {
         SFH* f = static_cast<SFH*>(fontAlloc(sizeof(SFH)));
         if (!f) {
             Result text = refusal(116, "Not enough memory for SFH[%d][%d]\n", i, j);
             return j == 0 ? refuse(load, text, freeCpInfo, i)
                           : refuse(load, text, freeBitmap, i, j - 1);
         }
-        fontSet.sfh[i][j] = f;
+        load.set.sfh[i][j] = f;
         readBlock(load, f, sizeof(SFH));
 
-        uint16_t* flag = heightFlag(i, f->height);
+        uint16_t* flag = heightFlag(load.set, i, f->height);
         if (flag) {
             if (*flag)
                 return refuse(load,
@@ -115,17 +114,17 @@ FontFileRead readFonts(Load& load, int i) {
                 load,
                 refusal(116, "Not enough memory for SFB%u[%d] (%d)\n", unsigned(f->height), i, j),
                 freeBitmap, i, j);
-        *bitmapSlot(i, f->height) = bitmap;
+        *bitmapSlot(load.set, i, f->height) = bitmap;
         readBlock(load, bitmap, size);
     }
     return done(load);
 }
 
 FontFileRead readCodepage(Load& load, int i) {
-    if (i > 0) seekTo(load, fontSet.cpeh[i - 1]->nextCpehOffset);
+    if (i > 0) seekTo(load, load.set.cpeh[i - 1]->nextCpehOffset);
     CPEH* e = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
     if (!e) return refuse(load, refusal(116, "Not enough memory for CPEH[%d]\n", i), freeEntry, i);
-    fontSet.cpeh[i] = e;
+    load.set.cpeh[i] = e;
     const std::size_t start = load.pos;
     readBlock(load, e, sizeof(CPEH));
     if (load.ntLayout) {
@@ -142,7 +141,7 @@ FontFileRead readCodepage(Load& load, int i) {
                               unsigned(i)),
                       freeEntry, i);
     for (int k = 0; k < i; k++) {
-        if (fontSet.cpeh[k]->codepage == e->codepage)
+        if (load.set.cpeh[k]->codepage == e->codepage)
             return refuse(load,
                           refusal(114, "cp%03u (%u) already in CPEH[%u]\n", unsigned(e->codepage),
                                   unsigned(i), unsigned(k)),
@@ -153,7 +152,7 @@ FontFileRead readCodepage(Load& load, int i) {
     CPIH* info = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
     if (!info)
         return refuse(load, refusal(116, "Not enough memory for CPIH[%d]\n", i), freeEntry, i);
-    fontSet.cpih[i] = info;
+    load.set.cpih[i] = info;
     readBlock(load, info, sizeof(CPIH));
     if (info->version != cpihVersion)
         return refuse(
@@ -174,8 +173,8 @@ Result unusable(const std::string& why) { return {118, "Unusable font, " + why +
 
 // A Linux console or X11 font (PSF, BDF, either gzip-compressed) becomes a font set of one code
 // page with its one height, or of its pages as itself. Nothing when the bytes are of neither kind.
-std::optional<FontFileRead> readLinuxFont(const Load& load, LinuxFonts how) {
-    const auto* first = reinterpret_cast<const uint8_t*>(fontSet.ffh);
+std::optional<FontFileRead> readLinuxFont(Load& load, LinuxFonts how) {
+    const auto* first = reinterpret_cast<const uint8_t*>(load.set.ffh);
     const FontKind kind = fontKindOf(Bytes(first, first + sizeof(FFH)));
     if (kind != FontKind::psf && kind != FontKind::bdf && kind != FontKind::gzip) return {};
     if (load.bytes.size() > maxFontBytes) return refuse(load, largerThanAnyFont(), freeHeader);
@@ -186,26 +185,30 @@ std::optional<FontFileRead> readLinuxFont(const Load& load, LinuxFonts how) {
             readConsoleFont(Bytes(load.bytes.begin(), load.bytes.end()), read, error);
         if (outcome == ReadOutcome::unknownKind) return {};
         if (outcome == ReadOutcome::refused) return refuse(load, unusable(error.what), freeHeader);
-        freeFontSet(freeHeader, 0, 0);
+        freeFontSet(load.set, freeHeader, 0, 0);
         // No bytes missing: a short header read says nothing about this kind.
-        if (how == LinuxFonts::asPages) return FontFileRead{holdConsoleFont(std::move(read))};
+        if (how == LinuxFonts::asPages) {
+            FontFileRead pages{buildConsolePages(read, load.set)};
+            if (pages.result.code == 0) pages.consoleFont = std::move(read);
+            return pages;
+        }
         const uint16_t codepage = read.codePage;
         int missing = 0;
-        return FontFileRead{
-            holdCodePages({{codepage, {placeOnCodePage(read.font, codepage, missing)}}})};
+        return FontFileRead{buildCodePages(
+            {{codepage, {placeOnCodePage(read.font, codepage, missing)}}}, load.set)};
     } catch (const std::bad_alloc&) {
         // Such a font is held whole while it is read: a large one can find no room.
         const Result noRoom{116, "Not enough memory for the font\n"};
-        if (fontSet.fih) return refuse(load, noRoom, freeEverything);
-        if (fontSet.ffh) return refuse(load, noRoom, freeHeader);
+        if (load.set.fih) return refuse(load, noRoom, freeEverything);
+        if (load.set.ffh) return refuse(load, noRoom, freeHeader);
         return done(load, noRoom);
     }
 }
 
 // A DR-DOS code-page file or a raw font becomes the font set of what it holds, fonts of heights
-// a FONT file has no place for left out and named in heldLeftOut. Nothing when the bytes are of
+// a FONT file has no place for left out and named in `leftOut`. Nothing when the bytes are of
 // neither kind.
-std::optional<FontFileRead> readDosFont(const Load& load) {
+std::optional<FontFileRead> readDosFont(Load& load) {
     const ByteView bytes = load.bytes;
     std::vector<CodePageFonts> pages;
     FontError error;
@@ -234,14 +237,14 @@ std::optional<FontFileRead> readDosFont(const Load& load) {
     if (kept.size() > std::size_t(maxCodepages))
         return refuse(load, refusal(105, "Too many codepages (%u)\n", unsigned(kept.size())),
                       freeHeader);
-    freeFontSet(freeHeader, 0, 0);
-    const Result held = holdCodePages(kept);
-    if (held.code == 0)
+    freeFontSet(load.set, freeHeader, 0, 0);
+    FontFileRead read{buildCodePages(kept, load.set)};
+    if (read.result.code == 0)
         for (const auto& [height, count] : leftOut)
-            heldLeftOut.push_back(std::to_string(count) +
-                                  (count == 1 ? " font of " : " fonts of ") +
-                                  std::to_string(height) + " rows");
-    return FontFileRead{held};
+            read.leftOut.push_back(std::to_string(count) +
+                                   (count == 1 ? " font of " : " fonts of ") +
+                                   std::to_string(height) + " rows");
+    return read;
 }
 
 // Where the bytes come from: a file as it was named, or the converter's output of a compressed
@@ -249,12 +252,10 @@ std::optional<FontFileRead> readDosFont(const Load& load) {
 enum class Source { named, converted };
 
 // A compressed file is not read beyond its header, and nothing of it is held.
-FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, LinuxFonts how,
-                       bool& compressed) {
-    Load load{bytes};
+FontFileRead readInto(Load& load, Source source, LinuxFonts how, bool& compressed) {
     FFH* h = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
     if (!h) return done(load, {116, "Not enough memory for FFH\n"});
-    fontSet.ffh = h;
+    load.set.ffh = h;
     readBlock(load, h, sizeof(FFH));
 
     if (source == Source::converted) {
@@ -263,7 +264,7 @@ FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, LinuxFonts
             return refuse(load, refusal(101, "Unsupported format, id0=0x%02x\n", unsigned(h->id0)),
                           freeHeader);
     } else if (h->id0 == compressedId0 && uint8_t(h->id[0]) == compressedId1) {
-        freeFontSet(freeHeader, 0, 0);
+        freeFontSet(load.set, freeHeader, 0, 0);
         compressed = true;
         return done(load);
     } else if (h->id0 != fontId0) {
@@ -292,7 +293,7 @@ FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, LinuxFonts
 
     FIH* fih = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
     if (!fih) return refuse(load, {116, "Not enough memory for FIH\n"}, freeHeader);
-    fontSet.fih = fih;
+    load.set.fih = fih;
     seekTo(load, h->fihOffset);
     readBlock(load, fih, sizeof(FIH));
     if (fih->numCodepages > maxCodepages)
@@ -304,8 +305,17 @@ FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, LinuxFonts
         FontFileRead read = readCodepage(load, i);
         if (read.result.code) return read;
     }
-    layoutOffsets();
+    layoutOffsets(load.set);
     return done(load);
+}
+
+// The set read goes with the result; a refusal left nothing of it.
+FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, LinuxFonts how,
+                       bool& compressed) {
+    Load load{bytes};
+    FontFileRead read = readInto(load, source, how, compressed);
+    read.set = OwnedFontSet(load.set);
+    return read;
 }
 
 // The file as it is built: the records go where their offsets say.
@@ -357,7 +367,6 @@ Result largerThanAnyFont() {
 
 FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack,
                                LinuxFonts how) {
-    heldLeftOut.clear();
     bool compressed = false;
     FontFileRead read = readBytes(bytes, Source::named, how, compressed);
     if (!compressed) return read;
@@ -365,8 +374,6 @@ FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompr
     if (!unpack(plain)) return {{101, "Unsupported format, id0=0x81\n"}, read.missingBytes};
     return readBytes(plain, Source::converted, how, compressed);
 }
-
-Bytes fontFileBytes() { return fontFileBytes(fontSet, Trailer::with); }
 
 Bytes fontFileBytes(const FontSet& set, Trailer trailer) {
     Image file;

@@ -11,22 +11,22 @@
 namespace {
 
 // The text is already formatted: the records it names are released after it.
-Result noMemory(Result text, FreeStage stage, int cp = 0, int slot = 0) {
-    freeFontSet(stage, int16_t(cp), int16_t(slot));
+Result noMemory(FontSet& set, Result text, FreeStage stage, int cp = 0, int slot = 0) {
+    freeFontSet(set, stage, int16_t(cp), int16_t(slot));
     return text;
 }
 
 } // namespace
 
-std::vector<CodePageFonts> heldCodePages() {
+std::vector<CodePageFonts> codePagesOf(const FontSet& set) {
     std::vector<CodePageFonts> pages;
-    if (!fontSet.fih) return pages;
-    for (int i = 0; i < fontSet.fih->numCodepages; i++) {
+    if (!set.fih) return pages;
+    for (int i = 0; i < set.fih->numCodepages; i++) {
         CodePageFonts page;
-        page.codepage = fontSet.cpeh[i]->codepage;
-        for (int s = 0; s < fontSet.cpih[i]->numFonts; s++) {
-            const int h = fontSet.sfh[i][s]->height;
-            const uint8_t* bitmap = bitmapOf(i, h);
+        page.codepage = set.cpeh[i]->codepage;
+        for (int s = 0; s < set.cpih[i]->numFonts; s++) {
+            const int h = set.sfh[i][s]->height;
+            const uint8_t* bitmap = bitmapOf(set, i, h);
             BitmapFont font;
             font.height = h;
             font.glyphs.assign(bitmap, bitmap + glyphCount * h);
@@ -38,48 +38,49 @@ std::vector<CodePageFonts> heldCodePages() {
 }
 
 // The release stages are the loader's, for the same points of building.
-Result holdCodePages(const std::vector<CodePageFonts>& pages) {
+Result buildCodePages(const std::vector<CodePageFonts>& pages, FontSet& set) {
     FFH* h = static_cast<FFH*>(fontAlloc(sizeof(FFH)));
     if (!h) return {116, "Not enough memory for FFH\n"};
     initFileHeader(*h);
-    fontSet.ffh = h;
+    set.ffh = h;
     FIH* fih = static_cast<FIH*>(fontAlloc(sizeof(FIH)));
-    if (!fih) return noMemory({116, "Not enough memory for FIH\n"}, freeHeader);
+    if (!fih) return noMemory(set, {116, "Not enough memory for FIH\n"}, freeHeader);
     fih->numCodepages = uint16_t(pages.size());
-    fontSet.fih = fih;
+    set.fih = fih;
 
     for (int i = 0; i < int(pages.size()); i++) {
         CPEH* e = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
-        if (!e) return noMemory(refusal(116, "Not enough memory for CPEH[%d]\n", i), freeEntry, i);
+        if (!e)
+            return noMemory(set, refusal(116, "Not enough memory for CPEH[%d]\n", i), freeEntry, i);
         initCodePageEntry(*e, pages[i].codepage);
-        fontSet.cpeh[i] = e;
+        set.cpeh[i] = e;
         CPIH* info = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
         if (!info)
-            return noMemory(refusal(116, "Not enough memory for CPIH[%d]\n", i), freeEntry, i);
+            return noMemory(set, refusal(116, "Not enough memory for CPIH[%d]\n", i), freeEntry, i);
         initCodePageInfo(*info, uint16_t(pages[i].fonts.size()));
-        fontSet.cpih[i] = info;
+        set.cpih[i] = info;
 
         for (int j = 0; j < int(pages[i].fonts.size()); j++) {
             const BitmapFont& font = pages[i].fonts[j];
             SFH* f = static_cast<SFH*>(fontAlloc(sizeof(SFH)));
             if (!f) {
                 Result text = refusal(116, "Not enough memory for SFH[%d][%d]\n", i, j);
-                return j == 0 ? noMemory(text, freeCpInfo, i)
-                              : noMemory(text, freeBitmap, i, j - 1);
+                return j == 0 ? noMemory(set, text, freeCpInfo, i)
+                              : noMemory(set, text, freeBitmap, i, j - 1);
             }
             initFontHeader(*f, font.height);
-            fontSet.sfh[i][j] = f;
+            set.sfh[i][j] = f;
             uint8_t* bitmap = static_cast<uint8_t*>(fontAlloc(font.glyphs.size()));
             if (!bitmap)
                 return noMemory(
-                    refusal(116, "Not enough memory for SFB%d[%d] (%d)\n", font.height, i, j),
+                    set, refusal(116, "Not enough memory for SFB%d[%d] (%d)\n", font.height, i, j),
                     freeFontHeader, i, j);
             std::memcpy(bitmap, font.glyphs.data(), font.glyphs.size());
-            *bitmapSlot(i, font.height) = bitmap;
-            *heightFlag(i, font.height) = 1;
+            *bitmapSlot(set, i, font.height) = bitmap;
+            *heightFlag(set, i, font.height) = 1;
         }
     }
-    layoutOffsets();
+    layoutOffsets(set);
     return {};
 }
 

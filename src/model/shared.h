@@ -9,9 +9,6 @@ constexpr int messageSize = 256;
 constexpr const char* nameTooLong = "longer than 255 bytes";
 
 extern char fileName[nameSize]; // initially "Nie_wybrano_pliku"
-// Whether fileName names the file the font set was read from or last written to: not so at
-// the start, nor after "new".
-extern bool fileNamed;
 extern char message[messageSize];
 // Why the load or save refused in message, as the system or the converter told it ("No such
 // file or directory"); "" where the message says all.

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "formats/console_font.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/platform.h"
 #include "screen/menu.h"

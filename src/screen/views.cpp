@@ -1,7 +1,7 @@
 #include "screen/views.h"
 
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "platform/fonts.h"
 #include "platform/platform.h"
 #include "screen/layout.h"

@@ -7,7 +7,7 @@
 
 #include "fileio/writer.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

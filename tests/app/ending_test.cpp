@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "fileio/loader.h"
 #include "fileio/writer.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/app.h"
 #include "edit/edit.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 

@@ -3,8 +3,8 @@
 #include "session.h"
 
 #include "app/app.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 

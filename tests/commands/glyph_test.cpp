@@ -6,8 +6,8 @@
 #include "edit/edit.h"
 #include "edit/glyph.h"
 #include "edit/history.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 
 #include <algorithm>
 #include <cctype>

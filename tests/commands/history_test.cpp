@@ -9,8 +9,8 @@
 #include "fileio/commands.h"
 #include "fileio/writer.h"
 #include "model/alloc.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 

@@ -3,8 +3,8 @@
 
 #include "edit/edit.h"
 #include "fileio/commands.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "fileio/loader.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "font_file_reader.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "test_support.h"
 
 #include <cstdint>

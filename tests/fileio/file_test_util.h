@@ -7,7 +7,7 @@
 #include "fileio/loader.h"
 #include "formats/console_font.h"
 #include "model/alloc.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 
 #include <gtest/gtest.h>

@@ -112,7 +112,6 @@ TEST_P(LinuxFontLoads, AsItsPagesInItsOwnOrder) {
                     << "cell " << n << " row " << r;
         }
     }
-    EXPECT_EQ(fontFile, nullptr);
     EXPECT_EQ(+fontSet.cpeh[0]->cpihOffset, 53u); // laid out as every loaded set is
 }
 
@@ -125,7 +124,10 @@ TEST_F(FileTest, ReadAsACodePageItIsPlacedOnTheOneItCovers) {
     s.table = tableOf(850);
     std::reverse(s.table.begin(), s.table.end());
     const Bytes file = psf2(s);
-    ASSERT_EQ(readFontFileBytes(file, [](Bytes&) { return false; }).result.code, 0);
+    FontFileRead read = readFontFileBytes(file, [](Bytes&) { return false; });
+    openDocument.set = std::move(read.set);
+    heldConsoleFont = std::move(read.consoleFont);
+    ASSERT_EQ(read.result.code, 0);
     EXPECT_FALSE(consoleFontHeld());
     ASSERT_EQ(+fontSet.fih->numCodepages, 1);
     EXPECT_EQ(+fontSet.cpeh[0]->codepage, 850);

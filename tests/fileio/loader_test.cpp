@@ -169,7 +169,6 @@ TEST_F(FileTest, LoadsEveryHeightInAnySlotOrder) {
     EXPECT_EQ(fontSet.has14[0], 0);
     EXPECT_EQ(fontSet.sfb14[0], nullptr);
     EXPECT_EQ(+fontSet.cpeh[1]->codepage, 63342);
-    EXPECT_EQ(fontFile, nullptr);
 }
 
 // A file that ends inside a bitmap loads; what is missing reads as zero.

@@ -81,7 +81,6 @@ TEST_F(WriterTest, PathsThatCannotBeCreated) {
         EXPECT_STREQ(message, cannotCreate);
         EXPECT_NE(fontSet.fih, nullptr);
         EXPECT_EQ(liveAllocations(), live);
-        EXPECT_EQ(fontFile, nullptr);
     }
     EXPECT_TRUE(fs::is_directory(path("sub")));
     EXPECT_TRUE(entriesOf(path("sub")).empty());

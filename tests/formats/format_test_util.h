@@ -11,7 +11,7 @@
 #include "convert/convert_files.h"
 #include "fileio/loader.h"
 #include "model/alloc.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "fileio/loader.h"
 #include "font_file_reader.h"
 #include "model/alloc.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 
@@ -334,20 +334,20 @@ struct Recorder {
     unsigned height = 16;
     int getError = 0, setFontError = 0, mapError = 0;
     int opened = 0, closed = 0;
-    std::vector<ConsoleFont> fonts;
+    std::vector<KernelFont> fonts;
     std::vector<std::vector<UniPair>> maps;
 } rec;
 
 const ConsoleOps recordingConsole = {
     [] { return ++rec.opened, rec.openResult; },
-    [](int, ConsoleFont& f) {
+    [](int, KernelFont& f) {
         f.width = 8;
         f.height = rec.height;
         f.charcount = 256;
         f.data.assign(256 * 32, 0x5A); // whatever was there before
         return rec.getError;
     },
-    [](int, const ConsoleFont& f) {
+    [](int, const KernelFont& f) {
         rec.fonts.push_back(f);
         return rec.setFontError;
     },
@@ -398,7 +398,7 @@ TEST_P(SelectByHeight, LoadsThePreparedFontOfTheConsolesHeight) {
     EXPECT_EQ(line, "vorla-mode: code page 850 selected: font 8x" + std::to_string(c.chosen));
     EXPECT_EQ(warning, "");
     ASSERT_EQ(rec.fonts.size(), 1u) << c.consoleHeight;
-    const ConsoleFont& f = rec.fonts[0];
+    const KernelFont& f = rec.fonts[0];
     EXPECT_EQ(f.width, 8u);
     EXPECT_EQ(f.height, c.chosen);
     EXPECT_EQ(f.charcount, 256u);

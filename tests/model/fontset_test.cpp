@@ -1,9 +1,9 @@
 #include "model/alloc.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "test_support.h"
 
 #include "model/alloc.h"
-#include "model/fontset.h"
+#include "model/document.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "fileio/writer.h"
 #include "files/replace.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 
 #include <gtest/gtest.h>

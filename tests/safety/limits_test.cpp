@@ -8,7 +8,7 @@
 #include "cpx_test_util.h"
 #include "fileio/writer.h"
 #include "files/replace.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 

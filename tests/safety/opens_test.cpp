@@ -5,8 +5,8 @@
 #include "test_support.h"
 
 #include "fileio/commands.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 
 #include "edit/edit.h"
 #include "fileio/writer.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "cpx_test_util.h"
 #include "fileio/writer.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 
 #include <gtest/gtest.h>

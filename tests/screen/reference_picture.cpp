@@ -5,8 +5,8 @@
 #include <string>
 
 #include "edit/history.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/fonts.h"
 

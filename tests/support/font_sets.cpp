@@ -1,9 +1,9 @@
 #include "test_support.h"
 
 #include "model/alloc.h"
+#include "model/document.h"
 #include "model/editor_state.h"
 #include "model/font_format.h"
-#include "model/fontset.h"
 
 #include <cstring>
 #include <random>
@@ -78,5 +78,5 @@ std::vector<uint8_t> fontOf(int cp, int height) {
 bool fontSetEmpty() {
     FontSet empty;
     std::memset(&empty, 0, sizeof empty);
-    return !fontFile && std::memcmp(&empty, &fontSet, sizeof empty) == 0;
+    return std::memcmp(&empty, &fontSet, sizeof empty) == 0;
 }

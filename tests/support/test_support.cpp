@@ -8,8 +8,8 @@
 #include "files/replace.h"
 #include "formats/console_font.h"
 #include "model/alloc.h"
+#include "model/document.h"
 #include "model/editor_state.h"
-#include "model/fontset.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -24,15 +24,11 @@
 void resetEverything() {
     headless::reset();
     failAllocationAt(0);
-    clearHistory(); // before the font set: it may hold blocks taken out of it
     setHistoryLimits(historyStepLimit, historyByteLimit);
     forgetCopies();
-    freeFontSet(freeEverything, 0, 0);
-    clearFontSet();
-    forgetConsoleFont();
+    openDocument = OpenDocument{}; // its set, its history and all it holds beside them
     resetShared();
     resetEditorState();
-    loadMissingBytes = 0;
     replaceUsesUnnamedFile = true;
     installCommands();
 }

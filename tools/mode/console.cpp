@@ -26,7 +26,7 @@ int kernelOpen() {
     return fd;
 }
 
-int kernelGetFont(int fd, ConsoleFont& font) {
+int kernelGetFont(int fd, KernelFont& font) {
     // Room for the largest font this interface can hand back.
     std::vector<uint8_t> buffer(512 * glyphStride * 4);
     console_font_op op{};
@@ -44,7 +44,7 @@ int kernelGetFont(int fd, ConsoleFont& font) {
     return 0;
 }
 
-int kernelSetFont(int fd, const ConsoleFont& font) {
+int kernelSetFont(int fd, const KernelFont& font) {
     console_font_op op{};
     op.op = KD_FONT_OP_SET;
     op.width = font.width;
@@ -68,8 +68,8 @@ int kernelSetUnicodeMap(int fd, const std::vector<UniPair>& map) {
 
 void kernelClose(int fd) { close(fd); }
 
-ConsoleFont kernelLayout(const PreparedFont& font) {
-    ConsoleFont out;
+KernelFont kernelLayout(const PreparedFont& font) {
+    KernelFont out;
     out.width = 8;
     out.height = unsigned(font.height);
     out.charcount = 256;
@@ -117,7 +117,7 @@ int selectCodePage(uint16_t codepage, std::string& line, std::string& warning) {
         return 1;
     }
     int status = 1;
-    ConsoleFont old;
+    KernelFont old;
     if (int e = consoleOps.getFont(handle, old)) {
         line = refused + "cannot read the console's font: " + std::strerror(e);
     } else {

@@ -43,15 +43,15 @@ const PreparedFont* chooseFont(const std::vector<PreparedFont>& fonts, int heigh
 
 // ---- The console, behind a seam so that tests can record what would reach the kernel.
 // Fonts cross it in the kernel's layout: every glyph in 32 rows of (width + 7) / 8 bytes.
-struct ConsoleFont {
+struct KernelFont {
     unsigned width = 0, height = 0, charcount = 0;
     std::vector<uint8_t> data;
 };
 struct ConsoleOps {
     // A handle on the current virtual console, or -errno (ENOTTY: not a virtual console).
     int (*open)();
-    int (*getFont)(int handle, ConsoleFont& font);       // 0 or errno
-    int (*setFont)(int handle, const ConsoleFont& font); // 0 or errno
+    int (*getFont)(int handle, KernelFont& font);       // 0 or errno
+    int (*setFont)(int handle, const KernelFont& font); // 0 or errno
     int (*setUnicodeMap)(int handle, const std::vector<UniPair>& map);
     void (*close)(int handle);
 };

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -32,28 +33,28 @@ bool writePrepared(uint16_t codepage, const std::vector<uint8_t>& bytes, std::st
     return false;
 }
 
-// Code page `cp` of the held font set alone, as a compact font file of the FONT kind: its
-// records as held, laid out as a set of that one code page, without the trailer.
-std::vector<uint8_t> singleCodePageFile(int cp) {
-    FFH ffh = *fontSet.ffh;
+// Code page `cp` of the set alone, as a compact font file of the FONT kind: its records as held,
+// laid out as a set of that one code page, without the trailer.
+std::vector<uint8_t> singleCodePageFile(const FontSet& set, int cp) {
+    FFH ffh = *set.ffh;
     FIH fih{1};
-    CPEH cpeh = *fontSet.cpeh[cp];
-    CPIH cpih = *fontSet.cpih[cp];
+    CPEH cpeh = *set.cpeh[cp];
+    CPIH cpih = *set.cpih[cp];
     FontSet alone{};
     alone.ffh = &ffh;
     alone.fih = &fih;
     alone.cpeh[0] = &cpeh;
     alone.cpih[0] = &cpih;
     for (int s = 0; s < maxFonts; s++)
-        alone.sfh[0][s] = fontSet.sfh[cp][s];
-    alone.sfb8[0] = fontSet.sfb8[cp];
-    alone.sfb14[0] = fontSet.sfb14[cp];
-    alone.sfb16[0] = fontSet.sfb16[cp];
+        alone.sfh[0][s] = set.sfh[cp][s];
+    alone.sfb8[0] = set.sfb8[cp];
+    alone.sfb14[0] = set.sfb14[cp];
+    alone.sfb16[0] = set.sfb16[cp];
     layoutOffsets(alone);
     return fontFileBytes(alone, Trailer::without);
 }
 
-// The font set held on success; otherwise false with the loader's text without its line end,
+// The font set read on success; otherwise false with the loader's text without its line end,
 // after the file as `shown`, and the system's reason where it gave one:
 // "x.cpi: No valid file at this path (No such file or directory)".
 bool loaded(const Result& result, const std::string& shown, std::string& why) {
@@ -63,29 +64,30 @@ bool loaded(const Result& result, const std::string& shown, std::string& why) {
     return false;
 }
 
-// Loads `path` into the empty font set; false with the reason when it cannot be.
-bool loadFile(const std::string& path, std::string& why) {
+// Reads `path` into `set`; false with the reason when it cannot be.
+bool loadFile(const std::string& path, OwnedFontSet& set, std::string& why) {
     // No longer than a name the editor holds.
     if (path.size() >= std::size_t(nameSize)) {
         why = path + ": name too long";
         return false;
     }
-    clearFontSet();
-    return loaded(readFontFileAt(path.c_str()).result, path, why);
+    FontFileRead read = readFontFileAt(path.c_str());
+    set = std::move(read.set);
+    return loaded(read.result, path, why);
 }
 
-int findCodePage(uint16_t codepage) {
-    for (int i = 0; i < fontSet.fih->numCodepages; i++)
-        if (fontSet.cpeh[i]->codepage == codepage) return i;
+int findCodePage(const FontSet& set, uint16_t codepage) {
+    for (int i = 0; i < set.fih->numCodepages; i++)
+        if (set.cpeh[i]->codepage == codepage) return i;
     return -1;
 }
 
-std::string fontList(int cp) {
+std::string fontList(const FontSet& set, int cp) {
     std::string list;
-    const int n = fontSet.cpih[cp]->numFonts;
+    const int n = set.cpih[cp]->numFonts;
     for (int s = 0; s < n; s++) {
         if (s > 0) list += s == n - 1 ? " and " : ", ";
-        list += "8x" + std::to_string(fontSet.sfh[cp][s]->height);
+        list += "8x" + std::to_string(set.sfh[cp][s]->height);
     }
     return list;
 }
@@ -105,28 +107,29 @@ std::string preparedPath(uint16_t codepage) {
 int prepareCodePage(uint16_t codepage, const std::string& file, std::string& line) {
     const std::string cp = std::to_string(codepage);
     std::string why;
-    if (!loadFile(file, why)) {
+    OwnedFontSet read;
+    if (!loadFile(file, read, why)) {
         line = "vorla-mode: code page " + cp + " not prepared: " + why;
         return 1;
     }
+    const FontSet& set = *read;
     int status = 1;
-    const int index = findCodePage(codepage);
+    const int index = findCodePage(set, codepage);
     const std::string dir = preparedDir();
     if (index < 0) {
         std::string held;
-        for (int i = 0; i < fontSet.fih->numCodepages; i++)
-            held += (i ? ", " : "") + std::to_string(fontSet.cpeh[i]->codepage);
+        for (int i = 0; i < set.fih->numCodepages; i++)
+            held += (i ? ", " : "") + std::to_string(set.cpeh[i]->codepage);
         line = "vorla-mode: code page " + cp + " not prepared: " + file + " holds only " + held;
     } else if (dir.empty()) {
         line = "vorla-mode: code page " + cp + " not prepared: no home folder for the state";
-    } else if (!writePrepared(codepage, singleCodePageFile(index), why)) {
+    } else if (!writePrepared(codepage, singleCodePageFile(set, index), why)) {
         line = "vorla-mode: code page " + cp + " not prepared: " + why;
     } else {
-        line =
-            "vorla-mode: code page " + cp + " prepared from " + file + ": fonts " + fontList(index);
+        line = "vorla-mode: code page " + cp + " prepared from " + file + ": fonts " +
+               fontList(set, index);
         status = 0;
     }
-    freeFontSet(freeEverything, 0, 0);
     return status;
 }
 
@@ -165,19 +168,18 @@ bool readPrepared(uint16_t codepage, std::vector<PreparedFont>& fonts, std::stri
     Bytes bytes;
     std::string unread;
     readAndClose(fd, maxFontBytes + 1, bytes, unread);
-    clearFontSet();
-    if (!loaded(readFontFileBytes(bytes, [](Bytes&) { return false; }).result, path, why))
-        return false;
-    const int index = findCodePage(codepage);
+    const FontFileRead read = readFontFileBytes(bytes, [](Bytes&) { return false; });
+    if (!loaded(read.result, path, why)) return false;
+    const FontSet& set = *read.set;
+    const int index = findCodePage(set, codepage);
     if (index < 0) {
         why = path + ": holds another code page";
     } else {
-        for (int s = 0; s < fontSet.cpih[index]->numFonts; s++) {
-            const int h = fontSet.sfh[index][s]->height;
-            const uint8_t* bitmap = bitmapOf(index, h);
+        for (int s = 0; s < set.cpih[index]->numFonts; s++) {
+            const int h = set.sfh[index][s]->height;
+            const uint8_t* bitmap = bitmapOf(set, index, h);
             fonts.push_back({h, std::vector<uint8_t>(bitmap, bitmap + 256 * h)});
         }
     }
-    freeFontSet(freeEverything, 0, 0);
     return index >= 0;
 }

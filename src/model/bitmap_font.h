@@ -1,0 +1,51 @@
+// Fonts as values, beside the records of a font file: one font of one height as the other
+// formats carry it, and a PSF or BDF font with the file it was read from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+// Bytes to read, wherever they are held.
+using ByteView = std::span<const uint8_t>;
+
+// What the codes of a font's glyphs are.
+enum class GlyphCodes {
+    order,   // none: a glyph's place is its number in the file
+    unicode, // the Unicode characters each glyph shows
+    bytes,   // the byte value of a code page that each glyph stands for
+};
+
+// One font of one height: glyphs 8 pixels wide, `height` rows of one byte each, the leftmost
+// pixel in the top bit. A code page's font has 256 glyphs in the order of its bytes.
+struct BitmapFont {
+    int height = 0;
+    Bytes glyphs; // numGlyphs() x height bytes
+    GlyphCodes codes = GlyphCodes::order;
+    std::vector<std::vector<char32_t>> code; // for each glyph; empty when codes is order
+
+    std::size_t numGlyphs() const { return height > 0 ? glyphs.size() / std::size_t(height) : 0; }
+};
+
+// The fonts of one code page, at most one per height.
+struct CodePageFonts {
+    uint16_t codepage = 0;
+    std::vector<BitmapFont> fonts;
+};
+
+enum class ConsoleKind { none, psf1, psf2, bdf };
+
+// A Linux console font (PSF) or a BDF font as it was read, with what a save of the same kind
+// needs to write it back with only the edited glyphs changed.
+struct ConsoleFont {
+    ConsoleKind kind = ConsoleKind::none;
+    bool gzipped = false;
+    Bytes original;            // the file as it was read, unpacked
+    BitmapFont font;           // every glyph as read, with its characters
+    std::size_t glyphsAt = 0;  // PSF: where glyph 0 begins in `original`
+    std::size_t sequences = 0; // PSF: character sequences in its table, which no glyph shows
+    uint16_t firstPageCp = 0;  // the code page in whose order the first page stands, or 0
+    uint16_t codePage = 0;     // the code page that a FONT file of it holds
+};
