@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "files/printed_name.h"
-#include "model/fontset.h"
+#include "model/document.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
