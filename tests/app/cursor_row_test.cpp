@@ -6,8 +6,8 @@
 #include "session.h"
 
 #include "fileio/writer.h"
-#include "model/editor_state.h"
 #include "model/document.h"
+#include "model/editor_state.h"
 #include "model/shared.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
