@@ -1,7 +1,7 @@
 // Draws the program's icon with its own drawing calls: a magnified glyph grid, as the editor
 // shows one, of the system font's "V". Saved as a 64 x 64 crop of the headless screen.
 #include "platform/fonts.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 

@@ -19,7 +19,7 @@
 #include "edit/history.h"
 #include "model/document.h"
 #include "model/editor_state.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/views.h"
 

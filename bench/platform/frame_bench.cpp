@@ -26,7 +26,7 @@
 #include "model/document.h"
 #include "model/editor_state.h"
 #include "model/shared.h"
-#include "platform/backend_sdl.h"
+#include "platform/backends/sdl/sdl_window.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 #include "screen/views.h"

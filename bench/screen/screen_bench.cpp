@@ -26,7 +26,7 @@
 #include "model/document.h"
 #include "model/editor_state.h"
 #include "model/shared.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/dialog.h"
 #include "screen/views.h"

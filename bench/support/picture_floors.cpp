@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 
 namespace bench {

@@ -8,7 +8,7 @@
 #include "fileio/writer.h"
 #include "model/document.h"
 #include "model/shared.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 
 #include <gtest/gtest.h>
 

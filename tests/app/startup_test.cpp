@@ -10,7 +10,7 @@
 #include "model/editor_state.h"
 #include "model/shared.h"
 #include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 
 #include <gtest/gtest.h>
 

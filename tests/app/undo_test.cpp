@@ -10,8 +10,8 @@
 #include "model/editor_state.h"
 #include "model/shared.h"
 #include "platform/backend.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/fonts.h"
-#include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 

@@ -5,7 +5,7 @@
 #include "session.h"
 
 #include "model/editor_state.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 
 #include <gtest/gtest.h>
 

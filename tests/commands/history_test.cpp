@@ -12,7 +12,7 @@
 #include "model/document.h"
 #include "model/editor_state.h"
 #include "model/shared.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 
 #include <string>
 #include <vector>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/vt/keys.h"
+#include "platform/backends/vt/mouse.h"
 #include "platform/keys.h"
-#include "platform/vt_keys.h"
-#include "platform/vt_mouse.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "fileio/loader.h"
 #include "model/document.h"
 #include "model/shared.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 
 namespace fs = std::filesystem;
 using cpxtest::TempDir;

@@ -5,9 +5,9 @@
 // "mouse X Y BUTTONS". OUT is a PNG; with --console it is a PPM of what the console backend
 // shows: its pointer starts in the middle and is drawn where the mouse rests while visible.
 #include "app/app.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/vt/pointer.h"
 #include "platform/platform.h"
-#include "platform/pointer.h"
 #include "platform/surface.h"
 
 #include <cstdio>

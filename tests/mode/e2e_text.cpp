@@ -1,7 +1,7 @@
 // Draws console lines on the headless screen as the editor's console shows them, from text
 // cell ROW, column 1, and saves the screen: the picture an end-to-end run should match.
 //   mode_e2e_text OUT.png ROW < lines
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 
 #include <cstdio>

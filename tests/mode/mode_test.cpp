@@ -7,7 +7,7 @@
 #include "model/alloc.h"
 #include "model/document.h"
 #include "model/shared.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/backend_sdl_map.h"
+#include "platform/backends/sdl/sdl_map.h"
 #include "platform/keys.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/backends/headless/headless.h"
 #include "platform/fonts.h"
-#include "platform/headless.h"
 #include "platform/platform.h"
 
 namespace platformtest {

@@ -10,7 +10,7 @@
 #include "files/replace.h"
 #include "model/document.h"
 #include "model/shared.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "files/printed_name.h"
 #include "model/document.h"
 #include "model/shared.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/keys.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "model/document.h"
 #include "model/editor_state.h"
 #include "model/shared.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "../screen/operations.h"
-#include "platform/backend_sdl.h"
+#include "platform/backends/sdl/sdl_window.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 

@@ -12,7 +12,7 @@
 
 #include "picture.h"
 #include "platform/backend.h"
-#include "platform/backend_sdl.h"
+#include "platform/backends/sdl/sdl_window.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "picture.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

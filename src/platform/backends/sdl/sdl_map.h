@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
-#include "platform/picture_fit.h"
+#include "platform/backends/picture_fit.h"
 
 // The PC key code (set-1 scan code high, character low) that this key gives with these
 // modifiers, before the text it types is known; 0 for keys that never reach the PC keyboard

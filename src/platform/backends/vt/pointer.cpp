@@ -1,4 +1,4 @@
-#include "platform/pointer.h"
+#include "platform/backends/vt/pointer.h"
 
 #include "platform/platform.h"
 

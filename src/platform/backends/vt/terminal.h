@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "platform/vt_keys.h"
+#include "platform/backends/vt/keys.h"
 
 // Takes the terminal, after reading its keymap and lock keys into map and keys. False, with
 // the terminal as it was and the reason in why, when standard input is no virtual terminal in

@@ -1,4 +1,4 @@
-#include "platform/vt_mouse.h"
+#include "platform/backends/vt/mouse.h"
 
 #include <cerrno>
 #include <fcntl.h>

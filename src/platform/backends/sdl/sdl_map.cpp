@@ -1,4 +1,4 @@
-#include "platform/backend_sdl_map.h"
+#include "platform/backends/sdl/sdl_map.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/vt_terminal.h"
+#include "platform/backends/vt/terminal.h"
 
 #include <cerrno>
 #include <cstring>

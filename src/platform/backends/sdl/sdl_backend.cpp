@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/backend_sdl.h"
-#include "platform/backend_sdl_map.h"
+#include "platform/backends/sdl/sdl_map.h"
+#include "platform/backends/sdl/sdl_window.h"
+#include "platform/backends/sdl/x11_text.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/surface.h"
-#include "platform/x11_text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VORLA_LEAK_CHECK 1

@@ -1,4 +1,4 @@
-#include "platform/x11_text.h"
+#include "platform/backends/sdl/x11_text.h"
 
 #include <poll.h>
 

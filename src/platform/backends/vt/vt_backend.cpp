@@ -1,7 +1,7 @@
 // Console backend: the editor on a Linux virtual terminal itself. The picture goes to a DRM
-// dumb buffer or the framebuffer (vt_display), keys come from the terminal in K_MEDIUMRAW and
-// are typed by the console's keymap (vt_keys), the mouse from gpm or /dev/input/mice
-// (vt_mouse). An idle editor sleeps in one poll on all of them with no timeout. Whatever way
+// dumb buffer or the framebuffer (display.cpp), keys come from the terminal in K_MEDIUMRAW and
+// are typed by the console's keymap (keys.cpp), the mouse from gpm or /dev/input/mice
+// (mouse.cpp). An idle editor sleeps in one poll on all of them with no timeout. Whatever way
 // the program ends, the terminal and the screen are given back as they were.
 #include <algorithm>
 #include <cerrno>
@@ -15,13 +15,13 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/backends/vt/display.h"
+#include "platform/backends/vt/keys.h"
+#include "platform/backends/vt/mouse.h"
+#include "platform/backends/vt/terminal.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/surface.h"
-#include "platform/vt_display.h"
-#include "platform/vt_keys.h"
-#include "platform/vt_mouse.h"
-#include "platform/vt_terminal.h"
 
 namespace consolebackend {
 void backendEndBySignal(int signal);

@@ -1,4 +1,4 @@
-#include "platform/vt_display.h"
+#include "platform/backends/vt/display.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,9 +14,9 @@
 #include <xf86drm.h>
 #include <xf86drmMode.h>
 
-#include "platform/picture_fit.h"
+#include "platform/backends/picture_fit.h"
+#include "platform/backends/vt/pointer.h"
 #include "platform/platform.h"
-#include "platform/pointer.h"
 #include "platform/surface.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <png.h>
 
 #include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 

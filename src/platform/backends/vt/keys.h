@@ -1,6 +1,6 @@
 // The Linux console's keyboard in K_MEDIUMRAW: the bytes of the terminal to key presses, and
 // each press to the PC key code and the text it types by the console's own keymap (as
-// loadkeys set it). Pure: the terminal's side is in vt_terminal.
+// loadkeys set it). Pure: the terminal's side is in terminal.cpp.
 #pragma once
 
 #include <cstdint>

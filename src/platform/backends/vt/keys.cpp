@@ -1,4 +1,4 @@
-#include "platform/vt_keys.h"
+#include "platform/backends/vt/keys.h"
 
 #include <cstring>
 #include <linux/input-event-codes.h>
