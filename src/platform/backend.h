@@ -1,6 +1,6 @@
 // What a backend (the SDL2 window, the Linux console, or the headless screen of the tests)
-// provides to the platform layer. A program links either the headless backend alone, or the
-// window and the console together, reached through their tables below and chosen at start.
+// provides to the platform layer, as a table of its functions. A program links either the
+// headless backend alone, or the window and the console together, chosen at start.
 #pragma once
 
 #include <cstdint>
@@ -14,32 +14,6 @@ struct KeyEvent {
     uint8_t mods;  // the KeyModifier bits held with it
 };
 
-bool backendOpen();  // the screen; false when there is no display
-void backendClose(); // the display back as it was
-bool backendKeyWaiting();
-KeyEvent backendReadKey(); // waits
-bool backendMousePresent();
-// How long a mouse reading may wait for something new when nothing is pending.
-enum MouseWait {
-    mouseNoWait,       // the pass before may have changed what this one does: read at once
-    mouseWaitForEvent, // this pass would come out as the one before: sleep until an event
-};
-void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait);
-void backendPointerVisible(bool visible);
-void backendWait(unsigned ms);
-// Text written to the console: onScreen while the graphics screen is open, else it belongs
-// on the real standard output.
-void backendTextOut(const char* text, bool onScreen);
-[[noreturn]] void backendExit(int status);
-// Ends the program by the signal's default action.
-[[noreturn]] void backendEndBySignal(int signal);
-
-// The window's title bar, where there is one.
-void backendSetTitle(const char* title);
-// The desktop's clipboard text.
-void backendSetClipboard(const char* text);
-DesktopText backendClipboard();
-
 // A key read by the platform layer (readKey and the console): the next mouse reading must
 // not wait, since the key may have changed what the pass after it does.
 KeyEvent takeKey();
@@ -49,29 +23,41 @@ void platformCloseRequested();
 // a character without a key of its own gets scan code 0 and its code page 437 byte.
 uint16_t keyCodeForChar(uint32_t ch);
 
-// One backend's functions, for a program that holds more than one.
+// How long a mouse reading may wait for something new when nothing is pending.
+enum MouseWait {
+    mouseNoWait,       // the pass before may have changed what this one does: read at once
+    mouseWaitForEvent, // this pass would come out as the one before: sleep until an event
+};
+
+// What a backend does for the platform layer.
 struct BackendTable {
-    bool (*open)();
-    void (*close)();
+    bool (*open)();  // the screen; false when there is no display
+    void (*close)(); // the display back as it was
     bool (*keyWaiting)();
-    KeyEvent (*readKey)();
-    bool (*mousePresent)();
+    KeyEvent (*readKey)(); // waits
+    // The pointing device reset: no button pressed since, the pointer hidden (on the console
+    // also in the middle of the screen, as the PC driver's reset leaves it). Whether there is
+    // one; without one the pointer stays as it was.
+    bool (*mouseReset)();
     void (*mouseRead)(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait);
+    // Told at every mouseShow and mouseHide, whether or not the pointer was already so.
     void (*pointerVisible)(bool visible);
     void (*wait)(unsigned ms);
+    // Text written to the console: onScreen while the graphics screen is open, else it belongs
+    // on the real standard output.
     void (*textOut)(const char* text, bool onScreen);
-    void (*exit)(int status);        // does not return
-    void (*endBySignal)(int signal); // does not return
-    void (*setTitle)(const char* title);
+    void (*exit)(int status);            // does not return
+    void (*endBySignal)(int signal);     // ends by the signal's default action; does not return
+    void (*setTitle)(const char* title); // the window's title bar, where there is one
     void (*setClipboard)(const char* text);
-    DesktopText (*clipboard)();
+    DesktopText (*clipboard)(); // the desktop's clipboard text
+    // The console lent to a program for a while (lendConsole), where a backend can; else null.
+    void (*lendConsole)(bool lent);
 };
 extern const BackendTable windowBackend;
 extern const BackendTable consoleBackend;
 
-// A backend that can give the console to a program for a while (lendConsole) sets this.
-extern void (*backendLendConsole)(bool lent);
-
-// Calls of the four mouse operations so far (tests check that a run without a mouse makes
-// none after the first reset).
-extern long mouseCalls;
+// The backend of this program: the window or the console for the editor, as chosen at start
+// (backends/chosen.cpp), the headless screen for tests (backends/headless). A program links
+// exactly one of the two.
+const BackendTable& programBackend();

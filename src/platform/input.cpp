@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -6,11 +7,8 @@
 #include "platform/platform.h"
 #include "platform/surface.h"
 
-long mouseCalls = 0;
-
 namespace {
 void (*closeHandler)() = nullptr;
-bool pointerVisible = false;
 uint8_t lastMods = 0;
 char lastText[sizeof KeyEvent{}.text] = "";
 
@@ -31,13 +29,13 @@ uint16_t lastButtons;
 // ending signal; the window backend's own waits look as well.
 bool keyWaiting() {
     checkEndSignal();
-    return backendKeyWaiting();
+    return programBackend().keyWaiting();
 }
 
 KeyEvent takeKey() {
     checkEndSignal();
     keyTaken = true;
-    return backendReadKey();
+    return programBackend().readKey();
 }
 
 uint16_t readKey() {
@@ -51,42 +49,25 @@ uint16_t readKey() {
 uint8_t keyModifiers() { return lastMods; }
 const char* keyText() { return lastText; }
 
-void setWindowTitle(const char* title) { backendSetTitle(title); }
+void setWindowTitle(const char* title) { programBackend().setTitle(title); }
 
-void setClipboardText(const std::string& text) { backendSetClipboard(text.c_str()); }
-DesktopText clipboardText() { return backendClipboard(); }
+void setClipboardText(const std::string& text) { programBackend().setClipboard(text.c_str()); }
+DesktopText clipboardText() { return programBackend().clipboard(); }
 
 uint16_t mouseReset() {
-    mouseCalls++;
     readingChanged = firstReading = true;
     keyTaken = false;
-    if (!backendMousePresent()) return 0;
-    pointerVisible = false;
-    backendPointerVisible(false);
-    return 0xFFFF;
+    return programBackend().mouseReset() ? 0xFFFF : 0;
 }
 
-// Visibility is an on/off state, however often either is asked for.
-void mouseShow() {
-    mouseCalls++;
-    if (pointerVisible) return;
-    pointerVisible = true;
-    backendPointerVisible(true);
-}
-
-void mouseHide() {
-    mouseCalls++;
-    if (!pointerVisible) return;
-    pointerVisible = false;
-    backendPointerVisible(false);
-}
+void mouseShow() { programBackend().pointerVisible(true); }
+void mouseHide() { programBackend().pointerVisible(false); }
 
 void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
     checkEndSignal();
-    mouseCalls++;
     MouseWait wait = mouseNoWait;
     if (!keyTaken && !readingChanged) wait = mouseWaitForEvent;
-    backendMouseRead(x, y, buttons, wait);
+    programBackend().mouseRead(x, y, buttons, wait);
     readingChanged = firstReading || *x != lastX || *y != lastY || *buttons != lastButtons;
     firstReading = false;
     lastX = *x;
@@ -96,15 +77,21 @@ void mouseRead(int16_t* x, int16_t* y, uint16_t* buttons) {
 }
 
 void waitMs(unsigned ms) {
-    backendWait(ms);
+    programBackend().wait(ms);
     checkEndSignal();
 }
 
-void programExit(int status) { backendExit(status); }
+void programExit(int status) {
+    programBackend().exit(status);
+    std::abort(); // a backend's exit does not return
+}
 
 // Beside programExit, not with the signals: a program without a backend (vorla-mode) waits
 // for children, which looks for signals, and must link without one.
-void endBySignal(int signal) { backendEndBySignal(signal); }
+void endBySignal(int signal) {
+    programBackend().endBySignal(signal);
+    std::abort();
+}
 
 void setCloseHandler(void (*handler)()) { closeHandler = handler; }
 

@@ -262,7 +262,7 @@ using namespace surface;
 int setVideoMode(int mode) {
     if (mode == videoGraphics) {
         if (!surface::open) {
-            if (!backendOpen()) return 0;
+            if (!programBackend().open()) return 0;
             surface::open = true;
         }
         std::memset(pixels, 0, sizeof pixels);
@@ -271,7 +271,7 @@ int setVideoMode(int mode) {
     }
     if (mode == videoRestore && surface::open) {
         surface::open = false;
-        backendClose();
+        programBackend().close();
     }
     return 1;
 }

@@ -128,7 +128,7 @@ std::string readLine(bool& cut, bool& escaped, TabKey tab) {
 } // namespace
 
 void consoleWrite(const char* text) {
-    backendTextOut(text, surface::open);
+    programBackend().textOut(text, surface::open);
     if (surface::open) echo(text);
 }
 
@@ -172,10 +172,8 @@ void consoleReset() {
     cutAt = std::string::npos;
 }
 
-void (*backendLendConsole)(bool lent) = nullptr;
-
 void lendConsole(bool lent) {
-    if (backendLendConsole) backendLendConsole(lent);
+    if (const auto lend = programBackend().lendConsole) lend(lent);
 }
 
 // Here rather than with the processes, so that a tool that runs programs needs no console.

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
                  (sdlwindow::firstPresentNs - steady0) / 1e6, (shown - launch) / 1e6);
         }
         if (keyWaiting()) {
-            const KeyEvent k = backendReadKey();
+            const KeyEvent k = programBackend().readKey();
             char hex[2 * sizeof k.text + 1] = "";
             for (int i = 0; k.text[i]; i++)
                 std::snprintf(hex + 2 * i, 3, "%02x", static_cast<unsigned char>(k.text[i]));

@@ -75,7 +75,8 @@ void applyMouse(const Step& s) {
     lastButtons = s.buttons;
 }
 
-} // namespace
+// Calls of the four mouse operations (reset, show, hide, read) since reset().
+long mouseCalls;
 
 bool backendOpen() { return displayAvailable; }
 void backendClose() {}
@@ -106,9 +107,15 @@ KeyEvent backendReadKey() {
     return k;
 }
 
-bool backendMousePresent() { return mouseAvailable; }
+bool backendMouseReset() {
+    mouseCalls++;
+    if (!mouseAvailable) return false;
+    pointerShown = false;
+    return true;
+}
 
 void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait) {
+    mouseCalls++;
     waits.push_back(wait);
     takeInterruptions();
     if (!script.empty() && !script.front().isKey) {
@@ -122,7 +129,10 @@ void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait)
     *buttons = lastButtons;
 }
 
-void backendPointerVisible(bool visible) { pointerShown = visible; }
+void backendPointerVisible(bool visible) {
+    mouseCalls++;
+    pointerShown = visible;
+}
 
 void backendWait(unsigned) {}
 
@@ -140,6 +150,18 @@ void backendSetClipboard(const char* text) {
     clipboardReadable = true;
 }
 DesktopText backendClipboard() { return {clipboardReadable, clipboardReadable ? clipboard : ""}; }
+
+const BackendTable headlessBackend = {
+    backendOpen,           backendClose,       backendKeyWaiting,
+    backendReadKey,        backendMouseReset,  backendMouseRead,
+    backendPointerVisible, backendWait,        backendTextOut,
+    backendExit,           backendEndBySignal, backendSetTitle,
+    backendSetClipboard,   backendClipboard,   nullptr,
+};
+
+} // namespace
+
+const BackendTable& programBackend() { return headlessBackend; }
 
 namespace headless {
 

@@ -27,6 +27,7 @@
 #include "platform/backends/sdl/sdl_map.h"
 #include "platform/backends/sdl/sdl_window.h"
 #include "platform/backends/sdl/x11_text.h"
+#include "platform/backends/shared.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include "platform/surface.h"
@@ -77,9 +78,10 @@ std::vector<SDL_Rect> frameRects; // the last frame's rectangles, when it was no
 bool frameWhole;
 
 int16_t mouseX, mouseY;
-uint16_t held;    // buttons down now
-uint16_t latched; // buttons that went down since the last read
-bool mouseNews;   // the mouse moved or a button changed since the last read
+uint16_t held;     // buttons down now
+uint16_t latched;  // buttons that went down since the last read
+bool mouseNews;    // the mouse moved or a button changed since the last read
+bool pointerShown; // as the editor last asked, whatever window it was asked of
 
 bool isSet(const char* name) {
     const char* v = std::getenv(name);
@@ -432,6 +434,8 @@ int sdlwindow::windowScale(int* w, int* h) {
 
 namespace sdlbackend {
 
+void backendExit(int status);
+
 bool backendOpen() {
     if (window) return true;
     // Without a display SDL would go on to the text console's own video drivers, which a
@@ -521,28 +525,25 @@ bool backendKeyWaiting() {
 }
 
 KeyEvent backendReadKey() {
-    if (!window) {
-        // No window: the real standard input, one character per key.
-        int c;
-        while ((c = std::getchar()) == EOF && std::ferror(stdin) && errno == EINTR) {
-            std::clearerr(stdin);
-            checkEndSignal();
-        }
-        if (c == EOF) backendExit(0);
-        KeyEvent k{};
-        k.code = keyCodeForChar(static_cast<unsigned char>(c));
-        if (c >= 0x20) k.text[0] = static_cast<char>(c);
-        return k;
-    }
+    if (!window) return standardInputKey(backendExit);
     while (window && !sdlkeys::ready(SDL_GetTicks()))
         pump(-1, untilKey);
     if (!window) return backendReadKey(); // closed while waiting
     return sdlkeys::take();
 }
 
-bool backendMousePresent() {
+void backendPointerVisible(bool visible) {
+    if (visible == pointerShown) return;
+    pointerShown = visible;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool backendMouseReset() {
     latched = 0;
-    return window != nullptr;
+    if (!window) return false;
+    pointerShown = false;
+    SDL_ShowCursor(SDL_DISABLE);
+    return true;
 }
 
 void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait) {
@@ -555,19 +556,11 @@ void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait)
     latched = 0;
 }
 
-void backendPointerVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
-
 void backendWait(unsigned ms) {
     if (window)
         pump(static_cast<int>(std::min(ms, static_cast<unsigned>(INT_MAX))), untilTime);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-void backendTextOut(const char* text, bool onScreen) {
-    if (onScreen) return; // the console has drawn it
-    std::fwrite(text, 1, std::strlen(text), stdout);
-    std::fflush(stdout);
 }
 
 // Asked after every pass of the editor's loop; the window manager hears only of changes.
@@ -611,21 +604,24 @@ DesktopText backendClipboard() {
 
 void backendEndBySignal(int signal) { endByDefaultAction(signal); }
 
-void backendExit(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    backendClose();
-    std::exit(status);
-}
+void backendExit(int status) { closeAndExit(backendClose, status); }
 
 } // namespace sdlbackend
 
 const BackendTable windowBackend = {
-    sdlbackend::backendOpen,           sdlbackend::backendClose,
-    sdlbackend::backendKeyWaiting,     sdlbackend::backendReadKey,
-    sdlbackend::backendMousePresent,   sdlbackend::backendMouseRead,
-    sdlbackend::backendPointerVisible, sdlbackend::backendWait,
-    sdlbackend::backendTextOut,        sdlbackend::backendExit,
-    sdlbackend::backendEndBySignal,    sdlbackend::backendSetTitle,
-    sdlbackend::backendSetClipboard,   sdlbackend::backendClipboard,
+    sdlbackend::backendOpen,
+    sdlbackend::backendClose,
+    sdlbackend::backendKeyWaiting,
+    sdlbackend::backendReadKey,
+    sdlbackend::backendMouseReset,
+    sdlbackend::backendMouseRead,
+    sdlbackend::backendPointerVisible,
+    sdlbackend::backendWait,
+    standardOutputText,
+    sdlbackend::backendExit,
+    sdlbackend::backendEndBySignal,
+    sdlbackend::backendSetTitle,
+    sdlbackend::backendSetClipboard,
+    sdlbackend::backendClipboard,
+    nullptr,
 };

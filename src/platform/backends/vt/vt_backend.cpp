@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/backends/shared.h"
 #include "platform/backends/vt/display.h"
 #include "platform/backends/vt/keys.h"
 #include "platform/backends/vt/mouse.h"
@@ -25,7 +26,8 @@
 
 namespace consolebackend {
 void backendEndBySignal(int signal);
-}
+void backendExit(int status);
+} // namespace consolebackend
 
 namespace {
 
@@ -227,13 +229,6 @@ bool backendOpen() {
     held = latched = 0;
     mouseNews = false;
     pointerShown = false;
-    backendLendConsole = [](bool lend) {
-        if (!opened || lend == lent) return;
-        lent = lend;
-        terminalGraphics(!lend);
-        // The console showed its text meanwhile: the picture goes up again whole.
-        if (!lend) consoleDisplayReclaim();
-    };
     return true;
 }
 
@@ -246,7 +241,6 @@ void backendClose() {
         terminalClose();
     }
     removeCrashHandlers();
-    backendLendConsole = nullptr;
     opened = false;
     keys.clear();
 }
@@ -259,19 +253,7 @@ bool backendKeyWaiting() {
 }
 
 KeyEvent backendReadKey() {
-    if (!opened) {
-        // No screen: the real standard input, one character per key.
-        int c;
-        while ((c = std::getchar()) == EOF && std::ferror(stdin) && errno == EINTR) {
-            std::clearerr(stdin);
-            checkEndSignal();
-        }
-        if (c == EOF) backendExit(0);
-        KeyEvent k{};
-        k.code = keyCodeForChar(static_cast<unsigned char>(c));
-        if (c >= 0x20) k.text[0] = static_cast<char>(c);
-        return k;
-    }
+    if (!opened) return standardInputKey(backendExit);
     while (keys.empty()) {
         if (hungUp) raiseHangUp();
         pump(-1);
@@ -282,12 +264,14 @@ KeyEvent backendReadKey() {
     return k;
 }
 
-bool backendMousePresent() {
+bool backendMouseReset() {
     // As the PC driver's reset leaves it: in the middle of the screen, no button.
     mouseX = screenWidth / 2;
     mouseY = screenHeight / 2;
     latched = 0;
-    return opened && mouseThere;
+    if (!opened || !mouseThere) return false;
+    pointerShown = false;
+    return true;
 }
 
 void backendMouseRead(int16_t* x, int16_t* y, uint16_t* buttons, MouseWait wait) {
@@ -326,12 +310,6 @@ void backendWait(unsigned ms) {
     if (!opened) usleep(ms * 1000u);
 }
 
-void backendTextOut(const char* text, bool onScreen) {
-    if (onScreen) return; // the console has drawn it
-    std::fwrite(text, 1, std::strlen(text), stdout);
-    std::fflush(stdout);
-}
-
 void backendSetTitle(const char*) {}
 // There is no desktop to share text with on the console.
 void backendSetClipboard(const char*) {}
@@ -344,21 +322,32 @@ void backendEndBySignal(int signal) {
     endByDefaultAction(signal);
 }
 
-void backendExit(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    backendClose();
-    std::exit(status);
+void backendExit(int status) { closeAndExit(backendClose, status); }
+
+void backendLendConsole(bool lend) {
+    if (!opened || lend == lent) return;
+    lent = lend;
+    terminalGraphics(!lend);
+    // The console showed its text meanwhile: the picture goes up again whole.
+    if (!lend) consoleDisplayReclaim();
 }
 
 } // namespace consolebackend
 
 const BackendTable consoleBackend = {
-    consolebackend::backendOpen,           consolebackend::backendClose,
-    consolebackend::backendKeyWaiting,     consolebackend::backendReadKey,
-    consolebackend::backendMousePresent,   consolebackend::backendMouseRead,
-    consolebackend::backendPointerVisible, consolebackend::backendWait,
-    consolebackend::backendTextOut,        consolebackend::backendExit,
-    consolebackend::backendEndBySignal,    consolebackend::backendSetTitle,
-    consolebackend::backendSetClipboard,   consolebackend::backendClipboard,
+    consolebackend::backendOpen,
+    consolebackend::backendClose,
+    consolebackend::backendKeyWaiting,
+    consolebackend::backendReadKey,
+    consolebackend::backendMouseReset,
+    consolebackend::backendMouseRead,
+    consolebackend::backendPointerVisible,
+    consolebackend::backendWait,
+    standardOutputText,
+    consolebackend::backendExit,
+    consolebackend::backendEndBySignal,
+    consolebackend::backendSetTitle,
+    consolebackend::backendSetClipboard,
+    consolebackend::backendClipboard,
+    consolebackend::backendLendConsole,
 };
