@@ -25,7 +25,6 @@ void fill(int colour, int x1, int y1, int x2, int y2) {
 
 void drawIcon() {
     const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    setPlotAction(3);
     setFillMask(solid);
     fill(black, 0, 0, size - 1, size - 1);
     const int span = 8 * (cell + 1);

@@ -112,7 +112,6 @@ int vorlaMain(int argc, char** argv) {
         return 400;
     }
     setCloseHandler(closeWindow);
-    setPlotAction(plotReplace);
 
     redrawScreen();
     showWindowTitle();

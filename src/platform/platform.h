@@ -1,5 +1,6 @@
 // The platform layer: graphics surface, console, keyboard, mouse, processes and waiting.
-// Everything above it is the same code for the window backend and the headless one.
+// Everything above it is the same code on each backend: the window (SDL2), the Linux console
+// (DRM or the framebuffer) and the headless screen of the tests.
 #pragma once
 
 #include <cstddef>
@@ -31,15 +32,15 @@ enum Colour : uint8_t {
     colourWhite = 15,
 };
 
-// The video modes the editor asks for.
+// What setVideoMode is asked for, by the numbers the PC gave its modes, which callers may pass
+// as they are. Drawing always replaces: a drawn pixel takes the current colour.
 enum VideoMode : int {
-    videoGraphics = 18, // the 640 x 480, 16-colour screen
-    videoRestore = -1,  // the display back as it was at start
+    videoGraphics = 18, // the picture shown: the window opened, or the console's screen taken
+    videoRestore = -1,  // the display back as it was at start: the window closed, the console's
+                        // text back
 };
-// videoGraphics: non-zero on success, 0 on failure (no display).
+// videoGraphics: non-zero on success, 0 on failure (no display, or no console screen to take).
 int setVideoMode(int mode);
-enum PlotAction : int { plotReplace = 3 }; // drawn pixels take the current colour
-void setPlotAction(int action);
 void clearScreen();
 void setColor(int colour); // a Colour
 // Eight rows of eight bits, repeating on the screen's own 8 x 8 grid: a filled rectangle

@@ -276,9 +276,6 @@ int setVideoMode(int mode) {
     return 1;
 }
 
-// Replacement is the only plotting action the editor uses.
-void setPlotAction(int) {}
-
 void clearScreen() {
     std::memset(pixels, 0, sizeof pixels);
     surface::markAll();

@@ -19,7 +19,6 @@ void openEditor(bool withMouse) {
     headless::setMousePresent(withMouse);
     editorState.fileOpen = fontSet.fih ? 1 : 0;
     setVideoMode(videoGraphics);
-    setPlotAction(plotReplace);
     if (const uint16_t height = firstHeight(0)) editorState.curHeight = height;
     redrawScreen();
     showWindowTitle();

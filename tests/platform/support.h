@@ -13,7 +13,6 @@ struct Screen : ::testing::Test {
     void SetUp() override {
         headless::reset();
         ASSERT_NE(setVideoMode(18), 0);
-        setPlotAction(3);
         headless::resetWriteCount();
     }
     void TearDown() override { headless::reset(); }

@@ -232,7 +232,6 @@ void start(const Operation& op) {
     st.pixCol = 3;
     st.pixRow = 5;
     if (op.prepare) op.prepare();
-    setPlotAction(plotReplace);
     // The full redraw without its reduction of pixRow, which some operations start beyond.
     const uint16_t row = st.pixRow;
     redrawScreen();

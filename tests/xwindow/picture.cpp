@@ -5,7 +5,6 @@
 void drawTestPicture() {
     static const uint8_t sparse[8] = {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00};
     static const uint8_t checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-    setPlotAction(3);
     clearScreen();
     // Every colour of the palette, so a wrong palette entry shows.
     setFillMask(solidFill);

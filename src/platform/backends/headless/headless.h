@@ -1,5 +1,6 @@
 // The headless backend: an in-memory screen with scripted input, for tests, screenshots
-// and benchmarks. Link vorla_headless instead of vorla_sdl.
+// and benchmarks. A program links vorla_headless instead of vorla_backends (the window and
+// the console).
 #pragma once
 
 #include <cstdint>
