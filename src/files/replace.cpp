@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Off, files are replaced through a hidden temporary name, as on file systems without unnamed
+// files. Only the tests turn it off (tests/support/test_switches.h), to reach that way.
 bool replaceUsesUnnamedFile = true;
 
 namespace {

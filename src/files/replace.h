@@ -48,7 +48,3 @@ bool readRegularFile(const std::string& path, std::size_t limit, std::vector<uin
 // Every program of the project calls this first: a write past the file-size limit then fails
 // with an error the program reports, instead of ending it by a signal.
 void ignoreFileSizeSignal();
-
-// Off, replaceFile writes under a hidden temporary name as on file systems without unnamed
-// files; tests turn it off to reach that way.
-extern bool replaceUsesUnnamedFile;

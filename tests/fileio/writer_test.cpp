@@ -3,6 +3,7 @@
 #include "fileio/loader.h"
 #include "fileio/writer.h"
 #include "files/replace.h"
+#include "test_switches.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -3,9 +3,9 @@
 #include "support.h"
 
 #include "fileio/writer.h"
-#include "files/replace.h"
 #include "model/document.h"
 #include "model/shared.h"
+#include "test_switches.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "app/app.h"
 #include "cpx_test_util.h"
 #include "fileio/writer.h"
-#include "files/replace.h"
 #include "model/document.h"
 #include "model/shared.h"
 #include "platform/backends/headless/headless.h"
+#include "test_switches.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

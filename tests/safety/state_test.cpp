@@ -7,11 +7,11 @@
 #include "app/app.h"
 #include "fileio/recovery.h"
 #include "fileio/writer.h"
-#include "files/replace.h"
 #include "model/document.h"
 #include "model/shared.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/keys.h"
+#include "test_switches.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 #include "edit/glyph.h"
 #include "edit/history.h"
 #include "fileio/loader.h"
-#include "files/replace.h"
 #include "formats/console_font.h"
 #include "model/alloc.h"
 #include "model/document.h"
@@ -15,6 +14,7 @@
 #include "platform/platform.h"
 #include "screen/layout.h"
 #include "screen/views.h"
+#include "test_switches.h"
 
 #include <cstdio>
 #include <cstring>
