@@ -33,8 +33,9 @@ std::vector<ConsoleFont> fontsOf8To16() {
 }
 
 std::string fontTestName(const ConsoleFont& f) {
+    // The whole name but ".psf.gz": console-data has gr.f14 and gr.f16 beside each other.
     const std::string n = fs::path(f.path).filename().string();
-    return testName(n.substr(0, n.find('.')));
+    return testName(n.substr(0, n.size() - 7));
 }
 
 class ConsoleFontTest : public ScratchTest, public ::testing::WithParamInterface<ConsoleFont> {};
