@@ -4,7 +4,7 @@
 
 # The font files each program reads, by extension (_filedir adds the upper-case spellings).
 _vorla_editor_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|f08|f14|f16|fnt'
-_vorla_convert_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|png|f08|f14|f16|fnt|hex'
+_vorla_convert_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|png|f08|f14|f16|fnt|hex|ttf|otf|ttc|pcf|pcf.gz|otb'
 
 _vorla() {
     local cur prev words cword
@@ -40,14 +40,14 @@ _vorla_convert() {
         COMPREPLY=($(compgen -P "$done" -W '8 14 16' -- "${cur##*,}"))
         return
         ;;
-    -c | --codepage | -s | --scale | -t | --text)
+    -c | --codepage | -s | --scale | -t | --text | --size)
         return
         ;;
     esac
     $split && return
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--codepage --height --format --fit --missing --psf1 --bytes
-            --scale --text --quiet --help --version -c -H -f -s -t -q -h -V' -- "$cur"))
+            --size --scale --text --quiet --help --version -c -H -f -s -t -q -h -V' -- "$cur"))
         return
     fi
     _filedir "$_vorla_convert_fonts"

@@ -1,7 +1,9 @@
 #include "convert/convert.h"
 
 #include "convert/fit.h"
+#include "convert/freetype_inputs.h"
 #include "formats/bdf.h"
+#include "formats/bitmap_strikes.h"
 #include "formats/code_page_font.h"
 #include "formats/codepage_map.h"
 #include "formats/drfont.h"
@@ -88,6 +90,7 @@ struct HeldPage {
 struct Collected {
     std::vector<HeldPage> pages;
     std::vector<std::string> notes;
+    std::vector<std::string> drawn; // "FONT.ttf at 13 (8x16) pixels per em" for scalable inputs
 };
 
 // A font of 8, 14 or 16 rows, or one that --fit brought there.
@@ -219,6 +222,35 @@ void collectFont(Collected& c, const ConvertRequest& r, const std::string& input
 
 uint16_t unnamed() { return unnamedCodePage; }
 
+// A scalable font drawn at the heights asked, or a bitmap font's strikes.
+void collectFreeType(Collected& c, const ConvertRequest& r, const std::string& input,
+                     const Bytes& data, FontKind kind) {
+    InputFonts in;
+    std::string why;
+    const bool read = kind == FontKind::scalableFont
+                          ? scalableInputFonts(data, r.heights, r.pixelSize, r.codepages,
+                                               r.format == OutputFormat::cpi, in, why)
+                          : strikeInputFonts(data, r.heights, r.fit, in, why);
+    if (!read) stop(convertDamaged, input + ": " + why);
+    for (const std::string& note : in.notes)
+        c.notes.push_back(input + ": " + note);
+    if (!in.sizes.empty()) c.drawn.push_back(input + " at " + in.sizes + " pixels per em");
+    for (const BitmapFont& font : in.fonts) {
+        if (font.codes == GlyphCodes::bytes && r.codepages.empty())
+            c.notes.push_back(input + " is not in Unicode: its glyphs are taken by byte value");
+        collectFont(c, r, input, font, [&] { return defaultCodePage(font); });
+    }
+}
+
+// The font a gzip stream holds, unpacked; empty when it is damaged or unpacks too large.
+Bytes unpackedGzip(const Bytes& data) {
+    GzipReader z(data);
+    Bytes out;
+    while (z.read(out, 64 * 1024))
+        if (out.size() > maxFontBytes) return {};
+    return z.failed() ? Bytes{} : out;
+}
+
 Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
     Collected c;
     std::vector<bool> found(r.codepages.size(), false);
@@ -253,10 +285,19 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
                 c.notes.push_back(input + ": " + std::to_string(wide) +
                                   (wide == 1 ? " glyph" : " glyphs") + " 16 pixels wide left out");
             collectFont(c, r, input, font, [&] { return defaultCodePage(font); });
+        } else if (kind == FontKind::scalableFont || kind == FontKind::bitmapStrikes) {
+            onlyFontFiles = false;
+            collectFreeType(c, r, input, data, kind);
         } else {
             onlyFontFiles = false;
             switch (readLinuxFont(data, r.byteValues, font, error, cells)) {
             case ReadOutcome::unknownKind:
+                // X11's bitmap fonts come gzip-compressed.
+                if (kind == FontKind::gzip)
+                    if (const Bytes plain = unpackedGzip(data); isBitmapStrikes(plain)) {
+                        collectFreeType(c, r, input, plain, FontKind::bitmapStrikes);
+                        continue;
+                    }
                 stop(convertUnreadable, input + ": of no known kind" +
                                             (kind == FontKind::gzip ? " (gzip-compressed)" : ""));
             case ReadOutcome::refused:
@@ -476,6 +517,7 @@ ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& fi
 
         // A raw or hex output of a font file: the one height it holds, unless asked otherwise.
         ConvertRequest r = request;
+        r.format = format;
         if (const int height = heightOfOutput(r.output, format)) {
             if (r.heights.empty()) r.heights.push_back(height);
             if (r.heights != std::vector<int>{height})
@@ -522,6 +564,8 @@ ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& fi
         std::string inputs;
         for (const std::string& in : request.inputs)
             inputs += (inputs.empty() ? "" : " ") + in;
+        for (const std::string& drawn : c.drawn)
+            what += "; " + drawn;
         report.done = inputs + " -> " + request.output + " (" + what + ")";
     } catch (const Stop& s) {
         report = ConvertReport{};

@@ -27,7 +27,10 @@ struct ConvertRequest {
     // code page its Unicode table covers, else 437). Inputs for a code page and height that an
     // earlier input gave already fill only the characters still blank.
     std::vector<uint16_t> codepages;
-    std::vector<int> heights; // taken from a FONT or DRFONT input; empty: all
+    // Taken from a FONT or DRFONT input, or a PCF or OTB font's strikes (empty: all); drawn from
+    // a scalable font (empty: 8, 14 and 16 for a FONT file, else 16).
+    std::vector<int> heights;
+    int pixelSize = 0;        // a scalable font's pixels per em; 0: the largest that fits
     bool fit = false;         // fonts of 1 to 32 rows and 5 to 8 columns fitted to a code page's
     bool listMissing = false; // every byte left blank, in `missing` of the report
     bool byteValues = false;  // BDF encodings are the code page's byte values, not Unicode

@@ -1,11 +1,13 @@
 #include "formats/font_kinds.h"
 
 #include "formats/bdf.h"
+#include "formats/bitmap_strikes.h"
 #include "formats/drfont.h"
 #include "formats/gzip.h"
 #include "formats/png_sheet.h"
 #include "formats/psf.h"
 #include "formats/raw_font.h"
+#include "formats/scalable_font.h"
 #include "formats/unifont_hex.h"
 
 #include "model/font_format.h"
@@ -24,6 +26,8 @@ FontKind fontKindOf(const Bytes& data) {
     if (isPng(data)) return FontKind::png;
     if (isGzip(data)) return FontKind::gzip;
     if (isUnifontHex(data)) return FontKind::unifontHex;
+    if (isScalableFont(data)) return FontKind::scalableFont;
+    if (isBitmapStrikes(data)) return FontKind::bitmapStrikes;
     if (isRawFont(data)) return FontKind::rawFont;
     return FontKind::unknown;
 }

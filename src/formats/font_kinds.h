@@ -13,7 +13,9 @@ enum class FontKind {
     png,
     gzip,
     unifontHex,
-    rawFont, // known by its size alone: tried last
+    scalableFont,  // TrueType, OpenType and their collections
+    bitmapStrikes, // PCF, and OpenType of bitmaps alone
+    rawFont,       // known by its size alone: tried last
 };
 
 FontKind fontKindOf(const Bytes& data);

@@ -18,13 +18,19 @@ const char* const version = "1.3a";
 const char* const usage = "usage: vorla-convert [options] INPUT... OUTPUT";
 const char* const help =
     "Converts fonts between FONT files (.cpi), PSF (.psf, .psf.gz), BDF (.bdf), PNG\n"
-    "(.png), raw fonts (.f08, .f14, .f16) and Unifont hex (.hex), and reads DRFONT files.\n"
+    "(.png), raw fonts (.f08, .f14, .f16) and Unifont hex (.hex), and reads DRFONT files,\n"
+    "TrueType and OpenType fonts (.ttf, .otf, .ttc), and X11's PCF and OpenType bitmap\n"
+    "fonts (.pcf, .pcf.gz, .otb).\n"
     "Input kinds are known by their content, the output's by its extension. Inputs for the\n"
     "same code page and height fill, each after the first, only the characters still blank.\n"
     "\n"
     "  -c, --codepage LIST  code pages (numbers, comma-separated) to take from a FONT or\n"
     "                       DRFONT input, or to give the glyphs of any other input\n"
-    "  -H, --height LIST    heights (8, 14, 16) to take from a FONT or DRFONT input\n"
+    "  -H, --height LIST    heights (8, 14, 16) to take from a FONT, DRFONT, PCF or OTB\n"
+    "                       input, or to draw a TrueType or OpenType one at (default 16;\n"
+    "                       for a FONT file all three)\n"
+    "      --size PX        draw TrueType and OpenType fonts at PX pixels per em, not at the\n"
+    "                       largest that fits the cell\n"
     "  -f, --format KIND    the output's kind: cpi, psf, psf1, bdf, png, raw or hex\n"
     "      --fit            fonts of 1 to 32 rows to the nearest of 8, 14 and 16, and 5 to 7\n"
     "                       pixels wide to 8\n"
@@ -40,7 +46,7 @@ const char* const help =
     "Exit status: 0 done, 1 an input cannot be read or is of no known kind, 2 an input is\n"
     "damaged or cannot be converted, 3 the output cannot be written, 4 wrong usage.\n";
 
-enum LongOnly { optPsf1 = 256, optBytes, optFit, optMissing };
+enum LongOnly { optPsf1 = 256, optBytes, optFit, optMissing, optSize };
 
 int wrongUsage(const std::string& what) {
     std::fprintf(stderr, "vorla-convert: %s\n%s\n", printedName(what).c_str(), usage);
@@ -80,6 +86,7 @@ int run(int argc, char** argv) {
                                      {"bytes", no_argument, nullptr, optBytes},
                                      {"fit", no_argument, nullptr, optFit},
                                      {"missing", no_argument, nullptr, optMissing},
+                                     {"size", required_argument, nullptr, optSize},
                                      {"scale", required_argument, nullptr, 's'},
                                      {"text", required_argument, nullptr, 't'},
                                      {"quiet", no_argument, nullptr, 'q'},
@@ -143,6 +150,11 @@ int run(int argc, char** argv) {
             break;
         case optMissing:
             request.listMissing = true;
+            break;
+        case optSize:
+            if (!number(optarg, 1, 64, value))
+                return wrongUsage(std::string("--size wants a number from 1 to 64: ") + optarg);
+            request.pixelSize = int(value);
             break;
         case 's':
             if (!number(optarg, 1, 64, value))
