@@ -7,11 +7,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" test
 jobs=$(nproc)
 fuzz_seconds=${VORLA_FUZZ_SECONDS:-60}
-fuzzers=(loader cpx2cpi formats png dos yaff)
+fuzzers=(loader cpx2cpi formats png dos yaff freetype)
 # The format readers' fuzzers run half as long.
 seconds_of() {
   case $1 in
-    formats | png | dos | yaff) echo $(((fuzz_seconds + 1) / 2)) ;;
+    formats | png | dos | yaff | freetype) echo $(((fuzz_seconds + 1) / 2)) ;;
     *) echo "$fuzz_seconds" ;;
   esac
 }
