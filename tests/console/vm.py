@@ -39,13 +39,19 @@ def _apt_download(package, folder):
     raise VmError(f"cannot download the Debian package {package}: {r.stderr.strip()}")
 
 
+# Unpacked beside the kernel: the mouse daemon, and loadkeys with the keymaps it loads.
+PACKAGES = ("gpm", "kbd", "console-data")
+
+
 def assets(cache):
-    """The kernel image, its modules folder and gpm's files, unpacked once into cache."""
+    """The kernel image, its modules folder, gpm's files, loadkeys and the keymaps, unpacked
+    once into cache."""
     os.makedirs(cache, exist_ok=True)
     with open(os.path.join(cache, ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         root = os.path.join(cache, "root")
-        done = os.path.join(cache, "unpacked")
+        # Named by what it holds, so that a cache unpacked with fewer packages is made again.
+        done = os.path.join(cache, "unpacked-" + "-".join(PACKAGES))
         if not os.path.exists(done):
             shutil.rmtree(root, ignore_errors=True)
             debs = os.path.join(cache, "debs")
@@ -57,7 +63,7 @@ def assets(cache):
             image = re.search(r"(linux-image-[0-9][^ ,]*-amd64)", depends)
             if not image:
                 raise VmError(f"linux-image-amd64 names no kernel: {depends}")
-            for package in (image.group(1), "gpm"):
+            for package in (image.group(1),) + PACKAGES:
                 deb = _apt_download(package, debs)
                 subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
             shutil.rmtree(debs)
@@ -68,7 +74,9 @@ def assets(cache):
     version = kernels[-1][len("vmlinuz-"):]
     return {"kernel": os.path.join(root, "boot", kernels[-1]),
             "modules": os.path.join(root, "lib", "modules", version),
-            "gpm": os.path.join(root, "usr", "sbin", "gpm")}
+            "gpm": os.path.join(root, "usr", "sbin", "gpm"),
+            "loadkeys": os.path.join(root, "bin", "loadkeys"),
+            "keymaps": os.path.join(root, "usr", "share", "keymaps")}
 
 
 def _libraries(program):
@@ -117,9 +125,10 @@ def _module_order(modules, names):
 
 
 def build_initramfs(out, programs, files, kit):
-    """A cpio archive: busybox, the programs in /opt/vorla/bin with their libraries, gpm,
-    glibc's code page tables, the modules for the bochs display and the PS/2 mouse, the
-    guest's scripts and files (target path: source path)."""
+    """A cpio archive: busybox, the programs in /opt/vorla/bin with their libraries, gpm and
+    loadkeys with the keymaps, glibc's code page tables, the modules for the bochs display, the
+    PS/2 mouse and its event device, the guest's scripts and files (target path: source
+    path)."""
     root = out + ".root"
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
@@ -127,12 +136,15 @@ def build_initramfs(out, programs, files, kit):
     _copy(busybox, root, "/bin/busybox")
     for program in programs:
         _copy(program, root, "/opt/vorla/bin/" + os.path.basename(program))
-    _copy(kit["gpm"], root, "/opt/vorla/bin/gpm")
-    for program in list(programs) + [kit["gpm"]]:
+    helpers = [kit["gpm"], kit["loadkeys"]]
+    for helper in helpers:
+        _copy(helper, root, "/opt/vorla/bin/" + os.path.basename(helper))
+    for program in list(programs) + helpers:
         for lib in _libraries(program):
             _copy(lib, root)
     shutil.copytree(GCONV, os.path.join(root, GCONV.lstrip("/")))
-    for group, names in (("display", ["bochs"]), ("mouse", ["psmouse"])):
+    shutil.copytree(kit["keymaps"], os.path.join(root, "usr/share/keymaps"), symlinks=True)
+    for group, names in (("display", ["bochs"]), ("mouse", ["psmouse", "evdev"])):
         order = _module_order(kit["modules"], names)
         for path in order:
             _copy(path, root, "/modules/" + os.path.basename(path))
@@ -181,8 +193,38 @@ def _write_cpio(out, root):
 
 # ---- The machine.
 
-def kvm_usable():
-    return os.access("/dev/kvm", os.R_OK | os.W_OK)
+_kvm_answer = {}
+
+
+def kvm_usable(kernel, work):
+    """Whether KVM runs a guest here. /dev/kvm may open in a container where a guest under it
+    never runs, so the kernel is booted once with a few seconds to print its first line on the
+    serial port; the answer is kept for the run."""
+    if kernel in _kvm_answer:
+        return _kvm_answer[kernel]
+    answer = False
+    if os.access("/dev/kvm", os.R_OK | os.W_OK):
+        out = os.path.join(work, "kvm-probe.log")
+        proc = subprocess.Popen(["qemu-system-x86_64", "-machine", "pc", "-accel", "kvm", "-m",
+                                 "256", "-kernel", kernel, "-append",
+                                 "console=ttyS0 earlyprintk=ttyS0 panic=-1", "-display", "none",
+                                 "-nic", "none", "-no-reboot", "-serial", "file:" + out],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        started = time.time()
+        while time.time() - started < 5 and proc.poll() is None and not answer:
+            time.sleep(0.1)
+            try:
+                with open(out, "rb") as f:
+                    answer = b"Linux version" in f.read()
+            except OSError:
+                pass
+        proc.kill()
+        proc.wait()
+        log(f"KVM {'runs' if answer else 'does not run'} a guest here "
+            f"(asked in {time.time() - started:.1f} s)")
+    _kvm_answer[kernel] = answer
+    return answer
 
 
 class Vm:
@@ -330,10 +372,9 @@ class Vm:
 
 
 def boot(work, kernel, initrd, append, name="vm", tries=3):
-    """A started machine. KVM first where there is one, behind a short boot timeout, since
-    it can hang in a container; plain emulation otherwise and as the fallback, each tried
-    again when a boot fails."""
-    plans = ([("kvm", 20)] if kvm_usable() else []) + [("tcg", 180)] * tries
+    """A started machine. KVM where it runs a guest, plain emulation otherwise and as the
+    fallback, each tried again when a boot fails."""
+    plans = ([("kvm", 20)] if kvm_usable(kernel, work) else []) + [("tcg", 180)] * tries
     errors = []
     for accel, timeout in plans:
         vm = Vm(work, kernel, initrd, append, accel, name)
