@@ -53,6 +53,9 @@ struct BackendTable {
     DesktopText (*clipboard)(); // the desktop's clipboard text
     // The console lent to a program for a while (lendConsole), where a backend can; else null.
     void (*lendConsole)(bool lent);
+    // Where the backend would read the mouse from here, for the user ("/dev/input/event2",
+    // "gpm"); null where there is no choice to tell.
+    std::string (*mouseSource)();
 };
 extern const BackendTable windowBackend;
 extern const BackendTable consoleBackend;

@@ -1,5 +1,6 @@
 #include "platform/backend_choice.h"
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 #include <cstdlib>
@@ -58,5 +59,8 @@ BackendFacts processBackendFacts() {
 
 std::string backendChoiceText() {
     const BackendChoice c = chooseBackend(processBackendFacts());
-    return std::string("backend: ") + kindName(c.kind) + " (" + c.reason + ")";
+    std::string text = std::string("backend: ") + kindName(c.kind) + " (" + c.reason;
+    if (const auto mouse = programBackend().mouseSource; c.kind == backendConsole && mouse)
+        text += "; mouse: " + mouse();
+    return text + ")";
 }

@@ -1,14 +1,19 @@
 #!/bin/busybox sh
 # The guest's first process: devices, the display and mouse modules the kernel command line
-# asks for (vorla.display=drm|fb, vorla.mouse=mice|gpm), then a shell for the host on the
-# second serial port.
+# asks for (vorla.display=drm|fb|text, vorla.mouse=mice|gpm: gpm's daemon beside the kernel's
+# devices), then a shell for the host on the second serial port.
 /bin/busybox --install -s /bin
 export PATH=/bin:/opt/vorla/bin HOME=/work XDG_STATE_HOME=/work/state
-mkdir -p /proc /sys /dev /tmp /work
+export XDG_RUNTIME_DIR=/run/user/0
+mkdir -p /proc /sys /dev /tmp /work /run /var
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 mount -t tmpfs tmpfs /tmp
+mount -t tmpfs tmpfs /run
+mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+# gpm keeps its pid file in /var/run, as Debian has it: a link to /run.
+ln -s /run /var/run
 
 display=drm mouse=mice
 for arg in $(cat /proc/cmdline); do
@@ -27,9 +32,9 @@ if [ "$display" = drm ]; then
     waitfor /dev/dri/card0
 fi
 if [ "$mouse" = gpm ]; then
-    mkdir -p /run
     gpm -m /dev/input/mice -t ps2
     waitfor /dev/gpmctl
+    waitfor /run/gpm.pid
 fi
 
 stty -F /dev/ttyS1 raw -echo

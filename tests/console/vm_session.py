@@ -352,12 +352,26 @@ def killed(t, name):
         print(f"ok: drm: SIG{name} wrote the unsaved work to {copies[0]}", flush=True)
 
 
+def gpm_running(t):
+    """gpm's pid, from its pid file, once it is seen running with its control socket."""
+    status, out = t.machine.sh("pid=$(cat /var/run/gpm.pid) && kill -0 \"$pid\" && "
+                               "test -S /dev/gpmctl && echo \"$pid\"", check=False)
+    check(status == 0 and out.strip().isdigit(), f"gpm does not run in the guest: {out}")
+    return int(out)
+
+
 def framebuffer_run(args):
     # VESA mode 0x31B: 1280 x 1024, so the picture is shown at twice its size, centred.
     t = Run(args, "fb", "vorla.display=fb vorla.mouse=gpm vga=0x31B")
     try:
         check(t.machine.sh("test -e /dev/dri/card0", check=False)[0] != 0,
               "the framebuffer machine has a DRM device")
+        gpm = gpm_running(t)
+        version = t.machine.sh("vorla --version </dev/tty1")[1]
+        check("; mouse: /dev/input/event" in version,
+              f"with gpm running the editor would not read the event device:\n{version}")
+        print(f"ok: fb: gpm runs (pid {gpm}, /dev/gpmctl), and vorla --version says "
+              f"\"{version.splitlines()[-1]}\"", flush=True)
         s = t.session()
         s.shows("start")
         w, h, how = t.geometry
@@ -365,6 +379,8 @@ def framebuffer_run(args):
         s.key("spc")
         s.key("right")
         s.click(1, 104, 56)
+        check(gpm_running(t) == gpm, "gpm did not stay running beside the editor")
+        print("ok: fb: a click in the grid set its pixel with gpm running", flush=True)
         s.move(320, 200)
         s.key("f12", "the key list")
         s.key("spc", "the key list taken away")

@@ -152,11 +152,22 @@ void backendSetClipboard(const char* text) {
 DesktopText backendClipboard() { return {clipboardReadable, clipboardReadable ? clipboard : ""}; }
 
 const BackendTable headlessBackend = {
-    backendOpen,           backendClose,       backendKeyWaiting,
-    backendReadKey,        backendMouseReset,  backendMouseRead,
-    backendPointerVisible, backendWait,        backendTextOut,
-    backendExit,           backendEndBySignal, backendSetTitle,
-    backendSetClipboard,   backendClipboard,   nullptr,
+    backendOpen,
+    backendClose,
+    backendKeyWaiting,
+    backendReadKey,
+    backendMouseReset,
+    backendMouseRead,
+    backendPointerVisible,
+    backendWait,
+    backendTextOut,
+    backendExit,
+    backendEndBySignal,
+    backendSetTitle,
+    backendSetClipboard,
+    backendClipboard,
+    nullptr,
+    nullptr,
 };
 
 } // namespace

@@ -624,4 +624,5 @@ const BackendTable windowBackend = {
     sdlbackend::backendSetClipboard,
     sdlbackend::backendClipboard,
     nullptr,
+    nullptr,
 };

@@ -1,7 +1,7 @@
 // Console backend: the editor on a Linux virtual terminal itself. The picture goes to a DRM
 // dumb buffer or the framebuffer (display.cpp), keys come from the terminal in K_MEDIUMRAW and
-// are typed by the console's keymap (keys.cpp), the mouse from gpm or /dev/input/mice
-// (mouse.cpp). An idle editor sleeps in one poll on all of them with no timeout. Whatever way
+// are typed by the console's keymap (keys.cpp), the mouse from the kernel's input devices or
+// gpm (mouse.cpp). An idle editor sleeps in one poll on all of them with no timeout. Whatever way
 // the program ends, the terminal and the screen are given back as they were.
 #include <algorithm>
 #include <cerrno>
@@ -146,9 +146,14 @@ void takeKeys() {
     }
 }
 
-void takeMouse() {
-    MouseReport report{0, 0, held, 0};
-    if (!consoleMouseTake(report) || away) return;
+void takeMouse(int fd) {
+    MouseReport report{};
+    report.held = held;
+    if (!consoleMouseTake(fd, report) || away) return;
+    if (report.placed) {
+        mouseX = static_cast<int16_t>(report.x);
+        mouseY = static_cast<int16_t>(report.y);
+    }
     mouseX = static_cast<int16_t>(std::clamp(mouseX + report.dx, 0, screenWidth - 1));
     mouseY = static_cast<int16_t>(std::clamp(mouseY + report.dy, 0, screenHeight - 1));
     held = report.held;
@@ -165,11 +170,15 @@ void pump(int ms) {
     endingSignals(&blocked);
     terminalSignals(&blocked);
     pthread_sigmask(SIG_BLOCK, &blocked, &outside);
-    pollfd fds[3];
+    constexpr int mostMice = 8;
+    pollfd fds[2 + mostMice];
     int n = 0;
     fds[n++] = {terminalFd(), POLLIN, 0};
-    if (consoleMouseFd() >= 0) fds[n++] = {consoleMouseFd(), POLLIN, 0};
     if (consoleDisplayFd() >= 0) fds[n++] = {consoleDisplayFd(), POLLIN, 0};
+    int mice[mostMice];
+    const int mouseFds = std::min(consoleMouseFds(mice, mostMice), mostMice);
+    for (int i = 0; i < mouseFds; i++)
+        fds[n++] = {mice[i], POLLIN, 0};
     int ready = 0;
     if (!endSignalNoted() && !terminalReleaseAsked() && !terminalAcquireAsked()) {
         const timespec t{ms / 1000, (ms % 1000) * 1000000L};
@@ -182,10 +191,10 @@ void pump(int ms) {
         if (!fds[i].revents) continue;
         if (fds[i].fd == terminalFd())
             takeKeys();
-        else if (fds[i].fd == consoleMouseFd())
-            takeMouse();
-        else
+        else if (fds[i].fd == consoleDisplayFd())
             consoleDisplayDrain();
+        else
+            takeMouse(fds[i].fd);
     }
 }
 
@@ -220,9 +229,7 @@ bool backendOpen() {
     mouseThere = mouse != consoleMouseNone;
     debugNote(display == consoleDisplayDrm ? "picture on a DRM dumb buffer"
                                            : "picture on the framebuffer /dev/fb0");
-    debugNote(mouse == consoleMouseGpm      ? "mouse through gpm"
-              : mouse == consoleMouseDevice ? "mouse from /dev/input/mice"
-                                            : "no mouse");
+    debugNote(("mouse: " + consoleMouseName()).c_str());
     keys.clear();
     rawReader = RawKeyReader{};
     hungUp = lent = away = false;
@@ -350,4 +357,5 @@ const BackendTable consoleBackend = {
     consolebackend::backendSetClipboard,
     consolebackend::backendClipboard,
     consolebackend::backendLendConsole,
+    consoleMouseProbe,
 };

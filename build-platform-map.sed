@@ -1,0 +1,10 @@
+s#"platform/backend_sdl\.h"#"platform/backends/sdl/sdl_window.h"#
+s#"platform/backend_sdl_map\.h"#"platform/backends/sdl/sdl_map.h"#
+s#"platform/x11_text\.h"#"platform/backends/sdl/x11_text.h"#
+s#"platform/vt_display\.h"#"platform/backends/vt/display.h"#
+s#"platform/vt_keys\.h"#"platform/backends/vt/keys.h"#
+s#"platform/vt_mouse\.h"#"platform/backends/vt/mouse.h"#
+s#"platform/vt_terminal\.h"#"platform/backends/vt/terminal.h"#
+s#"platform/pointer\.h"#"platform/backends/vt/pointer.h"#
+s#"platform/headless\.h"#"platform/backends/headless/headless.h"#
+s#"platform/picture_fit\.h"#"platform/backends/picture_fit.h"#
