@@ -13,7 +13,8 @@ const char* const consoleFonts = "/usr/share/consolefonts";
 
 struct ConsoleFont {
     std::string path;
-    int height = 0; // 0: the folder is missing
+    int height = 0;   // 0: the folder is missing
+    std::string name; // the test's
 };
 void PrintTo(const ConsoleFont& f, std::ostream* os) { *os << f.path; }
 
@@ -24,18 +25,22 @@ std::vector<ConsoleFont> fontsOf8To16() {
         const std::string p = e.path().string();
         if (p.size() < 7 || p.compare(p.size() - 7, 7, ".psf.gz") != 0) continue;
         const PsfCell cell = psfCell(p);
-        if (cell.width == 8 && usableHeight(cell.height)) out.push_back({p, cell.height});
+        if (cell.width == 8 && usableHeight(cell.height)) out.push_back({p, cell.height, ""});
     }
     std::sort(out.begin(), out.end(),
               [](const ConsoleFont& a, const ConsoleFont& b) { return a.path < b.path; });
-    if (out.empty()) out.push_back({consoleFonts, 0});
+    if (out.empty()) out.push_back({consoleFonts, 0, ""});
+    // Any package may put fonts here, named alike but for their dots (console-data's gr.f14 and
+    // gr.f16): the whole name but the ".psf.gz" they all have makes the test's.
+    std::vector<std::string> files;
+    for (const ConsoleFont& f : out) {
+        const std::string n = fs::path(f.path).filename().string();
+        files.push_back(n.ends_with(".psf.gz") ? n.substr(0, n.size() - 7) : n);
+    }
+    const std::vector<std::string> names = fileTestNames(files);
+    for (std::size_t i = 0; i < out.size(); i++)
+        out[i].name = names[i];
     return out;
-}
-
-std::string fontTestName(const ConsoleFont& f) {
-    // The whole name but ".psf.gz": console-data has gr.f14 and gr.f16 beside each other.
-    const std::string n = fs::path(f.path).filename().string();
-    return testName(n.substr(0, n.size() - 7));
 }
 
 class ConsoleFontTest : public ScratchTest, public ::testing::WithParamInterface<ConsoleFont> {};
@@ -48,17 +53,20 @@ TEST_P(ConsoleFontTest, BecomesCodePages437And850AndLoads) {
     ASSERT_EQ(r.status, 0) << r.error;
     const std::vector<ReadCodepage> cps = loaded(path("out.cpi"));
     ASSERT_EQ(cps.size(), 2u);
+    // A font with an "A" (not a Braille font) has it in place in both: a blank one would mean
+    // a wrong placement.
+    const bool hasA = psfHasChar(f.path, U'A');
     for (const ReadCodepage& cp : cps) {
         ASSERT_EQ(cp.fonts.size(), 1u);
         EXPECT_EQ(cp.fonts[0].height, f.height);
-        // Letters are in every Latin console font: a blank "A" would mean a wrong placement.
-        EXPECT_NE(Bytes(f.height, 0), Bytes(cp.fonts[0].bitmap.begin() + 0x41 * f.height,
-                                            cp.fonts[0].bitmap.begin() + 0x42 * f.height));
+        if (hasA) {
+            EXPECT_NE(Bytes(f.height, 0), Bytes(cp.fonts[0].bitmap.begin() + 0x41 * f.height,
+                                                cp.fonts[0].bitmap.begin() + 0x42 * f.height));
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, ConsoleFontTest, ::testing::ValuesIn(fontsOf8To16()),
-                         [](const auto& info) { return fontTestName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Debian, ConsoleFontTest, ::testing::ValuesIn(fontsOf8To16()), caseName);
 
 // The command that the README gives, as a user types it.
 TEST_F(ScratchTest, TerminusToThreeDosCodePages) {

@@ -171,6 +171,43 @@ inline PsfCell psfCell(const std::string& path) {
     return {};
 }
 
+// Whether a PSF file (perhaps gzip-compressed) has a glyph for the character by its own Unicode
+// table, read here with zlib; a font without a table has every character at its own place.
+inline bool psfHasChar(const std::string& path, char32_t ch) {
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return false;
+    Bytes b;
+    unsigned char buf[65536];
+    for (int n; (n = gzread(f, buf, sizeof buf)) > 0;)
+        b.insert(b.end(), buf, buf + n);
+    gzclose(f);
+    if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
+        if (!(b[2] & 0x06)) return true;
+        std::size_t at = 4 + std::size_t(b[2] & 0x01 ? 512 : 256) * b[3];
+        for (; at + 1 < b.size(); at += 2)
+            if (char32_t(b[at] | b[at + 1] << 8) == ch) return true;
+        return false;
+    }
+    if (b.size() < 32 || read32(b, 0) != 0x864AB572) return false;
+    if (!(read32(b, 12) & 1)) return true;
+    std::size_t at = read32(b, 8) + std::size_t(read32(b, 16)) * read32(b, 20);
+    // UTF-8 with 0xFE before a sequence and 0xFF after each glyph's entries.
+    while (at < b.size()) {
+        const unsigned char lead = b[at];
+        if (lead >= 0xFE) {
+            at++;
+            continue;
+        }
+        const int more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+        for (int k = 1; k <= more && at + std::size_t(k) < b.size(); k++)
+            c = c << 6 | (b[at + std::size_t(k)] & 0x3F);
+        if (c == ch) return true;
+        at += std::size_t(more) + 1;
+    }
+    return false;
+}
+
 // The C library's character of a byte of a code page; 0xFFFFFFFF when undefined or unknown.
 inline char32_t iconvChar(uint16_t codepage, uint8_t byte) {
     const std::string name = codepage == 878 ? "KOI8-R" : "IBM" + std::to_string(codepage);
