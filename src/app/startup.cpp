@@ -109,6 +109,8 @@ int vorlaMain(int argc, char** argv) {
 
     if (!setVideoMode(videoGraphics)) {
         consoleWrite("400:Cannot enter graphic mode\n");
+        if (const std::string why = graphicsRefusal(); !why.empty())
+            std::fprintf(stderr, "vorla: %s\n", why.c_str());
         return 400;
     }
     setCloseHandler(closeWindow);

@@ -56,6 +56,8 @@ struct BackendTable {
     // Where the backend would read the mouse from here, for the user ("/dev/input/event2",
     // "gpm"); null where there is no choice to tell.
     std::string (*mouseSource)();
+    // Why open last failed, in words for the user ("" or null where it does not tell).
+    const char* (*refusal)();
 };
 extern const BackendTable windowBackend;
 extern const BackendTable consoleBackend;

@@ -41,6 +41,9 @@ enum VideoMode : int {
 };
 // videoGraphics: non-zero on success, 0 on failure (no display, or no console screen to take).
 int setVideoMode(int mode);
+// Why the last setVideoMode(videoGraphics) failed, in words for the user; "" where the backend
+// does not say.
+std::string graphicsRefusal();
 void clearScreen();
 void setColor(int colour); // a Colour
 // Eight rows of eight bits, repeating on the screen's own 8 x 8 grid: a filled rectangle

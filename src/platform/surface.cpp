@@ -259,6 +259,11 @@ int textCol() { return col; }
 
 using namespace surface;
 
+std::string graphicsRefusal() {
+    const auto why = programBackend().refusal;
+    return why ? why() : "";
+}
+
 int setVideoMode(int mode) {
     if (mode == videoGraphics) {
         if (!surface::open) {

@@ -245,6 +245,69 @@ TEST(ConsoleKeys, LockKeysTellTheirLights) {
     EXPECT_FALSE(state.capsLock);
 }
 
+// French-like dead keys: ^ and, shifted, the diaeresis on the key right of P, Compose on the
+// right Ctrl, and the accent table loadkeys gives them.
+ConsoleKeymap deadKeymap() {
+    ConsoleKeymap m = usKeymap();
+    m.entry[0][KEY_LEFTBRACE] = K_DCIRCM;
+    m.entry[shiftT][KEY_LEFTBRACE] = K_DDIERE;
+    m.entry[0][KEY_RIGHTBRACE] = K(KT_LATIN, '^');
+    for (int t = 0; t < keymapTables; t++)
+        m.entry[t][KEY_RIGHTCTRL] = K_COMPOSE;
+    const ConsoleKeymap::Accent accents[] = {
+        {'^', 'e', 0xEA}, {'^', 'a', 0xE2}, {'"', 'e', 0xEB}, {'^', 'w', 0x175}};
+    for (const auto& a : accents)
+        m.accents[m.accentCount++] = a;
+    return m;
+}
+
+struct DeadCase {
+    const char* name;
+    std::vector<int> keys; // each pressed and let go; negative: with Shift held
+    std::vector<std::pair<uint16_t, const char*>> typed; // the key events, in order
+};
+void PrintTo(const DeadCase& c, std::ostream* os) { *os << c.name; }
+
+const DeadCase deadCases[] = {
+    {"accent_and_letter", {KEY_LEFTBRACE, KEY_E}, {{0x0088, "\u00EA"}}},
+    {"accent_and_space", {KEY_LEFTBRACE, KEY_SPACE}, {{0x005E, "^"}}},
+    {"unknown_pair_types_both", {KEY_LEFTBRACE, KEY_X}, {{0x005E, "^"}, {0x2D78, "x"}}},
+    {"shifted_dead_key", {-KEY_LEFTBRACE, KEY_E}, {{0x0089, "\u00EB"}}},
+    {"the_same_accent_twice_waits_on", {KEY_LEFTBRACE, KEY_LEFTBRACE, KEY_A}, {{0x0083, "\u00E2"}}},
+    {"another_accent_types_the_first",
+     {KEY_LEFTBRACE, -KEY_LEFTBRACE, KEY_E},
+     {{0x005E, "^"}, {0x0089, "\u00EB"}}},
+    {"enter_types_the_accent_first", {KEY_LEFTBRACE, KEY_ENTER}, {{0x005E, "^"}, {0x1C0D, ""}}},
+    {"a_letter_without_a_dead_key", {KEY_E}, {{0x1265, "e"}}},
+    {"compose_takes_the_next_character_as_accent",
+     {KEY_RIGHTCTRL, KEY_RIGHTBRACE, KEY_E},
+     {{0x0088, "\u00EA"}}},
+    {"the_table_beyond_code_page_437", {KEY_LEFTBRACE, KEY_W}, {{0x0000, "\u0175"}}},
+};
+
+class DeadKeys : public ::testing::TestWithParam<DeadCase> {};
+
+TEST_P(DeadKeys, ComposeAsTheConsoleDoes) {
+    const ConsoleKeymap map = deadKeymap();
+    ConsoleKeyState state{};
+    std::vector<std::pair<uint16_t, std::string>> got;
+    for (const int key : GetParam().keys) {
+        if (key < 0) consoleKey(map, state, KEY_LEFTSHIFT, true);
+        const ConsoleKeyResult r = consoleKey(map, state, std::abs(key), true);
+        if (r.hasAccent) got.push_back({r.accent.code, r.accent.text});
+        if (r.action == consoleKeyPressed) got.push_back({r.key.code, r.key.text});
+        consoleKey(map, state, std::abs(key), false);
+        if (key < 0) consoleKey(map, state, KEY_LEFTSHIFT, false);
+    }
+    std::vector<std::pair<uint16_t, std::string>> want;
+    for (const auto& [code, text] : GetParam().typed)
+        want.push_back({code, text});
+    EXPECT_EQ(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, DeadKeys, ::testing::ValuesIn(deadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(MediumRaw, BytesBecomeKeys) {
     struct Want {
         int key;

@@ -231,13 +231,21 @@ class Vm:
     """One QEMU run. The guest's shell on the second serial port runs commands; the monitor
     types keys, moves the mouse and dumps the screen."""
 
-    def __init__(self, work, kernel, initrd, append, accel, name="vm"):
+    def __init__(self, work, kernel, initrd, append, accel, name="vm", screen=None):
         self.work, self.kernel, self.initrd = work, kernel, initrd
         self.append, self.accel, self.name = append, accel, name
+        self.screen = screen
         self.proc = None
         self.agent = self.monitor_sock = None
         self.agent_buffer = b""
         self.dumps = 0
+
+    def _display(self):
+        # A screen of this size (w, h) says it prefers its own mode, as a flat panel does.
+        if not self.screen:
+            return ["-vga", "std"]
+        w, h = self.screen
+        return ["-vga", "none", "-device", f"VGA,edid=on,xres={w},yres={h}"]
 
     def _connect(self, path, deadline):
         while True:
@@ -268,7 +276,7 @@ class Vm:
                 os.unlink(p)
         cmd = ["qemu-system-x86_64", "-machine", "pc", "-accel", self.accel, "-m", "1024",
                "-smp", "1", "-kernel", self.kernel, "-initrd", self.initrd,
-               "-append", self.append, "-vga", "std", "-display", "none", "-nic", "none",
+               "-append", self.append] + self._display() + ["-display", "none", "-nic", "none",
                "-no-reboot",
                "-serial", "file:" + os.path.join(self.work, self.name + "-console.log"),
                "-chardev", f"socket,id=agent,path={agent},server=on,wait=on",
@@ -371,13 +379,13 @@ class Vm:
         raise VmError("screendump wrote no picture")
 
 
-def boot(work, kernel, initrd, append, name="vm", tries=3):
+def boot(work, kernel, initrd, append, name="vm", tries=3, screen=None):
     """A started machine. KVM where it runs a guest, plain emulation otherwise and as the
     fallback, each tried again when a boot fails."""
     plans = ([("kvm", 20)] if kvm_usable(kernel, work) else []) + [("tcg", 180)] * tries
     errors = []
     for accel, timeout in plans:
-        vm = Vm(work, kernel, initrd, append, accel, name)
+        vm = Vm(work, kernel, initrd, append, accel, name, screen)
         started = time.time()
         try:
             vm.start(timeout)

@@ -43,15 +43,15 @@ def check(condition, text):
 class Session:
     """One run of the editor on tty1, and the replay script of what was typed into it."""
 
-    def __init__(self, t, number, args):
+    def __init__(self, t, number, args, env=""):
         self.t, self.number, self.args = t, number, args
         self.machine = t.machine
         self.script = []
         self.x, self.y, self.buttons = 320, 240, 0
         self.last_want = None
         self.steps = 0
-        self.machine.sh(f"rm -f /tmp/*.{number}; cp /data/EGA.CPI /work/EGA.CPI; setsid -c session {number} vorla {args} "
-                        f"</dev/tty1 >/dev/tty1 2>&1 &")
+        self.machine.sh(f"rm -f /tmp/*.{number}; cp /data/EGA.CPI /work/EGA.CPI; setsid -c session {number} "
+                        f"{'env ' + env + ' ' if env else ''}vorla {args} </dev/tty1 >/dev/tty1 2>&1 &")
 
     def pid(self):
         for _ in range(100):
@@ -111,6 +111,15 @@ class Session:
         for c in text:
             self.key(c)
 
+    def composed(self, names, line, what):
+        """Keys that together type one character: line is what the replay gets for it."""
+        for name in names[:-1]:
+            self.machine.sendkey(name)
+            time.sleep(0.5)
+        self.machine.sendkey(names[-1])
+        self.script.append(line)
+        self.shows(what)
+
     def move(self, x, y):
         # Steps the PS/2 mouse sends as one packet each, every place on the way replayed.
         while (self.x, self.y) != (x, y):
@@ -167,12 +176,12 @@ class Session:
 class Run:
     """One boot of the machine."""
 
-    def __init__(self, args, name, append):
+    def __init__(self, args, name, append, screen=None):
         self.name, self.work = name, args.work
         self.replay = args.replay
         self.fixtures = args.fixtures
         self.machine = vm.boot(args.work, args.kit["kernel"], args.initrd,
-                               "console=ttyS0 quiet " + append, name=name)
+                               "console=ttyS0 quiet " + append, name=name, screen=screen)
         self.baseline = self.machine.sh("vt_state")[1]
         check("keyboard=unicode" in self.baseline and "display=text" in self.baseline,
               f"the terminal does not start as a text console:\n{self.baseline}")
@@ -183,9 +192,9 @@ class Run:
         # The same name as in the guest, where the editor runs in /work with its copy.
         return args.split()
 
-    def session(self, args="EGA.CPI"):
+    def session(self, args="EGA.CPI", env=""):
         self.sessions += 1
-        return Session(self, self.sessions, args)
+        return Session(self, self.sessions, args, env)
 
     def state_after(self, number):
         return self.machine.sh(f"cat /tmp/vt.{number}")[1]
@@ -250,24 +259,28 @@ def ending_question(s, t):
 
 
 def drm_run(args):
-    t = Run(args, "drm", "vorla.display=drm vorla.mouse=mice")
+    t = Run(args, "drm", "vorla.display=drm vorla.mouse=mice", screen=(1024, 768))
     try:
         before = t.machine.screendump()
         s = t.session()
         editing(s, t)
         w, h, how = t.geometry
-        check((w, h) == (640, 480), f"the DRM screen is {w} x {h}, not the mode of 640 x 480")
+        check((w, h) == (1024, 768) and "scale 1 at (192, 144)" in how,
+              f"the DRM screen is not kept in its own mode of 1024 x 768: {how}")
         print(f"ok: drm: {s.steps} steps equal to the headless screen ({how})", flush=True)
         switching(s, t)
         ending_question(s, t)
         after = t.machine.screendump()
         check(after[:2] == before[:2], f"the console's mode is {after[:2]}, not {before[:2]}")
 
-        # F10 with nothing to ask: the plain way out.
-        s = t.session()
+        # F10 with nothing to ask: the plain way out; in the mode of old, asked for by name.
+        s = t.session(env="VORLA_MODE=640x480")
         s.shows("start")
+        w, h, how = t.geometry
+        check((w, h) == (640, 480), f"VORLA_MODE=640x480 gives a screen of {w} x {h}")
         s.machine.sendkey("f10")
         s.given_back("F10", s.ended()[0], 0)
+        print(f"ok: drm: VORLA_MODE=640x480 takes that mode ({how})", flush=True)
 
         use(t)
         # SIGINT takes the way of SIGTERM; a background job, as the editor is here, ignores it.
@@ -391,6 +404,69 @@ def framebuffer_run(args):
         t.stop()
 
 
+def keymap_run(args):
+    """A screen of 1280 x 960 kept in its mode (the picture twice its size); dead keys through
+    the keymap's accent table; a keymap loaded while away holds on return."""
+    t = Run(args, "keys", "vorla.display=drm vorla.mouse=mice", screen=(1280, 960))
+    try:
+        t.machine.sh("loadkeys fr-latin1")
+        s = t.session()
+        s.shows("start")
+        w, h, how = t.geometry
+        check((w, h) == (1280, 960) and "scale 2 at (0, 0)" in how,
+              f"the DRM screen is not kept in its own mode of 1280 x 960: {how}")
+        s.click(1, 104, 56)
+        print(f"ok: keys: {s.steps} steps equal to the headless screen ({how})", flush=True)
+        # fr-latin1: the key right of P is a dead ^; then e.
+        s.composed(["bracket_left", "e"], "text \u00ea", "dead ^ then e finds \u00ea")
+        # The accent by itself, as a character of no key's place: not Space's edit.
+        s.composed(["bracket_left", "spc"], "key 005e", "dead ^ then Space finds ^")
+        print("ok: keys: with fr-latin1, dead ^ then e finds \u00ea, then Space finds ^",
+              flush=True)
+        # Away on tty2, a German keymap is loaded; back, the key right of L is \u00f6.
+        s.machine.sendkey("alt-f2")
+        deadline = time.time() + 60
+        while t.front() != 2:
+            check(time.time() < deadline, "Alt+F2 did not bring tty2 to the front")
+            time.sleep(0.2)
+        # console-data's "de" is the 7-bit one of old ([ where ö is); its Latin-1 one has ö.
+        t.machine.sh("loadkeys de-latin1")
+        s.machine.sendkey("alt-f1")
+        while t.front() != 1:
+            check(time.time() < deadline, "Alt+F1 on tty2 did not bring tty1 back")
+            time.sleep(0.2)
+        s.shows("back from tty2")
+        s.composed(["semicolon"], "text \u00f6", "\u00f6 by the keymap loaded while away")
+        print("ok: keys: loadkeys de-latin1 while away, then \u00f6 on return", flush=True)
+        s.machine.sendkey("f10")
+        status, _ = s.ended()
+        t.machine.sh("loadkeys us")
+        s.given_back("F10 after the keymaps", status, 0)
+    finally:
+        t.stop()
+
+
+def text_run(args):
+    """No framebuffer (nomodeset, no VESA mode): the refusal says why."""
+    t = Run(args, "text", "vorla.display=text nomodeset")
+    try:
+        t.machine.sh("cp /data/EGA.CPI /work/; setsid -c session 1 sh -c "
+                     "'vorla EGA.CPI 2>/tmp/err.1' </dev/tty1 >/dev/tty1 2>&1 &")
+        deadline = time.time() + 120
+        while t.machine.sh("test -e /tmp/ended.1", check=False)[0] != 0:
+            check(time.time() < deadline, "the editor did not end")
+            time.sleep(0.2)
+        status = int(t.machine.sh("cat /tmp/status.1")[1])
+        err = t.machine.sh("cat /tmp/err.1")[1]
+        check(status == 400 % 256, f"without a framebuffer the status is {status}")
+        check(err.startswith("vorla: no framebuffer on this console"),
+              f"without a framebuffer the reason is not given: {err!r}")
+        t.machine.sendkey("ret")
+        print(f"ok: text: status {status}, and \"{err}\"", flush=True)
+    finally:
+        t.stop()
+
+
 def main():
     p = argparse.ArgumentParser()
     for name in ("vorla", "replay", "state", "fixtures", "cache", "work"):
@@ -414,6 +490,8 @@ def main():
     started = time.time()
     drm_run(args)
     framebuffer_run(args)
+    keymap_run(args)
+    text_run(args)
     print(f"ok: the console sessions took {time.time() - started:.0f} s", flush=True)
 
 

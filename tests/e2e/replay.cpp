@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
             unsigned code, mods = 0;
             in >> std::hex >> code >> mods;
             headless::queueKey(static_cast<uint16_t>(code), static_cast<uint8_t>(mods));
+        } else if (kind == "text") {
+            // The rest of the line, as typed characters (a composed ê comes so).
+            std::string text;
+            std::getline(in >> std::ws, text);
+            headless::queueText(text);
         } else if (kind == "mouse") {
             unsigned buttons;
             in >> std::dec >> x >> y >> buttons;

@@ -168,6 +168,7 @@ const BackendTable headlessBackend = {
     backendClipboard,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 } // namespace

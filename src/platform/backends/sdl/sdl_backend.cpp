@@ -625,4 +625,5 @@ const BackendTable windowBackend = {
     sdlbackend::backendClipboard,
     nullptr,
     nullptr,
+    nullptr,
 };

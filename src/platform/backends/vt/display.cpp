@@ -4,9 +4,11 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fb.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -86,12 +88,16 @@ void closeDrm() {
     drm = Drm{};
 }
 
-// A mode of 640 x 480 where there is one, else the one the screen has now, else the one the
-// screen says suits it best.
+// The mode the screen has now, else the one it says suits it best: the picture is shown at its
+// largest whole size in it, sharper than a flat panel's own scaling of a smaller mode. VORLA_MODE
+// (640x480, say) asks for a mode of that size where the screen has one.
 drmModeModeInfo chooseMode(const drmModeConnector* c, const drmModeCrtc* current) {
-    for (int i = 0; i < c->count_modes; i++)
-        if (c->modes[i].hdisplay == screenWidth && c->modes[i].vdisplay == screenHeight)
-            return c->modes[i];
+    int w = 0, h = 0;
+    char tail;
+    if (const char* asked = std::getenv("VORLA_MODE");
+        asked && std::sscanf(asked, "%dx%d%c", &w, &h, &tail) == 2)
+        for (int i = 0; i < c->count_modes; i++)
+            if (c->modes[i].hdisplay == w && c->modes[i].vdisplay == h) return c->modes[i];
     if (current && current->mode_valid) return current->mode;
     for (int i = 0; i < c->count_modes; i++)
         if (c->modes[i].type & DRM_MODE_TYPE_PREFERRED) return c->modes[i];
@@ -116,13 +122,20 @@ uint32_t chooseCrtc(int fd, const drmModeRes* res, const drmModeConnector* c) {
     return 0;
 }
 
+// What the last try at each kind of screen found, for the reason the console gives.
+std::string drmWhy, framebufferWhy;
+
 bool openDrmCard(const char* path) {
     drm.fd = open(path, O_RDWR | O_CLOEXEC);
-    if (drm.fd < 0) return false;
+    if (drm.fd < 0) {
+        if (errno != ENOENT) drmWhy = std::string(path) + ": " + std::strerror(errno);
+        return false;
+    }
     uint64_t dumb = 0;
     // The first to open a device is its master; otherwise it must be free to become one.
     if (drmGetCap(drm.fd, DRM_CAP_DUMB_BUFFER, &dumb) != 0 || !dumb ||
         (!drmIsMaster(drm.fd) && drmSetMaster(drm.fd) != 0)) {
+        drmWhy = std::string(path) + " is held by another program (a desktop?)";
         close(drm.fd);
         drm = Drm{};
         return false;
@@ -137,6 +150,7 @@ bool openDrmCard(const char* path) {
         }
     }
     bool ok = false;
+    if (!conn) drmWhy = std::string(path) + ": no screen connected";
     if (conn) {
         drm.connector = conn->connector_id;
         drm.crtc = chooseCrtc(drm.fd, res, conn);
@@ -215,7 +229,11 @@ void putPalette() {
 
 bool openFramebuffer() {
     fbdev.fd = open("/dev/fb0", O_RDWR | O_CLOEXEC);
-    if (fbdev.fd < 0) return false;
+    if (fbdev.fd < 0) {
+        if (errno != ENOENT) framebufferWhy = std::string("/dev/fb0: ") + std::strerror(errno);
+        return false;
+    }
+    framebufferWhy = "/dev/fb0 has a pixel format the editor cannot draw in";
     fb_var_screeninfo var{};
     fb_fix_screeninfo fix{};
     bool ok = ioctl(fbdev.fd, FBIOGET_VSCREENINFO, &var) == 0 &&
@@ -336,8 +354,21 @@ void markPointerTiles(int x, int y) {
 
 } // namespace
 
+std::string consoleDisplayWhyNot() {
+    if (drmWhy.empty() && framebufferWhy.empty())
+        return "no framebuffer on this console: boot with a KMS driver (without nomodeset), or "
+               "with a VESA mode (vga=ask)";
+    std::string why = drmWhy;
+    if (!framebufferWhy.empty()) why += (why.empty() ? "" : "; ") + framebufferWhy;
+    if (why.find("Permission denied") != std::string::npos)
+        why += " (the video group may use them)";
+    return why;
+}
+
 ConsoleDisplayKind consoleDisplayOpen() {
     if (kind != consoleDisplayNone) return kind;
+    drmWhy.clear();
+    framebufferWhy.clear();
     if (openDrm())
         kind = consoleDisplayDrm;
     else if (openFramebuffer())

@@ -1,11 +1,15 @@
-// The console's screen for the picture: a DRM dumb buffer in a mode of 640 x 480 where the
-// connector has one, else the kernel framebuffer /dev/fb0; either way the picture scaled by
-// the largest whole factor that fits, centred on black.
+// The console's screen for the picture: a DRM dumb buffer in the screen's own mode (or the one
+// VORLA_MODE names), else the kernel framebuffer /dev/fb0; either way the picture scaled by the
+// largest whole factor that fits, centred on black.
 #pragma once
+
+#include <string>
 
 enum ConsoleDisplayKind { consoleDisplayNone, consoleDisplayDrm, consoleDisplayFramebuffer };
 
 ConsoleDisplayKind consoleDisplayOpen();
+// Why consoleDisplayOpen found no screen, for the user.
+std::string consoleDisplayWhyNot();
 void consoleDisplayClose();
 // The screen given back at once, from a signal handler: only async-signal-safe calls.
 void consoleDisplayRestoreNow();

@@ -164,6 +164,20 @@ uint32_t typedChar(const ConsoleKeymap& map, int table, int keycode, bool capsLo
     return 0;
 }
 
+// The accents of KT_DEAD's values, as the kernel types them.
+constexpr char deadAccents[] = "`'^~\",_U.*=cki#o!?+-)(:n;$@";
+
+// The console's handling of a character after a dead key: the table's pair, the accent itself
+// before a space or the accent again, else the accent typed first (in *before) and then ch.
+uint32_t withAccent(const ConsoleKeymap& map, uint32_t accent, uint32_t ch, uint32_t* before) {
+    for (int i = 0; i < map.accentCount && i < 256; i++)
+        if (map.accents[i].accent == accent && map.accents[i].base == ch)
+            return map.accents[i].result;
+    if (ch == ' ' || ch == accent) return accent;
+    *before = accent;
+    return ch;
+}
+
 void putUtf8(char* out, uint32_t u) {
     if (u < 0x80) {
         out[0] = static_cast<char>(u);
@@ -182,9 +196,44 @@ void putUtf8(char* out, uint32_t u) {
     }
 }
 
+bool printable(uint32_t u) {
+    return u >= 0x20 && u != 0x7F && (u < 0x80 || u >= 0xA0) && u <= 0x10FFFF;
+}
+
+// A character as a key event of its own, with no key's place: an accent typed by itself.
+KeyEvent charEvent(uint32_t u) {
+    KeyEvent k{};
+    putUtf8(k.text, u);
+    const int c = unicodeToCp437(u);
+    k.code = static_cast<uint16_t>(c < 0 ? 0 : c);
+    return k;
+}
+
+// The character typed through a pending dead key or Compose: what to type now (0 for nothing
+// yet), with an accent that goes first where the two do not combine.
+uint32_t compose(const ConsoleKeymap& map, ConsoleKeyState& state, ConsoleKeyResult& r,
+                 uint32_t u) {
+    uint32_t before = 0;
+    if (state.dead) {
+        u = withAccent(map, state.dead, u, &before);
+        state.dead = 0;
+    }
+    if (before && printable(before)) {
+        r.hasAccent = true;
+        r.accent = charEvent(before);
+    }
+    if (state.composeNext) {
+        state.composeNext = false;
+        state.dead = u;
+        return 0;
+    }
+    return u;
+}
+
 // A key's typed text into the event: the character of the code page 437 byte beside the scan
 // code, and the text itself. A function key's text counts when it is plain text that fits.
-bool typeInto(KeyEvent& k, const ConsoleKeymap& map, int table, int keycode, bool capsLock) {
+bool typeInto(KeyEvent& k, const ConsoleKeymap& map, int table, int keycode, bool capsLock,
+              ConsoleKeyState& state, ConsoleKeyResult& r) {
     const uint16_t e = map.entry[table][keycode];
     if (!isUnicode(e) && typeOf(e) == KT_FN) {
         const std::string& s = map.strings[valueOf(e)];
@@ -196,8 +245,18 @@ bool typeInto(KeyEvent& k, const ConsoleKeymap& map, int table, int keycode, boo
         k.code = static_cast<uint16_t>((k.code & 0xFF00) | nextCp437(p));
         return true;
     }
-    const uint32_t u = typedChar(map, table, keycode, capsLock);
-    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u > 0x10FFFF) return false;
+    uint32_t u = typedChar(map, table, keycode, capsLock);
+    if (!printable(u)) return false;
+    if (state.dead || state.composeNext) {
+        u = compose(map, state, r, u);
+        // Composed, the key no longer types what its place says.
+        if (!printable(u)) {
+            r.action = consoleKeyNone;
+            return true;
+        }
+        k.code &= 0xFF00;
+        if (u != typedChar(map, table, keycode, capsLock)) k.code = 0;
+    }
     putUtf8(k.text, u);
     const int c = unicodeToCp437(u);
     k.code = static_cast<uint16_t>((k.code & 0xFF00) | (c < 0 ? 0 : c));
@@ -231,6 +290,29 @@ ConsoleKeyResult consoleKey(const ConsoleKeymap& map, ConsoleKeyState& state, in
 
     const int table = heldTable(map, state);
     const uint16_t e = map.entry[table][keycode];
+    if (!isUnicode(e) && (typeOf(e) == KT_DEAD || typeOf(e) == KT_DEAD2)) {
+        // Types nothing yet: the accent waits for the next character.
+        const uint32_t accent = typeOf(e) == KT_DEAD2 ? static_cast<uint32_t>(valueOf(e))
+                                : valueOf(e) < static_cast<int>(sizeof deadAccents - 1)
+                                    ? static_cast<unsigned char>(deadAccents[valueOf(e)])
+                                    : 0;
+        if (!accent) return r;
+        if (!state.dead) {
+            state.dead = accent;
+            return r;
+        }
+        uint32_t before = 0;
+        state.dead = withAccent(map, state.dead, accent, &before);
+        if (before && printable(before)) {
+            r.hasAccent = true;
+            r.accent = charEvent(before);
+        }
+        return r;
+    }
+    if (e == K_COMPOSE) {
+        state.composeNext = true;
+        return r;
+    }
     if (!isUnicode(e) && (typeOf(e) == KT_CONS || e == K_DECRCONSOLE || e == K_INCRCONSOLE)) {
         // A held switch key does not go on switching.
         if (repeat) return r;
@@ -249,6 +331,17 @@ ConsoleKeyResult consoleKey(const ConsoleKeymap& map, ConsoleKeyState& state, in
     k.mods =
         static_cast<uint8_t>((shift ? modShift : 0) | (ctrl ? modCtrl : 0) | (alt ? modAlt : 0));
     const auto set = [&](uint8_t ch) { k.code = keyCode(scan, ch); };
+    // The control keys that the console types as characters (Enter, Esc, Backspace, Tab)
+    // type a waiting accent first.
+    if (keycode == KEY_ESC || keycode == KEY_ENTER || keycode == KEY_KPENTER ||
+        keycode == KEY_BACKSPACE || keycode == KEY_TAB) {
+        if (state.dead && printable(state.dead)) {
+            r.hasAccent = true;
+            r.accent = charEvent(state.dead);
+        }
+        state.dead = 0;
+        state.composeNext = false;
+    }
 
     if (keycode >= KEY_F1 && keycode <= KEY_F10) {
         k.code = functionKeyCode(keycode - KEY_F1, shift, ctrl, alt);
@@ -268,7 +361,16 @@ ConsoleKeyResult consoleKey(const ConsoleKeymap& map, ConsoleKeyState& state, in
         set(0x1B);
     } else if (keycode == KEY_SPACE) {
         set(' ');
-        if (!ctrl && !alt) k.text[0] = ' ';
+        if (!ctrl && !alt) {
+            // A space after a dead key types its accent, not a space.
+            const uint32_t u = state.dead || state.composeNext ? compose(map, state, r, ' ') : ' ';
+            if (u == ' ')
+                k.text[0] = ' ';
+            else if (printable(u))
+                k = charEvent(u);
+            else
+                r.action = consoleKeyNone;
+        }
     } else if (keycode == KEY_ENTER || keycode == KEY_KPENTER) {
         set(alt ? 0 : ctrl ? 0x0A : 0x0D);
     } else if (keycode == KEY_BACKSPACE) {
@@ -295,12 +397,12 @@ ConsoleKeyResult consoleKey(const ConsoleKeymap& map, ConsoleKeyState& state, in
             set(static_cast<uint8_t>(letter & 0x1F));
         } else {
             set(0);
-            if (!typeInto(k, map, table, keycode, state.capsLock))
+            if (!typeInto(k, map, table, keycode, state.capsLock, state, r))
                 set(static_cast<uint8_t>(shift != state.capsLock ? letter - 'a' + 'A' : letter));
         }
     } else {
         set(0);
-        if (!alt && !ctrl) typeInto(k, map, table, keycode, state.capsLock);
+        if (!alt && !ctrl) typeInto(k, map, table, keycode, state.capsLock, state, r);
     }
     return r;
 }

@@ -17,11 +17,19 @@ struct ConsoleKeymap {
     // with 0xF000 added.
     uint16_t entry[keymapTables][keymapKeys];
     std::string strings[256]; // the texts of the function keys, KDGKBSENT's
+    // The accent table, KDGKBDIACRUC's: a dead key's accent then base gives result.
+    struct Accent {
+        uint32_t accent, base, result;
+    };
+    Accent accents[256];
+    int accentCount;
 };
 
 struct ConsoleKeyState {
     bool down[keymapKeys];
     bool capsLock, numLock;
+    uint32_t dead;    // the accent of a dead key pressed, waiting for the next character
+    bool composeNext; // Compose was pressed: the next character is taken as an accent
 };
 
 enum ConsoleKeyAction {
@@ -36,9 +44,15 @@ struct ConsoleKeyResult {
     KeyEvent key;
     int console;
     bool locksChanged; // Caps Lock or Num Lock turned
+    // An accent typed by itself before key (or alone), as the console types a dead key's
+    // accent that the next character does not combine with.
+    bool hasAccent;
+    KeyEvent accent;
 };
 
-// One key going down (again, when the console repeats it) or up.
+// One key going down (again, when the console repeats it) or up. Dead keys compose as the
+// console composes them: by the accent table, the accent itself before a space or the same
+// accent again, and the accent then the character where the table has no pair.
 ConsoleKeyResult consoleKey(const ConsoleKeymap& map, ConsoleKeyState& state, int keycode,
                             bool down);
 

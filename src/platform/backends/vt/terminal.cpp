@@ -1,5 +1,6 @@
 #include "platform/backends/vt/terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -44,6 +45,14 @@ void readKeymap(ConsoleKeymap& map) {
             kbentry e{static_cast<unsigned char>(t), static_cast<unsigned char>(k), 0};
             map.entry[t][k] = ioctl(fd, KDGKBENT, &e) == 0 ? e.kb_value : K_HOLE;
         }
+    }
+    kbdiacrsuc accents{};
+    map.accentCount = 0;
+    if (ioctl(fd, KDGKBDIACRUC, &accents) == 0) {
+        map.accentCount = static_cast<int>(std::min<unsigned>(accents.kb_cnt, 256));
+        for (int i = 0; i < map.accentCount; i++)
+            map.accents[i] = {accents.kbdiacruc[i].diacr, accents.kbdiacruc[i].base,
+                              accents.kbdiacruc[i].result};
     }
     bool wanted[256] = {};
     for (const auto& table : map.entry)
@@ -177,6 +186,16 @@ void terminalReleased() {
 void terminalAcquired() {
     acquireAsked = 0;
     if (fd >= 0) ioctl(fd, VT_RELDISP, VT_ACKACQ);
+}
+
+void terminalReadKeymap(ConsoleKeymap& map) {
+    if (fd < 0 || !keyboardSet) return;
+    // In the keyboard's own mode for a moment: K_MEDIUMRAW hides the Unicode entries. What was
+    // typed meanwhile came as text, not key numbers, and goes.
+    ioctl(fd, KDSKBMODE, savedKeyboardMode);
+    readKeymap(map);
+    ioctl(fd, KDSKBMODE, K_MEDIUMRAW);
+    tcflush(fd, TCIFLUSH);
 }
 
 void terminalSwitchTo(int n) {

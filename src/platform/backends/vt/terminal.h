@@ -28,5 +28,7 @@ bool terminalReleaseAsked();         // another terminal is to come to the front
 bool terminalAcquireAsked();         // this one is in front again
 void terminalReleased();             // the screen is given up: the switch may go on
 void terminalAcquired();
+// The keymap and its accents read afresh (loadkeys may have changed them while away).
+void terminalReadKeymap(ConsoleKeymap& map);
 void terminalSwitchTo(int number);
 void terminalSwitchBy(int step); // to the next (1) or previous (-1) terminal in use

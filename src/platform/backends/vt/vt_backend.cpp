@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
 
 #include "platform/backend.h"
@@ -46,8 +47,9 @@ int16_t mouseX = screenWidth / 2, mouseY = screenHeight / 2;
 uint16_t held, latched;
 bool mouseNews;
 bool pointerShown;
-bool lent; // a program has the console
-bool away; // another terminal is in front
+bool lent;           // a program has the console
+std::string refusal; // why the console could not be taken
+bool away;           // another terminal is in front
 
 struct sigaction savedCrash[std::size(crashSignals)];
 alignas(16) char crashStack[64 * 1024]; // a handler still runs after the stack overflowed
@@ -111,6 +113,10 @@ void answerSwitches() {
     }
     if (terminalAcquireAsked()) {
         terminalAcquired();
+        // A keymap loaded on another terminal holds here too: it is read at every return.
+        terminalReadKeymap(keymap);
+        keyState.dead = 0;
+        keyState.composeNext = false;
         consoleDisplayAcquire();
         away = false;
     }
@@ -130,6 +136,7 @@ void takeKeys() {
         if (!rawKeyByte(rawReader, buffer[i], &code, &down)) continue;
         const ConsoleKeyResult r = consoleKey(keymap, keyState, code, down);
         if (r.locksChanged) terminalSetLocks(keyState.capsLock, keyState.numLock);
+        if (r.hasAccent) keys.push_back(r.accent);
         switch (r.action) {
         case consoleKeyPressed:
             keys.push_back(r.key);
@@ -213,13 +220,15 @@ bool backendOpen() {
     if (opened) return true;
     const char* why = "";
     if (!terminalOpen(keymap, keyState, &why)) {
+        refusal = why;
         debugNote(why);
         return false;
     }
     const ConsoleDisplayKind display = consoleDisplayOpen();
     if (display == consoleDisplayNone) {
         terminalClose();
-        debugNote("no DRM device may be mastered, and /dev/fb0 cannot be used");
+        refusal = consoleDisplayWhyNot();
+        debugNote(refusal.c_str());
         return false;
     }
     restoring = 0;
@@ -331,6 +340,8 @@ void backendEndBySignal(int signal) {
 
 void backendExit(int status) { closeAndExit(backendClose, status); }
 
+const char* backendRefusal() { return refusal.c_str(); }
+
 void backendLendConsole(bool lend) {
     if (!opened || lend == lent) return;
     lent = lend;
@@ -358,4 +369,5 @@ const BackendTable consoleBackend = {
     consolebackend::backendClipboard,
     consolebackend::backendLendConsole,
     consoleMouseProbe,
+    consolebackend::backendRefusal,
 };
