@@ -3,7 +3,7 @@
 # whichever command is completed first loads all four.
 
 # The font files each program reads, by extension (_filedir adds the upper-case spellings).
-_vorla_editor_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|f08|f14|f16|fnt'
+_vorla_editor_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|f08|f14|f16|fnt|ttf|otf|ttc|pcf|pcf.gz|otb'
 _vorla_convert_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|png|f08|f14|f16|fnt|hex|ttf|otf|ttc|pcf|pcf.gz|otb'
 
 _vorla() {

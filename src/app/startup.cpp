@@ -89,7 +89,7 @@ int vorlaMain(int argc, char** argv) {
         } else {
             std::snprintf(fileName, sizeof fileName, "%s", argv[1]);
             lastError = openFontSet(loadFontFile);
-            fileNamed = lastError == 0;
+            fileNamed = lastError == 0 && loadedWritesBack();
         }
         if (lastError != 0) {
             // Standard output has the message and the blank line after it, which scripts read;

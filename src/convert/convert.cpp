@@ -242,15 +242,6 @@ void collectFreeType(Collected& c, const ConvertRequest& r, const std::string& i
     }
 }
 
-// The font a gzip stream holds, unpacked; empty when it is damaged or unpacks too large.
-Bytes unpackedGzip(const Bytes& data) {
-    GzipReader z(data);
-    Bytes out;
-    while (z.read(out, 64 * 1024))
-        if (out.size() > maxFontBytes) return {};
-    return z.failed() ? Bytes{} : out;
-}
-
 Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
     Collected c;
     std::vector<bool> found(r.codepages.size(), false);
@@ -293,11 +284,12 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
             switch (readLinuxFont(data, r.byteValues, font, error, cells)) {
             case ReadOutcome::unknownKind:
                 // X11's bitmap fonts come gzip-compressed.
-                if (kind == FontKind::gzip)
-                    if (const Bytes plain = unpackedGzip(data); isBitmapStrikes(plain)) {
-                        collectFreeType(c, r, input, plain, FontKind::bitmapStrikes);
-                        continue;
-                    }
+                if (Bytes plain; kind == FontKind::gzip &&
+                                 gunzip(data, maxFontBytes, plain, error) &&
+                                 isBitmapStrikes(plain)) {
+                    collectFreeType(c, r, input, plain, FontKind::bitmapStrikes);
+                    continue;
+                }
                 stop(convertUnreadable, input + ": of no known kind" +
                                             (kind == FontKind::gzip ? " (gzip-compressed)" : ""));
             case ReadOutcome::refused:

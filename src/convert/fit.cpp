@@ -6,13 +6,11 @@
 namespace {
 
 constexpr int fittedHeights[] = {8, 14, 16};
-constexpr uint8_t letterH = 0x48;
-
 // The lowest row that H inks; -1 when its glyph is blank.
-int baselineOf(const BitmapFont& font) {
+int baselineOf(const BitmapFont& font, std::size_t letterH) {
     if (font.numGlyphs() <= letterH) return -1;
     for (int r = font.height - 1; r >= 0; r--)
-        if (font.glyphs[std::size_t(letterH) * std::size_t(font.height) + std::size_t(r)]) return r;
+        if (font.glyphs[letterH * std::size_t(font.height) + std::size_t(r)]) return r;
     return -1;
 }
 
@@ -20,6 +18,8 @@ int baselineOf(const BitmapFont& font) {
 BitmapFont moved(const BitmapFont& font, int height, int first, int count, int shift) {
     BitmapFont out;
     out.height = height;
+    out.codes = font.codes;
+    out.code = font.code;
     out.glyphs.assign(font.numGlyphs() * std::size_t(height), 0);
     for (std::size_t g = 0; g < font.numGlyphs(); g++)
         for (int r = first; r < first + count; r++)
@@ -39,7 +39,7 @@ int fittedHeight(int rows) {
     return best;
 }
 
-BitmapFont fitFont(const BitmapFont& font) {
+BitmapFont fitFont(const BitmapFont& font, std::size_t letterH) {
     const int target = fittedHeight(font.height);
     if (target == font.height) return font;
     if (font.height > target) {
@@ -49,7 +49,7 @@ BitmapFont fitFont(const BitmapFont& font) {
         return moved(font, target, top, target, -top);
     }
     const int room = target - font.height;
-    const int baseline = baselineOf(font);
+    const int baseline = baselineOf(font, letterH);
     const int above = baseline < 0 ? room / 2 : std::clamp(baselineRow(target) - baseline, 0, room);
     return moved(font, target, 0, font.height, above);
 }

@@ -16,4 +16,6 @@ int baselineRow(int height);
 // - shorter: blank rows go above the glyphs until the baseline (the lowest row of H, 0x48 in
 //   every DOS code page) stands at the baselineRow of the height, and the rest below; without an H,
 //   half above and half below, the odd one below.
-BitmapFont fitFont(const BitmapFont& font);
+// A font in another order (its glyphs with their characters) names the glyph of H; the glyphs
+// keep their characters.
+BitmapFont fitFont(const BitmapFont& font, std::size_t letterH = 0x48);

@@ -70,9 +70,28 @@ int16_t loadPrompt() {
     char kept[nameSize];
     std::memcpy(kept, fileName, nameSize);
     std::snprintf(fileName, nameSize, "%s", path.c_str());
+    // A font that FreeType reads is drawn at the height (and for the code page) asked.
+    if (const FreeTypeFont kind = freeTypeFontAt(fileName); kind != FreeTypeFont::none) {
+        char answer[256];
+        if (prompt("Font height(8,14,16)", answer) == wordEscaped) {
+            std::memcpy(fileName, kept, nameSize);
+            return promptEscaped;
+        }
+        drawnFontChoice.height = wordValue(answer);
+        if (kind == FreeTypeFont::scalable) {
+            if (prompt("Codepage number", answer) == wordEscaped) {
+                std::memcpy(fileName, kept, nameSize);
+                drawnFontChoice = {};
+                return promptEscaped;
+            }
+            drawnFontChoice.codepage = wordValue(answer);
+        }
+    }
     const int16_t result = loadFontFile();
-    if (result == 0)
+    if (result == 0 && loadedWritesBack())
         nameTheFile(fileName);
+    else if (result == 0)
+        fileNamed = false; // a save asks for a name: nothing writes this kind back
     else
         std::memcpy(fileName, kept, nameSize);
     return result;

@@ -1,14 +1,27 @@
 #include "fileio/loader.h"
 
+#include "fileio/freetype_fonts.h"
 #include "fileio/outcome.h"
 #include "files/font_file_at.h"
 #include "model/document.h"
 #include "model/shared.h"
 
+#include <optional>
 #include <utility>
 
+DrawnFontChoice drawnFontChoice;
+
+namespace {
+bool drawnFromFreeType = false;
+}
+
+bool loadedWritesBack() { return !drawnFromFreeType; }
+
 int16_t loadFontFile() {
-    FontFileRead read = readFontFileAt(fileName, LinuxFonts::asPages);
+    std::optional<FontFileRead> drawn = readFreeTypeFontAt(fileName, drawnFontChoice);
+    drawnFontChoice = {};
+    drawnFromFreeType = drawn.has_value();
+    FontFileRead read = drawn ? std::move(*drawn) : readFontFileAt(fileName, LinuxFonts::asPages);
     // The set and all the file holds beside it become the document's, or nothing when refused.
     openDocument.set = std::move(read.set);
     heldConsoleFont = std::move(read.consoleFont);

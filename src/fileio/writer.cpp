@@ -111,10 +111,10 @@ void planConsoleFont(SavePlan& plan, SaveKind kind) {
                          (missing == 1 ? " has no glyph" : " have no glyph");
         }
         plan.bytes = fontFileOf({c.codePage, {placeOnCodePage(edited, c.codePage, missing)}});
-    } else if ((kind == SaveKind::bdf) == wasBdf) {
+    } else if (c.kind != ConsoleKind::strikes && (kind == SaveKind::bdf) == wasBdf) {
         plan.bytes = consoleFontBytes(c, edited);
     } else if (kind == SaveKind::psf) {
-        plan.lost.push_back("BDF properties");
+        if (wasBdf) plan.lost.push_back("BDF properties");
         plan.bytes = writePsf2(edited);
     } else {
         if (const std::size_t left = mappingsLeftOut(c))
@@ -202,5 +202,7 @@ int16_t writePlanned(const char* path, const SavePlan& plan) {
 std::string heldKindExtension() {
     if (!consoleFontHeld()) return "";
     const ConsoleFont& c = heldConsoleFont;
+    // A strike of a PCF or OTB font, which nothing writes back, is kept whole as a BDF.
+    if (c.kind == ConsoleKind::strikes) return ".bdf";
     return std::string(c.kind == ConsoleKind::bdf ? ".bdf" : ".psf") + (c.gzipped ? ".gz" : "");
 }

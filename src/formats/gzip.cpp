@@ -81,6 +81,18 @@ FontError unpacksTooLarge(const GzipReader& z, std::size_t limit) {
             "more than " + std::to_string(limit) + " bytes"};
 }
 
+bool gunzip(const Bytes& data, std::size_t limit, Bytes& out, FontError& error) {
+    GzipReader z(data);
+    out.clear();
+    while (z.read(out, 64 * 1024))
+        if (out.size() > limit) {
+            error = unpacksTooLarge(z, limit);
+            return false;
+        }
+    if (z.failed()) error = z.error();
+    return !z.failed();
+}
+
 Bytes gzipBytes(const Bytes& data) {
     Bytes out;
     z_stream z{};

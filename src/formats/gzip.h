@@ -36,4 +36,7 @@ class GzipReader {
 // The error for a stream that unpacks to more than `limit` bytes.
 FontError unpacksTooLarge(const GzipReader& z, std::size_t limit);
 
+// The whole stream unpacked, when it is whole and no more than `limit` bytes.
+bool gunzip(const Bytes& data, std::size_t limit, Bytes& out, FontError& error);
+
 Bytes gzipBytes(const Bytes& data);

@@ -35,7 +35,8 @@ struct CodePageFonts {
     std::vector<BitmapFont> fonts;
 };
 
-enum class ConsoleKind { none, psf1, psf2, bdf };
+// strikes: a PCF or OTB font's strike, which no writer of its own kind writes back.
+enum class ConsoleKind { none, psf1, psf2, bdf, strikes };
 
 // A Linux console font (PSF) or a BDF font as it was read, with what a save of the same kind
 // needs to write it back with only the edited glyphs changed.
