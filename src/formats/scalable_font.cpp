@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -131,14 +132,21 @@ bool renderScalableFont(ByteView data, const ScalableRendering& how, RenderedFon
         chars.push_back(ch);
     }
 
-    // The baseline at its row, unless the glyphs' pixels need it moved to stay in the cell.
-    int above = 0, below = 0;
-    for (const auto& [ch, g] : glyphs) {
-        if (isBoxCharacter(ch) || g.rows == 0) continue;
-        above = std::max(above, g.top);
-        below = std::max(below, g.rows - g.top);
-    }
-    const int lowest = above - 1, highest = height - 1 - below;
+    // The baseline at its row, unless the glyphs' pixels need it moved to stay in the cell;
+    // where they cannot all stay, the printable ASCII characters' first (a descender of g
+    // matters more than the top of an accent on a capital).
+    const auto range = [&](bool asciiOnly) {
+        int above = 0, below = 0;
+        for (const auto& [ch, g] : glyphs) {
+            if (isBoxCharacter(ch) || g.rows == 0 || (asciiOnly && (ch < 0x20 || ch > 0x7E)))
+                continue;
+            above = std::max(above, g.top);
+            below = std::max(below, g.rows - g.top);
+        }
+        return std::pair{above - 1, height - 1 - below};
+    };
+    auto [lowest, highest] = range(false);
+    if (lowest > highest) std::tie(lowest, highest) = range(true);
     out.baseline = lowest <= highest ? std::clamp(how.baseline, lowest, highest)
                                      : std::clamp(how.baseline, highest, lowest);
 

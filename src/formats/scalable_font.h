@@ -29,7 +29,7 @@ struct RenderedFont {
 // At the largest pixel size at which the advance of the printable ASCII characters fits 8 pixels
 // and the font's ascent plus descent fits the height (unless `how` names a size), each glyph at
 // its advance's middle (moved in where it would stand out of the cell), the baseline at the row
-// asked, moved no further than the glyphs' pixels need to stay in the cell. The height must be 8,
-// 14 or 16.
+// asked, moved no further than the glyphs' pixels need to stay in the cell (where they cannot all
+// stay, the printable ASCII characters'). The height must be 8, 14 or 16.
 bool renderScalableFont(ByteView data, const ScalableRendering& how, RenderedFont& out,
                         FontError& error);
