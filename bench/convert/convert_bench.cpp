@@ -1,6 +1,7 @@
 // Whole runs of vorla-convert, each conversion beside the same binary's bare start
 // (--version), in turn so that both see the same machine. Min and median of the runs. A PSF
-// to a FONT file is meant to cost at most twice the bare start.
+// to a FONT file is meant to cost at most twice the bare start. Debian's fonts (console-setup,
+// fonts-dejavu-core, xfonts-base) are converted too where they are installed.
 //   convert_bench [FONTFILE [PROGRAM [DIR]]]
 // FONTFILE is EGA.CPI from tests/fixtures unless named; the outputs go to a new folder in DIR
 // (/tmp by default), replaced whole and synced as every output is, so where it lies decides
@@ -55,6 +56,20 @@ int main(int argc, char** argv) {
              {name, "-q", terminus, greek, "-c", "437,850", cpi}},
         };
         for (const Conversion& c : real)
+            bench::printBesideFloor(
+                c.what, bench::runBesideBareStart(program, c.args, 0, {name, "--version"}, 0));
+    }
+    // Fonts that FreeType reads: a TrueType font drawn at three heights, X11's misc-fixed.
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                      fixed = "/usr/share/fonts/X11/misc/8x13.pcf.gz";
+    if (std::filesystem::exists(dejavu) && std::filesystem::exists(fixed)) {
+        const Conversion freetype[] = {
+            {"DejaVu Sans Mono to 8, 14, 16 rows, 437, 850",
+             {name, "-q", "-H", "8,14,16", dejavu, "-c", "437,850", cpi}},
+            {"misc-fixed 8x13 fitted to 14 rows, 437, 850",
+             {name, "-q", "--fit", "-H", "14", fixed, "-c", "437,850", cpi}},
+        };
+        for (const Conversion& c : freetype)
             bench::printBesideFloor(
                 c.what, bench::runBesideBareStart(program, c.args, 0, {name, "--version"}, 0));
     }
