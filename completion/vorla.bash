@@ -2,9 +2,10 @@
 # Installed once as completions/vorla, with the other three names as links to it, so that
 # whichever command is completed first loads all four.
 
-# The font files each program reads, by extension (_filedir adds the upper-case spellings).
-_vorla_editor_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|f08|f14|f16|fnt|ttf|otf|ttc|pcf|pcf.gz|otb'
-_vorla_convert_fonts='cpi|cpx|psf|psf.gz|bdf|bdf.gz|png|f08|f14|f16|fnt|hex|ttf|otf|ttc|pcf|pcf.gz|otb'
+# The font files each program reads, by extension (_filedir adds the upper-case spellings), as
+# the table of kinds has them (src/formats/kind_table.cpp; a test holds the two together).
+_vorla_editor_fonts='cpi|cpx|psf|psf.gz|psfu|psfu.gz|bdf|bdf.gz|f08|f14|f16|fnt|ttf|otf|ttc|pcf|pcf.gz|otb'
+_vorla_convert_fonts='cpi|cpx|psf|psf.gz|psfu|psfu.gz|bdf|bdf.gz|png|f08|f14|f16|fnt|hex|ttf|otf|ttc|pcf|pcf.gz|otb'
 
 _vorla() {
     local cur prev words cword

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int hexHeight = 16; // Unifont's glyphs are 8 x 16
-
 // Why a conversion stops; thrown from deep inside and turned into the report at the top.
 struct Stop {
     int status;
@@ -35,16 +33,6 @@ struct Stop {
 };
 
 [[noreturn]] void stop(int status, std::string line) { throw Stop{status, std::move(line)}; }
-
-bool endsWith(const std::string& s, const std::string& tail) {
-    if (s.size() < tail.size()) return false;
-    for (std::size_t k = 0; k < tail.size(); k++) {
-        char c = s[s.size() - tail.size() + k];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != tail[k]) return false;
-    }
-    return true;
-}
 
 std::string listOf(const std::vector<uint16_t>& numbers) {
     std::string s;
@@ -312,6 +300,16 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
     return c;
 }
 
+// ".cpi, .psf, .bdf, ...": the endings a message lists of the kinds written.
+std::string writtenEndings() {
+    std::string list;
+    for (const FontKindRow& row : fontKindRows())
+        if (row.convertWrites)
+            for (const char* ending : row.endings)
+                if (ending) list += (list.empty() ? "" : ", ") + std::string(ending);
+    return list;
+}
+
 std::vector<CodePageFonts> fontsOf(const Collected& c) {
     std::vector<CodePageFonts> pages;
     for (const HeldPage& page : c.pages) {
@@ -326,27 +324,7 @@ Bytes withGzip(const std::string& output, Bytes bytes) {
     return namesGzip(output) ? gzipBytes(bytes) : bytes;
 }
 
-const char* formatName(OutputFormat f) {
-    switch (f) {
-    case OutputFormat::cpi:
-        return "FONT file";
-    case OutputFormat::psf:
-        return "PSF 2";
-    case OutputFormat::psf1:
-        return "PSF 1";
-    case OutputFormat::bdf:
-        return "BDF";
-    case OutputFormat::png:
-        return "PNG";
-    case OutputFormat::raw:
-        return "raw font";
-    case OutputFormat::hex:
-        return "Unifont hex";
-    case OutputFormat::byName:
-        break;
-    }
-    return "?";
-}
+const char* formatName(OutputFormat f) { return rowOf(f).name; }
 
 Bytes textLine(const ConvertRequest& r, const BitmapFont& font, uint16_t cp,
                std::vector<std::string>& notes) {
@@ -391,10 +369,9 @@ Bytes oneFontOutput(const ConvertRequest& r, OutputFormat format, const Collecte
     const uint16_t cp = c.pages[0].codepage;
     const BitmapFont& font = c.pages[0].fonts[0].placed.font;
     what = formatName(format) + std::string(", ") + fontName(cp, font.height);
-    if (format == OutputFormat::png)
-        return r.withText ? textLine(r, font, cp, notes) : writePngSheet(font, r.scale);
-    return codePageFontBytes(format, font, cp, r.byteValues, notes,
-                             c.pages[0].fonts[0].placed.fill);
+    if (format == OutputFormat::png && r.withText) return textLine(r, font, cp, notes);
+    return codePageFontBytes(
+        format, {font, cp, r.byteValues, c.pages[0].fonts[0].placed.fill, r.scale}, notes);
 }
 
 Bytes fontFileOutput(const Collected& c, std::string& what) {
@@ -433,74 +410,14 @@ void listMissing(uint16_t codepage, const PlacedFont& placed, std::vector<std::s
 
 } // namespace
 
-bool namesGzip(const std::string& name) { return endsWith(name, ".gz"); }
-
-int heightOfOutput(const std::string& output, OutputFormat format) {
-    if (format == OutputFormat::hex) return hexHeight;
-    if (format != OutputFormat::raw) return 0;
-    std::string name = output;
-    if (namesGzip(name)) name.resize(name.size() - 3);
-    for (int h : {8, 14, 16}) {
-        char tail[8];
-        std::snprintf(tail, sizeof tail, ".f%02d", h);
-        if (endsWith(name, tail)) return h;
-    }
-    return 0;
-}
-
-Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp, bool byteValues,
-                        std::vector<std::string>& notes, std::span<const ByteFill> fill) {
-    const bool table = codePageKnown(cp);
-    const std::string noTable = "there is no character table for code page " + std::to_string(cp);
-    switch (format) {
-    case OutputFormat::psf:
-    case OutputFormat::psf1:
-        if (!table)
-            notes.push_back(noTable +
-                            ": the PSF file's Unicode table has its ASCII characters alone");
-        return format == OutputFormat::psf ? writePsf2(withCodePageTable(font, cp))
-                                           : writePsf1(withCodePageTable(font, cp));
-    case OutputFormat::bdf:
-        if (!table && !byteValues)
-            notes.push_back(noTable + ": the BDF glyphs are encoded by byte value");
-        return writeBdf(table && !byteValues ? withCodePageTable(font, cp) : font, cp);
-    case OutputFormat::raw:
-        return writeRawFont(font);
-    case OutputFormat::hex: {
-        if (!table) notes.push_back(noTable + ": the hex file has its ASCII characters alone");
-        // A line claims its glyph for the character: a blank the inputs left is none.
-        BitmapFont shown = withCodePageTable(font, cp);
-        for (std::size_t b = 0; b < fill.size() && b < shown.code.size(); b++)
-            if (fill[b] == ByteFill::missing) shown.code[b].clear();
-        return writeUnifontHex(shown);
-    }
-    default:
-        return {};
-    }
-}
-
-OutputFormat formatOfName(const std::string& output) {
-    std::string name = output;
-    if (namesGzip(name)) name.resize(name.size() - 3);
-    if (endsWith(name, ".cpi")) return OutputFormat::cpi;
-    if (endsWith(name, ".psf") || endsWith(name, ".psfu")) return OutputFormat::psf;
-    if (endsWith(name, ".bdf")) return OutputFormat::bdf;
-    if (endsWith(name, ".png")) return OutputFormat::png;
-    if (endsWith(name, ".hex")) return OutputFormat::hex;
-    if (endsWith(name, ".f08") || endsWith(name, ".f14") || endsWith(name, ".f16"))
-        return OutputFormat::raw;
-    return OutputFormat::byName;
-}
-
 ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& files) {
     ConvertReport report;
     try {
         OutputFormat format = request.format;
         if (format == OutputFormat::byName) format = formatOfName(request.output);
         if (format == OutputFormat::byName)
-            stop(convertUsage, request.output +
-                                   ": no known extension (.cpi, .psf, .bdf, .png, .f08, .f14, "
-                                   ".f16, .hex); name the format with --format");
+            stop(convertUsage, request.output + ": no known extension (" + writtenEndings() +
+                                   "); name the format with --format");
         if (request.inputs.empty()) stop(convertUsage, "no input");
         if (request.withText && format != OutputFormat::png)
             stop(convertUsage, "a line of text is drawn into a PNG output only");

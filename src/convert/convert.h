@@ -3,6 +3,7 @@
 
 #include "formats/bitmap_font.h"
 #include "formats/code_page_font.h"
+#include "formats/kind_table.h" // OutputFormat, and which one a name asks for
 
 #include <cstdint>
 #include <span>
@@ -16,8 +17,6 @@ enum ConvertStatus : int {
     convertUnwritable = 3,
     convertUsage = 4,
 };
-
-enum class OutputFormat { byName, cpi, psf, psf1, bdf, png, raw, hex };
 
 struct ConvertRequest {
     std::vector<std::string> inputs;
@@ -47,24 +46,6 @@ struct ConvertReport {
     // For status 0 when asked: "cp437 8x16 0xB3 U+2502", a line for each byte left blank.
     std::vector<std::string> missing;
 };
-
-// The format an output name asks for: .cpi, .psf (.psfu), .bdf, .png, .f08, .f14, .f16 or
-// .hex, each perhaps followed by .gz; byName when it names none.
-OutputFormat formatOfName(const std::string& output);
-
-// Whether a name ends in .gz, in any case: the file is gzip-compressed.
-bool namesGzip(const std::string& name);
-
-// The height that an output's name or kind fixes (.f08, .f14, .f16, with or without .gz; 16
-// for hex); 0 for any.
-int heightOfOutput(const std::string& output, OutputFormat format);
-
-// A code page's font (256 glyphs of one height) as a PSF (2 or 1), BDF, raw font or Unifont hex
-// file, with the code page's Unicode table (for BDF unless byteValues; a code page without one
-// has its ASCII alone); notes say what could not be given. A hex file has no line for a byte
-// that `fill`, where given, says was left blank. Empty for any other format.
-Bytes codePageFontBytes(OutputFormat format, const BitmapFont& font, uint16_t cp, bool byteValues,
-                        std::vector<std::string>& notes, std::span<const ByteFill> fill = {});
 
 // How a conversion reaches the files it is named: the program that runs it gives the routines.
 enum class InputRead { read, tooLarge, failed };

@@ -1,6 +1,5 @@
 #include "fileio/writer.h"
 
-#include "convert/convert.h"
 #include "fileio/outcome.h"
 #include "files/replace.h"
 #include "formats/bdf.h"
@@ -8,6 +7,7 @@
 #include "formats/console_font.h"
 #include "formats/gzip.h"
 #include "formats/held_fonts.h"
+#include "formats/kind_table.h"
 #include "formats/psf.h"
 #include "model/document.h"
 #include "model/editor_state.h"
@@ -21,37 +21,15 @@
 
 namespace {
 
-enum class SaveKind { fontFile, psf, bdf, raw };
-
 int16_t cannotCreate(std::string why) {
     return toMessage({200, "Cannot create file at this path\n", std::move(why)}, "");
 }
 
-SaveKind kindOfName(const std::string& name) {
-    switch (formatOfName(name)) {
-    case OutputFormat::psf:
-    case OutputFormat::psf1:
-        return SaveKind::psf;
-    case OutputFormat::bdf:
-        return SaveKind::bdf;
-    case OutputFormat::raw:
-        return SaveKind::raw;
-    default:
-        return SaveKind::fontFile;
-    }
-}
-
-const char* kindName(SaveKind kind) {
-    switch (kind) {
-    case SaveKind::psf:
-        return "PSF";
-    case SaveKind::bdf:
-        return "BDF";
-    case SaveKind::raw:
-        return "raw font";
-    default:
-        return "FONT file";
-    }
+// The kind a save under this name writes: the one its ending asks for among those the editor
+// saves, else a FONT file.
+const FontKindRow& kindOfName(const std::string& name) {
+    const FontKindRow* row = rowOfName(name, true);
+    return row ? *row : rowOf(OutputFormat::cpi);
 }
 
 std::string counted(std::size_t n, const char* one, const char* many) {
@@ -89,20 +67,21 @@ std::size_t mappingsLeftOut(const ConsoleFont& c) {
     return all - kept;
 }
 
-void planConsoleFont(SavePlan& plan, SaveKind kind) {
+void planConsoleFont(SavePlan& plan, const FontKindRow& kind) {
     const ConsoleFont& c = heldConsoleFont;
     const BitmapFont edited = editedConsoleFont(c, fontSet);
     const bool wasBdf = c.kind == ConsoleKind::bdf;
     if (const std::size_t past = drawnPastTheEnd(c.font))
         plan.lost.push_back(counted(past, "cell past the end", "cells past the end"));
-    if (kind == SaveKind::fontFile) {
+    if (kind.output == OutputFormat::cpi) {
         int missing = 0;
         const std::vector<long> from = codePagePlaces(edited, c.codePage, missing);
         std::set<long> used(from.begin(), from.end());
         used.erase(-1);
         if (const std::size_t left = edited.numGlyphs() - used.size())
             plan.lost.insert(plan.lost.begin(), counted(left, "glyph", "glyphs"));
-        if (c.font.codes == GlyphCodes::unicode) plan.lost.push_back("Unicode table");
+        if (c.font.codes == GlyphCodes::unicode && kind.unicode == UnicodeTable::none)
+            plan.lost.push_back("Unicode table");
         if (wasBdf) plan.lost.push_back("BDF properties");
         if (missing > 0) {
             char cp[16];
@@ -111,13 +90,14 @@ void planConsoleFont(SavePlan& plan, SaveKind kind) {
                          (missing == 1 ? " has no glyph" : " have no glyph");
         }
         plan.bytes = fontFileOf({c.codePage, {placeOnCodePage(edited, c.codePage, missing)}});
-    } else if (c.kind != ConsoleKind::strikes && (kind == SaveKind::bdf) == wasBdf) {
+    } else if (c.kind != ConsoleKind::strikes && (kind.content == FontKind::bdf) == wasBdf) {
         plan.bytes = consoleFontBytes(c, edited);
-    } else if (kind == SaveKind::psf) {
+    } else if (kind.content == FontKind::psf) {
         if (wasBdf) plan.lost.push_back("BDF properties");
         plan.bytes = writePsf2(edited);
     } else {
-        if (const std::size_t left = mappingsLeftOut(c))
+        if (const std::size_t left =
+                kind.unicode == UnicodeTable::onePerGlyph ? mappingsLeftOut(c) : 0)
             plan.lost.push_back(counted(left, "Unicode mapping", "Unicode mappings"));
         plan.bytes = writeBdf(edited, c.codePage);
     }
@@ -125,23 +105,21 @@ void planConsoleFont(SavePlan& plan, SaveKind kind) {
 
 // A FONT set as a PSF, BDF or raw font: the current code page at the current height (a raw
 // font's at the height its name says), as vorla-convert makes one.
-void planOneFont(SavePlan& plan, SaveKind kind, int height) {
+void planOneFont(SavePlan& plan, const FontKindRow& kind, int height) {
     const EditorState& st = editorState;
     const int cp = st.curCp;
     const uint8_t* bitmap = bitmapOf(cp, height);
     if (!bitmap) return;
-    if (const int others = fontSet.fih->numCodepages - 1)
+    const int others = fontSet.fih->numCodepages - 1, heights = fontSet.cpih[cp]->numFonts - 1;
+    if (kind.codePages == 1 && others > 0)
         plan.lost.push_back(counted(std::size_t(others), "other code page", "other code pages"));
-    if (const int heights = fontSet.cpih[cp]->numFonts - 1)
+    if (kind.heights == 1 && heights > 0)
         plan.lost.push_back(counted(std::size_t(heights), "other height", "other heights"));
     BitmapFont font;
     font.height = height;
     font.glyphs.assign(bitmap, bitmap + glyphCount * height);
-    const OutputFormat format = kind == SaveKind::psf   ? OutputFormat::psf
-                                : kind == SaveKind::bdf ? OutputFormat::bdf
-                                                        : OutputFormat::raw;
     std::vector<std::string> notes;
-    plan.bytes = codePageFontBytes(format, font, fontSet.cpeh[cp]->codepage, false, notes);
+    plan.bytes = codePageFontBytes(kind.output, {font, fontSet.cpeh[cp]->codepage}, notes);
 }
 
 } // namespace
@@ -151,22 +129,22 @@ Bytes fontFileBytes() { return fontFileBytes(fontSet, Trailer::with); }
 SavePlan planSave(const char* path) {
     SavePlan plan;
     if (!fontSet.fih) return plan;
-    const SaveKind kind = kindOfName(path);
-    plan.kindName = kindName(kind);
-    if (kind == SaveKind::raw) {
+    const FontKindRow& kind = kindOfName(path);
+    plan.kindName = kind.family;
+    if (kind.output == OutputFormat::raw) {
         planOneFont(plan, kind, heightOfOutput(path, OutputFormat::raw));
         if (consoleFontHeld() && heldConsoleFont.font.codes == GlyphCodes::unicode)
             plan.lost.push_back("Unicode table");
     } else if (consoleFontHeld()) {
         planConsoleFont(plan, kind);
-    } else if (kind == SaveKind::fontFile) {
+    } else if (kind.output == OutputFormat::cpi) {
         plan.bytes = fontFileBytes();
     } else {
         planOneFont(plan, kind, editorState.curHeight);
     }
     // Read from a file of another kind, the set may lack what that file held.
     plan.lost.insert(plan.lost.end(), heldLeftOut.begin(), heldLeftOut.end());
-    if (kind != SaveKind::fontFile && namesGzip(path) && !plan.bytes.empty())
+    if (kind.output != OutputFormat::cpi && namesGzip(path) && !plan.bytes.empty())
         plan.bytes = gzipBytes(plan.bytes);
     return plan;
 }

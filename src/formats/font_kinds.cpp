@@ -1,36 +1,16 @@
 #include "formats/font_kinds.h"
 
 #include "formats/bdf.h"
-#include "formats/bitmap_strikes.h"
 #include "formats/drfont.h"
 #include "formats/gzip.h"
 #include "formats/png_sheet.h"
 #include "formats/psf.h"
 #include "formats/raw_font.h"
-#include "formats/scalable_font.h"
 #include "formats/unifont_hex.h"
 
 #include "model/font_format.h"
 
 #include <cstring>
-
-FontKind fontKindOf(const Bytes& data) {
-    // "FONT" begins both plain kinds; the loader tells them apart and checks the rest.
-    if (data.size() >= 8 && data[0] == fontId0 && std::memcmp(data.data() + 1, fontId, 4) == 0)
-        return FontKind::fontFile;
-    if (data.size() >= 2 && data[0] == compressedId0 && data[1] == compressedId1)
-        return FontKind::compressedFontFile;
-    if (isDrfont(data)) return FontKind::drfont;
-    if (isPsf(data)) return FontKind::psf;
-    if (isBdf(data)) return FontKind::bdf;
-    if (isPng(data)) return FontKind::png;
-    if (isGzip(data)) return FontKind::gzip;
-    if (isUnifontHex(data)) return FontKind::unifontHex;
-    if (isScalableFont(data)) return FontKind::scalableFont;
-    if (isBitmapStrikes(data)) return FontKind::bitmapStrikes;
-    if (isRawFont(data)) return FontKind::rawFont;
-    return FontKind::unknown;
-}
 
 namespace {
 

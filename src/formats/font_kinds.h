@@ -18,6 +18,7 @@ enum class FontKind {
     rawFont,       // known by its size alone: tried last
 };
 
+// By the table of kinds (kind_table.h).
 FontKind fontKindOf(const Bytes& data);
 
 // More than any 8-pixel-wide bitmap font needs, even with every Unicode character: a bound on

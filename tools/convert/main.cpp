@@ -5,6 +5,7 @@
 #include "files/printed_name.h"
 #include "files/replace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,35 +17,60 @@ namespace {
 
 const char* const version = "1.3a";
 const char* const usage = "usage: vorla-convert [options] INPUT... OUTPUT";
-const char* const help =
-    "Converts fonts between FONT files (.cpi), PSF (.psf, .psf.gz), BDF (.bdf), PNG\n"
-    "(.png), raw fonts (.f08, .f14, .f16) and Unifont hex (.hex), and reads DRFONT files,\n"
-    "TrueType and OpenType fonts (.ttf, .otf, .ttc), and X11's PCF and OpenType bitmap\n"
-    "fonts (.pcf, .pcf.gz, .otb).\n"
-    "Input kinds are known by their content, the output's by its extension. Inputs for the\n"
-    "same code page and height fill, each after the first, only the characters still blank.\n"
-    "\n"
-    "  -c, --codepage LIST  code pages (numbers, comma-separated) to take from a FONT or\n"
-    "                       DRFONT input, or to give the glyphs of any other input\n"
-    "  -H, --height LIST    heights (8, 14, 16) to take from a FONT, DRFONT, PCF or OTB\n"
-    "                       input, or to draw a TrueType or OpenType one at (default 16;\n"
-    "                       for a FONT file all three)\n"
-    "      --size PX        draw TrueType and OpenType fonts at PX pixels per em, not at the\n"
-    "                       largest that fits the cell\n"
-    "  -f, --format KIND    the output's kind: cpi, psf, psf1, bdf, png, raw or hex\n"
-    "      --fit            fonts of 1 to 32 rows to the nearest of 8, 14 and 16, and 5 to 7\n"
-    "                       pixels wide to 8\n"
-    "      --missing        list each byte left blank, with its character, on standard output\n"
-    "      --psf1           write PSF version 1, for old tools\n"
-    "      --bytes          BDF encodings are the code page's byte values, not Unicode\n"
-    "  -s, --scale N        PNG: picture pixels per glyph pixel, each way (default 4)\n"
-    "  -t, --text TEXT      PNG: a line of TEXT (UTF-8) set in the font, not the sheet\n"
-    "  -q, --quiet          no warnings and no line when done\n"
-    "  -h, --help           this text\n"
-    "  -V, --version        the version\n"
-    "\n"
-    "Exit status: 0 done, 1 an input cannot be read or is of no known kind, 2 an input is\n"
-    "damaged or cannot be converted, 3 the output cannot be written, 4 wrong usage.\n";
+// The kinds' sentence of the help, from the table of kinds, in lines of at most this many
+// characters.
+constexpr std::size_t helpWidth = 85;
+
+// A paragraph in lines of at most `width` characters, broken at blanks.
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::string out, line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return out + line + "\n";
+}
+
+// The sentence on the kinds and the --format line come of the table of kinds.
+std::string helpText() {
+    return wrapped(kindsHelp(), helpWidth) +
+           "Input kinds are known by their content, the output's by its extension. Inputs for the\n"
+           "same code page and height fill, each after the first, only the characters still "
+           "blank.\n"
+           "\n"
+           "  -c, --codepage LIST  code pages (numbers, comma-separated) to take from a FONT or\n"
+           "                       DRFONT input, or to give the glyphs of any other input\n"
+           "  -H, --height LIST    heights (8, 14, 16) to take from a FONT, DRFONT, PCF or OTB\n"
+           "                       input, or to draw a TrueType or OpenType one at (default 16;\n"
+           "                       for a FONT file all three)\n"
+           "      --size PX        draw TrueType and OpenType fonts at PX pixels per em, not at "
+           "the\n"
+           "                       largest that fits the cell\n"
+           "  -f, --format KIND    the output's kind: " +
+           formatWords() + "\n" +
+           "      --fit            fonts of 1 to 32 rows to the nearest of 8, 14 and 16, and 5 to "
+           "7\n"
+           "                       pixels wide to 8\n"
+           "      --missing        list each byte left blank, with its character, on standard "
+           "output\n"
+           "      --psf1           write PSF version 1, for old tools\n"
+           "      --bytes          BDF encodings are the code page's byte values, not Unicode\n"
+           "  -s, --scale N        PNG: picture pixels per glyph pixel, each way (default 4)\n"
+           "  -t, --text TEXT      PNG: a line of TEXT (UTF-8) set in the font, not the sheet\n"
+           "  -q, --quiet          no warnings and no line when done\n"
+           "  -h, --help           this text\n"
+           "  -V, --version        the version\n"
+           "\n"
+           "Exit status: 0 done, 1 an input cannot be read or is of no known kind, 2 an input is\n"
+           "damaged or cannot be converted, 3 the output cannot be written, 4 wrong usage.\n";
+}
 
 enum LongOnly { optPsf1 = 256, optBytes, optFit, optMissing, optSize };
 
@@ -120,23 +146,10 @@ int run(int argc, char** argv) {
             }
             break;
         case 'f': {
-            const std::string kind = optarg;
-            if (kind == "cpi")
-                request.format = OutputFormat::cpi;
-            else if (kind == "psf")
-                request.format = OutputFormat::psf;
-            else if (kind == "psf1")
-                request.format = OutputFormat::psf1;
-            else if (kind == "bdf")
-                request.format = OutputFormat::bdf;
-            else if (kind == "png")
-                request.format = OutputFormat::png;
-            else if (kind == "raw")
-                request.format = OutputFormat::raw;
-            else if (kind == "hex")
-                request.format = OutputFormat::hex;
-            else
-                return wrongUsage("--format wants cpi, psf, psf1, bdf, png, raw or hex: " + kind);
+            const FontKindRow* row = rowOfWord(optarg);
+            if (!row || !row->convertWrites)
+                return wrongUsage("--format wants " + formatWords() + ": " + optarg);
+            request.format = row->output;
             break;
         }
         case optPsf1:
@@ -169,7 +182,7 @@ int run(int argc, char** argv) {
             quiet = true;
             break;
         case 'h':
-            std::printf("%s\n\n%s", usage, help);
+            std::printf("%s\n\n%s", usage, helpText().c_str());
             return convertDone;
         case 'V':
             std::printf("vorla-convert %s\n", version);

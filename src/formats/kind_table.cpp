@@ -1,0 +1,263 @@
+#include "formats/kind_table.h"
+
+#include "formats/bdf.h"
+#include "formats/bitmap_strikes.h"
+#include "formats/codepage_map.h"
+#include "formats/drfont.h"
+#include "formats/gzip.h"
+#include "formats/png_sheet.h"
+#include "formats/psf.h"
+#include "formats/raw_font.h"
+#include "formats/scalable_font.h"
+#include "formats/unifont_hex.h"
+#include "model/font_format.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int hexHeight = 16; // Unifont's glyphs are 8 x 16
+
+bool isFontFile(const Bytes& data) {
+    // "FONT" begins both plain kinds; the loader tells them apart and checks the rest.
+    return data.size() >= 8 && data[0] == fontId0 && std::memcmp(data.data() + 1, fontId, 4) == 0;
+}
+bool isCompressed(const Bytes& data) {
+    return data.size() >= 2 && data[0] == compressedId0 && data[1] == compressedId1;
+}
+bool knownDrfont(const Bytes& data) { return isDrfont(data); }
+bool knownHex(const Bytes& data) { return isUnifontHex(data); }
+bool knownRaw(const Bytes& data) { return isRawFont(data); }
+bool knownScalable(const Bytes& data) { return isScalableFont(data); }
+bool knownStrikes(const Bytes& data) { return isBitmapStrikes(data); }
+
+bool readPsfFont(const Bytes& data, BitmapFont& font, FontError& error) {
+    return readPsf(data, font, error);
+}
+bool readBdfFont(const Bytes& data, BitmapFont& font, FontError& error) {
+    return readBdf(data, false, font, error);
+}
+bool readPngFont(const Bytes& data, BitmapFont& font, FontError& error) {
+    return readPngSheet(data, font, error);
+}
+bool readRawFontOf(const Bytes& data, BitmapFont& font, FontError& error) {
+    return readRawFont(data, font, error);
+}
+bool readHexFont(const Bytes& data, BitmapFont& font, FontError& error) {
+    std::size_t wide = 0;
+    return readUnifontHex(data, font, wide, error);
+}
+
+std::string noTable(uint16_t cp) {
+    return "there is no character table for code page " + std::to_string(cp);
+}
+
+Bytes writePsf(const OneFont& f, std::vector<std::string>& notes, bool version1) {
+    if (!codePageKnown(f.codepage))
+        notes.push_back(noTable(f.codepage) +
+                        ": the PSF file's Unicode table has its ASCII characters alone");
+    const BitmapFont font = withCodePageTable(f.font, f.codepage);
+    return version1 ? writePsf1(font) : writePsf2(font);
+}
+Bytes writePsf2Font(const OneFont& f, std::vector<std::string>& notes) {
+    return writePsf(f, notes, false);
+}
+Bytes writePsf1Font(const OneFont& f, std::vector<std::string>& notes) {
+    return writePsf(f, notes, true);
+}
+Bytes writeBdfFont(const OneFont& f, std::vector<std::string>& notes) {
+    const bool table = codePageKnown(f.codepage);
+    if (!table && !f.byteValues)
+        notes.push_back(noTable(f.codepage) + ": the BDF glyphs are encoded by byte value");
+    return writeBdf(table && !f.byteValues ? withCodePageTable(f.font, f.codepage) : f.font,
+                    f.codepage);
+}
+Bytes writePngFont(const OneFont& f, std::vector<std::string>&) {
+    return writePngSheet(f.font, f.scale);
+}
+Bytes writeRawFontOf(const OneFont& f, std::vector<std::string>&) { return writeRawFont(f.font); }
+Bytes writeHexFont(const OneFont& f, std::vector<std::string>& notes) {
+    if (!codePageKnown(f.codepage))
+        notes.push_back(noTable(f.codepage) + ": the hex file has its ASCII characters alone");
+    // A line claims its glyph for the character: a blank the inputs left is none.
+    BitmapFont shown = withCodePageTable(f.font, f.codepage);
+    for (std::size_t b = 0; b < f.fill.size() && b < shown.code.size(); b++)
+        if (f.fill[b] == ByteFill::missing) shown.code[b].clear();
+    return writeUnifontHex(shown);
+}
+
+using K = FontKind;
+using O = OutputFormat;
+using U = UnicodeTable;
+using B = KnownBy;
+
+// clang-format off
+const FontKindRow rows[] = {
+    // content, known by, known, output, name, family, word, endings, also asks, read endings,
+    // gzip too, code pages, heights, glyphs, Unicode, editor opens, saves, convert reads,
+    // writes, reader, writer, help
+    {K::fontFile, B::firstBytes, isFontFile, O::cpi, "FONT file", "FONT file", "cpi",
+     {".cpi"}, {}, {}, false, 16, 3, 256, U::none, true, true, true, true,
+     nullptr, nullptr, "FONT files (.cpi)"},
+    {K::compressedFontFile, B::firstBytes, isCompressed, O::byName, "compressed FONT file",
+     "compressed FONT file", nullptr, {}, {}, {".cpx"}, false, 16, 3, 256, U::none,
+     true, false, true, false, nullptr, nullptr, nullptr},
+    {K::drfont, B::firstBytes, knownDrfont, O::byName, "DRFONT file", "DRFONT file", nullptr,
+     {}, {}, {".cpi"}, false, 0, 0, 256, U::none, true, false, true, false,
+     nullptr, nullptr, "DRFONT files"},
+    {K::psf, B::firstBytes, isPsf, O::psf, "PSF 2", "PSF", "psf", {".psf"}, {".psfu"}, {},
+     true, 1, 1, 0, U::whole, true, true, true, true,
+     readPsfFont, writePsf2Font, "PSF (.psf, .psf.gz)"},
+    {K::psf, B::firstBytes, nullptr, O::psf1, "PSF 1", "PSF", "psf1", {}, {}, {},
+     true, 1, 1, 512, U::whole, true, true, true, true,
+     readPsfFont, writePsf1Font, nullptr},
+    {K::bdf, B::firstBytes, isBdf, O::bdf, "BDF", "BDF", "bdf", {".bdf"}, {}, {},
+     true, 1, 1, 0, U::onePerGlyph, true, true, true, true,
+     readBdfFont, writeBdfFont, "BDF (.bdf)"},
+    {K::png, B::firstBytes, isPng, O::png, "PNG", "PNG", "png", {".png"}, {}, {},
+     false, 1, 1, 256, U::none, false, false, true, true,
+     readPngFont, writePngFont, "PNG (.png)"},
+    {K::rawFont, B::size, knownRaw, O::raw, "raw font", "raw font", "raw",
+     {".f08", ".f14", ".f16"}, {}, {".fnt"}, false, 1, 1, 256, U::none, true, true, true, true,
+     readRawFontOf, writeRawFontOf, "raw fonts (.f08, .f14, .f16)"},
+    {K::unifontHex, B::text, knownHex, O::hex, "Unifont hex", "Unifont hex", "hex", {".hex"}, {},
+     {}, false, 1, 1, 0, U::whole, false, false, true, true,
+     readHexFont, writeHexFont, "Unifont hex (.hex)"},
+    // Drawn at the heights asked, and strikes of the heights they have: their readers take
+    // more than the bytes.
+    {K::scalableFont, B::firstBytes, knownScalable, O::byName, "TrueType or OpenType font",
+     "TrueType or OpenType font", nullptr, {}, {}, {".ttf", ".otf", ".ttc"}, false, 0, 0, 0,
+     U::whole, false, false, true, false, nullptr, nullptr,
+     "TrueType and OpenType fonts (.ttf, .otf, .ttc)"},
+    {K::bitmapStrikes, B::firstBytes, knownStrikes, O::byName, "PCF or OpenType bitmap font",
+     "PCF or OpenType bitmap font", nullptr, {}, {}, {".pcf", ".pcf.gz", ".otb"}, false, 1, 0, 0,
+     U::whole, false, false, true, false, nullptr, nullptr,
+     "X11's PCF and OpenType bitmap fonts (.pcf, .pcf.gz, .otb)"},
+};
+// clang-format on
+
+bool endsWith(const std::string& s, const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    if (s.size() < n) return false;
+    for (std::size_t k = 0; k < n; k++) {
+        char c = s[s.size() - n + k];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != tail[k]) return false;
+    }
+    return true;
+}
+
+// "A, B and C".
+std::string listed(const std::vector<std::string>& items, const char* last) {
+    std::string s;
+    for (std::size_t k = 0; k < items.size(); k++)
+        s += (k == 0 ? "" : k + 1 == items.size() ? last : ", ") + items[k];
+    return s;
+}
+
+} // namespace
+
+std::span<const FontKindRow> fontKindRows() { return rows; }
+
+const FontKindRow& rowOf(OutputFormat format) {
+    for (const FontKindRow& row : rows)
+        if (row.output == format) return row;
+    return rows[0]; // byName has no row: the FONT kind is any other name's
+}
+
+const FontKindRow* rowOfName(const std::string& output, bool editorSaves) {
+    std::string name = output;
+    if (namesGzip(name)) name.resize(name.size() - 3);
+    for (const FontKindRow& row : rows) {
+        if (row.output == OutputFormat::byName || (editorSaves && !row.editorSaves)) continue;
+        for (const char* ending : row.endings)
+            if (ending && endsWith(name, ending)) return &row;
+        for (const char* ending : row.alsoAsks)
+            if (ending && endsWith(name, ending)) return &row;
+    }
+    return nullptr;
+}
+
+const FontKindRow* rowOfWord(const std::string& word) {
+    for (const FontKindRow& row : rows)
+        if (row.word && word == row.word) return &row;
+    return nullptr;
+}
+
+OutputFormat formatOfName(const std::string& output) {
+    const FontKindRow* row = rowOfName(output);
+    return row ? row->output : OutputFormat::byName;
+}
+
+bool namesGzip(const std::string& name) { return endsWith(name, ".gz"); }
+
+int heightOfOutput(const std::string& output, OutputFormat format) {
+    if (format == OutputFormat::hex) return hexHeight;
+    if (format != OutputFormat::raw) return 0;
+    std::string name = output;
+    if (namesGzip(name)) name.resize(name.size() - 3);
+    for (int h : {8, 14, 16}) {
+        char tail[8];
+        std::snprintf(tail, sizeof tail, ".f%02d", h);
+        if (endsWith(name, tail)) return h;
+    }
+    return 0;
+}
+
+Bytes codePageFontBytes(OutputFormat format, const OneFont& font, std::vector<std::string>& notes) {
+    if (format == OutputFormat::byName) return {};
+    const FontKindRow& row = rowOf(format);
+    return row.writeFont ? row.writeFont(font, notes) : Bytes{};
+}
+
+FontKind fontKindOf(const Bytes& data) {
+    // Known by the first bytes first, then a gzip stream (which any of those may be packed
+    // in), then by text, and last by size alone.
+    for (KnownBy by : {KnownBy::firstBytes, KnownBy::text, KnownBy::size}) {
+        if (by == KnownBy::text && isGzip(data)) return FontKind::gzip;
+        for (const FontKindRow& row : rows)
+            if (row.knownBy == by && row.known && row.known(data)) return row.content;
+    }
+    return FontKind::unknown;
+}
+
+std::string kindsHelp() {
+    std::vector<std::string> written, read;
+    for (const FontKindRow& row : rows)
+        if (row.helpName) (row.convertWrites ? written : read).push_back(row.helpName);
+    std::string text = "Converts fonts between " + listed(written, " and ");
+    if (!read.empty()) text += ", and reads " + listed(read, read.size() > 2 ? ", and " : " and ");
+    return text + ".";
+}
+
+std::string formatWords() {
+    std::vector<std::string> words;
+    for (const FontKindRow& row : rows)
+        if (row.word && row.convertWrites) words.push_back(row.word);
+    return listed(words, " or ");
+}
+
+std::string completionEndings(bool editor) {
+    std::vector<std::string> endings;
+    const auto add = [&](const char* ending, bool gzip) {
+        for (std::string e : {std::string(ending + 1), std::string(ending + 1) + ".gz"}) {
+            if (e.size() > 3 && e.compare(e.size() - 3, 3, ".gz") == 0 && !gzip) continue;
+            if (std::find(endings.begin(), endings.end(), e) == endings.end()) endings.push_back(e);
+        }
+    };
+    for (const FontKindRow& row : rows) {
+        if (!(editor ? row.editorOpens : row.convertReads || row.convertWrites)) continue;
+        for (const char* e : row.endings)
+            if (e) add(e, row.gzipToo);
+        for (const char* e : row.alsoAsks)
+            if (e) add(e, row.gzipToo);
+        for (const char* e : row.readEndings)
+            if (e) add(e, row.gzipToo);
+    }
+    std::string list;
+    for (const std::string& e : endings)
+        list += (list.empty() ? "" : "|") + e;
+    return list;
+}
