@@ -241,20 +241,20 @@ std::string formatWords() {
 
 std::string completionEndings(bool editor) {
     std::vector<std::string> endings;
-    const auto add = [&](const char* ending, bool gzip) {
-        for (std::string e : {std::string(ending + 1), std::string(ending + 1) + ".gz"}) {
-            if (e.size() > 3 && e.compare(e.size() - 3, 3, ".gz") == 0 && !gzip) continue;
-            if (std::find(endings.begin(), endings.end(), e) == endings.end()) endings.push_back(e);
-        }
+    const auto add = [&](const std::string& ending) {
+        if (std::find(endings.begin(), endings.end(), ending) == endings.end())
+            endings.push_back(ending);
     };
     for (const FontKindRow& row : rows) {
         if (!(editor ? row.editorOpens : row.convertReads || row.convertWrites)) continue;
-        for (const char* e : row.endings)
-            if (e) add(e, row.gzipToo);
-        for (const char* e : row.alsoAsks)
-            if (e) add(e, row.gzipToo);
-        for (const char* e : row.readEndings)
-            if (e) add(e, row.gzipToo);
+        for (const auto& list : {row.endings,
+                                 {row.alsoAsks[0], row.alsoAsks[1]},
+                                 {row.readEndings[0], row.readEndings[1], row.readEndings[2]}})
+            for (const char* e : list)
+                if (e) {
+                    add(e + 1);
+                    if (row.gzipToo) add(std::string(e + 1) + ".gz");
+                }
     }
     std::string list;
     for (const std::string& e : endings)
