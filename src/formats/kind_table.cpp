@@ -126,14 +126,14 @@ const FontKindRow rows[] = {
      {}, false, 1, 1, 0, U::whole, false, false, true, true,
      readHexFont, writeHexFont, "Unifont hex (.hex)"},
     // Drawn at the heights asked, and strikes of the heights they have: their readers take
-    // more than the bytes.
+    // more than the bytes. The editor opens them, and writes them in other kinds only.
     {K::scalableFont, B::firstBytes, knownScalable, O::byName, "TrueType or OpenType font",
      "TrueType or OpenType font", nullptr, {}, {}, {".ttf", ".otf", ".ttc"}, false, 0, 0, 0,
-     U::whole, false, false, true, false, nullptr, nullptr,
+     U::whole, true, false, true, false, nullptr, nullptr,
      "TrueType and OpenType fonts (.ttf, .otf, .ttc)"},
     {K::bitmapStrikes, B::firstBytes, knownStrikes, O::byName, "PCF or OpenType bitmap font",
      "PCF or OpenType bitmap font", nullptr, {}, {}, {".pcf", ".pcf.gz", ".otb"}, false, 1, 0, 0,
-     U::whole, false, false, true, false, nullptr, nullptr,
+     U::whole, true, false, true, false, nullptr, nullptr,
      "X11's PCF and OpenType bitmap fonts (.pcf, .pcf.gz, .otb)"},
 };
 // clang-format on
