@@ -54,17 +54,39 @@ std::vector<std::string> splitAtBlanks(const std::string& line) {
     return words;
 }
 
+// What the programs of a line printed, a line of the box each, while they run on a console
+// lent to them.
+std::vector<std::string>* collected;
+void collect(const char* text) {
+    for (const char* p = text; *p; p++) {
+        if (collected->empty() || collected->back().back() == '\n') collected->emplace_back();
+        collected->back() += *p;
+    }
+}
+
 // Shows the line, then runs it without a shell: the file name stays one argument, whatever it
-// holds.
-void runLine(const std::string& line) {
+// holds. With shown, the line and what the program printed go there instead of the screen.
+void runLine(const std::string& line, std::vector<std::string>* shown = nullptr) {
     std::snprintf(message, messageSize, "%s", line.c_str());
-    consoleWrite((line + "\n").c_str());
+    if (shown)
+        shown->push_back(line + "\n");
+    else
+        consoleWrite((line + "\n").c_str());
     std::vector<std::string> args = splitAtBlanks(line);
     if (args.empty()) return;
     const std::string name = args[0];
     args[0] = programFor(name);
+    collected = shown;
+    const int status = shown ? runProgramWithOutput(args, collect) : runProgramToConsole(args);
+    collected = nullptr;
     // The wait that follows keeps this on the screen, so a missing program does not go unseen.
-    if (runProgramToConsole(args) < 0) consoleWrite((name + ": cannot be run\n").c_str());
+    if (status < 0) {
+        const std::string missing = name + ": cannot be run\n";
+        if (shown)
+            shown->push_back(missing);
+        else
+            consoleWrite(missing.c_str());
+    }
 }
 
 } // namespace
@@ -80,13 +102,28 @@ void cmdUse() {
         // when read as a code page.
         const unsigned codepage = consoleFontHeld() ? heldConsoleFont.codePage
                                                     : fontSet.cpeh[editorState.curCp]->codepage;
-        // The console's font can be changed only while it is a text console.
-        lendConsole(true);
-        runLine(format("mode con:cp prep=((%u) %s)", codepage, fileName));
-        runLine(format("mode con:cp sel=%u", codepage));
-        lendConsole(false);
-        waitMs(5000);
-        setVideoMode(videoGraphics);
+        const std::string prepare = format("mode con:cp prep=((%u) %s)", codepage, fileName);
+        const std::string select = format("mode con:cp sel=%u", codepage);
+        // The console's font can be changed only while it is a text console. Lent, the
+        // console shows its own text; what the lines printed comes in a box of the editor's
+        // once its picture is back.
+        if (lendConsole(true)) {
+            std::vector<std::string> lines;
+            runLine(prepare, &lines);
+            runLine(select, &lines);
+            lendConsole(false);
+            setVideoMode(videoGraphics);
+            redrawScreen();
+            for (std::string& l : lines)
+                if (!l.empty() && l.back() == '\n') l.pop_back();
+            drawListBox("mode", lines);
+            readKey();
+        } else {
+            runLine(prepare);
+            runLine(select);
+            waitMs(5000);
+            setVideoMode(videoGraphics);
+        }
     }
     redrawScreen();
 }

@@ -52,7 +52,8 @@ struct BackendTable {
     void (*setClipboard)(const char* text);
     DesktopText (*clipboard)(); // the desktop's clipboard text
     // The console lent to a program for a while (lendConsole), where a backend can; else null.
-    void (*lendConsole)(bool lent);
+    // Whether it is lent so.
+    bool (*lendConsole)(bool lent);
     // Where the backend would read the mouse from here, for the user ("/dev/input/event2",
     // "gpm"); null where there is no choice to tell.
     std::string (*mouseSource)();

@@ -171,5 +171,5 @@ std::string backendChoiceText();
 
 // Programs that change the console itself (its font, as "use" runs them) need it as a text
 // console while they run. On the Linux console the editor lends it to them for that time, its
-// picture staying on the screen; elsewhere this does nothing.
-void lendConsole(bool lent);
+// picture staying in memory; elsewhere this does nothing. Whether the console is lent so.
+bool lendConsole(bool lent);

@@ -172,8 +172,9 @@ void consoleReset() {
     cutAt = std::string::npos;
 }
 
-void lendConsole(bool lent) {
-    if (const auto lend = programBackend().lendConsole) lend(lent);
+bool lendConsole(bool lent) {
+    const auto lend = programBackend().lendConsole;
+    return lend && lend(lent);
 }
 
 // Here rather than with the processes, so that a tool that runs programs needs no console.

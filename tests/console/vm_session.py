@@ -302,7 +302,23 @@ def use(t):
     s.type("used.cpi")
     s.machine.sendkey("ret")
     s.script.append(f"key {KEYS['ret']:04x}")
-    time.sleep(2)
+    # Back in its picture, the editor shows what the lines printed in a box of its own, across
+    # the screen: a row of its brown frame. The key that takes it away is the box's alone.
+    deadline = time.time() + 120
+    while True:
+        picture, how = vm.unscale(s.machine.screendump())
+        # A row of the frame's shade in every one of the 80 cells across: only the box's.
+        rows = [y for y in range(480) if picture and all(
+            b"\xaa\x55\x00" in bytes(picture[2][(y * 640 + c * 8) * 3:(y * 640 + c * 8 + 8) * 3])
+            for c in range(80))]
+        if rows:
+            break
+        check(time.time() < deadline, f"use shows no box of the editor's after the screen "
+                                      f"came back ({how})")
+        time.sleep(0.5)
+    print(f"ok: drm: after use the editor shows the lines in its box (its frame across the "
+          f"screen at row {rows[0]})", flush=True)
+    s.machine.sendkey("ret")
     s.shows("the editor after use", timeout=120)
     s.machine.sendkey("f10")
     status, _ = s.ended()

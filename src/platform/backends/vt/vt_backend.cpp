@@ -342,12 +342,14 @@ void backendExit(int status) { closeAndExit(backendClose, status); }
 
 const char* backendRefusal() { return refusal.c_str(); }
 
-void backendLendConsole(bool lend) {
-    if (!opened || lend == lent) return;
+bool backendLendConsole(bool lend) {
+    if (!opened) return false;
+    if (lend == lent) return true;
     lent = lend;
     terminalGraphics(!lend);
     // The console showed its text meanwhile: the picture goes up again whole.
     if (!lend) consoleDisplayReclaim();
+    return true;
 }
 
 } // namespace consolebackend
