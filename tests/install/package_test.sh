@@ -1,7 +1,9 @@
 #!/bin/bash
 # The Debian package: built from a copy of the tree as the README says, linted, installed on
 # this machine with apt, used, and removed again without a trace.
-#   package_test.sh build   OUT SOURCE_DIR   dpkg-buildpackage in OUT/src, the package in OUT
+#   package_test.sh build   OUT SOURCE_DIR [BUILD_DIR]
+#                                            dpkg-buildpackage on a copy of the tree made
+#                                            outside it, the package in OUT
 #   package_test.sh lint    OUT SOURCE_DIR   lintian: no tag that the README does not explain
 #   package_test.sh install OUT FIXTURE_DIR  apt install, checks, apt remove, nothing left
 # Exit status 77 skips (a tool is missing, or no root); in CI (CI=true) that fails instead,
@@ -33,22 +35,57 @@ the_deb() { # the one package the build made, or nothing
     [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] && echo "${debs[0]}"
 }
 
+# The tree as a clone has it, from $1 into $2: what git tracks, as the work tree has it; or,
+# without git data, everything but git data, build folders (the one this runs from by its real
+# path, whatever its name), OUT and what a package build leaves in debian/.
+copy_tree() {
+    local from=$1 to=$2 top
+    top=$(git -C "$from" rev-parse --show-toplevel 2>/dev/null) && top=$(realpath "$top")
+    if [ "$top" = "$from" ]; then
+        (cd "$from" && git ls-files -z --cached | while IFS= read -r -d '' f; do
+            # A file deleted in the work tree is not in the copy either.
+            if [ -e "$f" ] || [ -L "$f" ]; then printf '%s\0' "$f"; fi
+        done | tar --null --no-recursion -T - -cf -) | tar -C "$to" -xf -
+        return
+    fi
+    local skip=() path
+    for path in "$build_dir" "$out"; do
+        [ -n "$path" ] && path=$(realpath -m "$path") || continue
+        case "$path" in "$from"/*) skip+=("--exclude=./${path#"$from"/}") ;; esac
+    done
+    tar -C "$from" --anchored --no-wildcards "${skip[@]}" --exclude=./.git \
+        --exclude=./debian/vorla --exclude=./debian/tmp --exclude=./debian/.debhelper \
+        --wildcards --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$to" -xf -
+}
+
 if [ "$mode" = build ]; then
     need dpkg-buildpackage dh dpkg-checkbuilddeps
+    build_dir=${4:-}
+    dir=$(realpath "$dir")
+    case "$dir/" in "$(realpath -m "$out")"/*)
+        echo "FAIL: $out holds the tree, and would be emptied"; exit 1 ;;
+    esac
     rm -rf "$out"
-    mkdir -p "$out/src"
-    # The tree as a clone has it: no build folders, no git data, nothing a build left.
-    tar -C "$dir" --exclude=./.git --exclude='./build*' --exclude='./obj-*' \
-        --exclude=./debian/vorla --exclude=./debian/tmp --exclude=./debian/.debhelper \
-        -cf - . | tar -C "$out/src" -xf - || { echo "FAIL: copying the tree"; exit 1; }
+    mkdir -p "$out"
+    # The copy and the build go outside the tree, so that nothing can copy itself into itself.
+    stage=$(mktemp -d "${TMPDIR:-/tmp}/vorla-package-XXXXXX")
+    case "$(realpath "$stage")/" in "$dir"/*)
+        rmdir "$stage"
+        stage=$(mktemp -d /tmp/vorla-package-XXXXXX) ;;
+    esac
+    trap 'rm -rf "$stage"' EXIT
+    mkdir "$stage/src"
+    copy_tree "$dir" "$stage/src" || { echo "FAIL: copying the tree"; exit 1; }
     jobs=$(($(nproc) / 2))
     [ $jobs -ge 1 ] || jobs=1
-    if ! (cd "$out/src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) \
+    if ! (cd "$stage/src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) \
         >"$out/build.log" 2>&1; then
         tail -n 40 "$out/build.log"
         echo "FAIL: dpkg-buildpackage (the whole log is $out/build.log)"
         exit 1
     fi
+    # What dpkg-buildpackage made beside the copy: the packages and their records.
+    find "$stage" -maxdepth 1 -type f -exec mv -t "$out" {} +
     deb=$(the_deb) || { ls -l "$out"; echo "FAIL: not one vorla_*.deb in $out"; exit 1; }
     contents=$(dpkg-deb -c "$deb")
     for f in usr/bin/vorla usr/bin/cpx2cpi usr/bin/vorla-convert usr/bin/vorla-mode \
