@@ -48,12 +48,14 @@ def main():
         for run in range(1, a.runs + 1):
             machine.sh(f"cp /data/EGA.CPI /work/; setsid -c session {run} vorla EGA.CPI "
                        f"</dev/tty1 >/dev/tty1 2>&1 &")
-            # Started when the editor holds the screen in its own mode.
+            # Started when the editor holds the terminal in graphics mode (the screen keeps its
+            # own mode).
             deadline = time.time() + 120
-            while machine.screendump()[:2] != (640, 480):
+            while "display=graphics" not in machine.sh("vt_state")[1]:
                 if time.time() > deadline:
                     raise vm.VmError("the editor did not take the screen")
                 time.sleep(0.5)
+            time.sleep(2)
             pid = int(machine.sh(f"cat /tmp/pid.{run}")[1])
             line = []
             # The pointer starts in the middle of the screen, over no region.
