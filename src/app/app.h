@@ -34,3 +34,22 @@ void characterDown();
 void characterLeft();
 void characterRight();
 void switchMode();
+
+// The current character made current by a key: the three grids and the table's two cells.
+void selectCharacter(int n);
+
+// A character as the title names it: itself, or "U+0020" where it shows nothing by itself.
+std::string characterName(char32_t u);
+
+// A line of the title that says what a key did ("é to 4 code pages"), in place of where the
+// current character stands elsewhere, while the editor stands where it was said and until the
+// next key or mouse button.
+void setTitleNotice(std::string text);
+void clearTitleNotice();
+
+// The keys of the pack's code pages (app/pack_keys.cpp): the current glyph to every other code
+// page that holds its character, at the current height or at every height, and the next
+// character whose glyph differs between the pages that hold it.
+void giveGlyphKey();
+void giveGlyphAllHeightsKey();
+void nextDifferingKey();

@@ -75,6 +75,13 @@ const Command commands[] = {
     {scanI, keyInBothModes, nullptr, 0, true, cmdInvertGlyph, "invert every pixel of the glyph",
      ctrlChar('I'), modCtrl},
     {scanDel, keyInBothModes, nullptr, 0, true, cmdClearGlyph, "clear the glyph"},
+    // The same character in the other code pages of the set.
+    {scanG, keyInBothModes, nullptr, 0, true, giveGlyphKey,
+     "give the glyph to each code page holding its character", ctrlChar('G'), modCtrl},
+    {scanG, keyInBothModes, nullptr, 0, true, giveGlyphAllHeightsKey,
+     "the same, at every height of the code page", ctrlChar('G'), modCtrl | modShift},
+    {scanD, keyInBothModes, nullptr, 0, true, nextDifferingKey,
+     "next character that another code page draws otherwise", ctrlChar('D'), modCtrl},
     {scanS, keyInBothModes, nullptr, 0, true, cmdSaveAtOnce,
      "save to the file's own name at once (a new set: as F2)", ctrlChar('S'), modCtrl},
     {scanF12, keyInBothModes, nullptr, 0, false, showKeyHelp, "this list, until any key"},

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 const char* const versionText = "vorla 1.3a";
 
@@ -87,12 +88,22 @@ std::string keyLabel(const Command& c) {
     return label;
 }
 
+// Rows that do the same one after the other share an entry: "Ctrl+Y, Ctrl+Shift+Z".
 void section(std::vector<std::string>& lines, const char* title, KeyMode mode) {
     lines.push_back(title);
-    for (const Command& c : commandTable) {
-        if (c.mode != mode || c.scan == scanNone || !c.help) continue;
-        const std::vector<std::string> entry = helpEntry(keyLabel(c), c.help);
+    std::vector<const Command*> rows;
+    for (const Command& c : commandTable)
+        if (c.mode == mode && c.scan != scanNone && c.help) rows.push_back(&c);
+    for (std::size_t k = 0; k < rows.size();) {
+        std::string label = keyLabel(*rows[k]);
+        std::size_t next = k + 1;
+        for (; next < rows.size() && rows[next]->run == rows[k]->run &&
+               std::strcmp(rows[next]->help, rows[k]->help) == 0;
+             next++)
+            label += ", " + keyLabel(*rows[next]);
+        const std::vector<std::string> entry = helpEntry(label, rows[k]->help);
         lines.insert(lines.end(), entry.begin(), entry.end());
+        k = next;
     }
 }
 
@@ -157,8 +168,7 @@ std::vector<std::string> keyHelpLines() {
     section(lines, "Keys in grid mode:", keyInGridMode);
     section(lines, "Keys in table mode:", keyInTableMode);
     section(lines, "Keys in both modes:", keyInBothModes);
-    add(lines, "another character",
-        "typed in any layout (not Space): that character of the code page becomes current");
+    add(lines, "another character", "in any layout, not Space: finds it in the code page");
     add(lines, "at a prompt", "Esc leaves the command; Tab completes a file name");
     lines.push_back("Mouse:");
     add(lines, "over a glyph grid",
@@ -166,7 +176,7 @@ std::vector<std::string> keyHelpLines() {
         "the pointer");
     add(lines, "character table", "a held button selects the character under it");
     add(lines, "code-page list", "a press selects that code page");
-    add(lines, "status row", "code page: left next, right previous;\nheight: left up, right down");
+    add(lines, "status row", "left: next code page, height up; right: previous, down");
     add(lines, "menu bar", "a press on an item starts its command");
     return lines;
 }

@@ -39,15 +39,6 @@ void editAndShow(PixelOp op) {
     showUnsavedMark();
 }
 
-void selectCharacter(int n) {
-    st.prevChar = st.curChar;
-    st.curChar = static_cast<uint16_t>(n & 0xFF);
-    drawGrid(8, redrawWhole);
-    drawGrid(14, redrawWhole);
-    drawGrid(16, redrawWhole);
-    drawTable(st.curHeight, redrawMoved);
-}
-
 void moveCharacter(int step) { selectCharacter(st.curChar + step); }
 
 // A console font's glyph for a character, by the font's own table, on whichever page it is.
@@ -93,6 +84,15 @@ bool keyMatches(const Command& c, uint16_t code, uint8_t mods) {
 
 } // namespace
 
+void selectCharacter(int n) {
+    st.prevChar = st.curChar;
+    st.curChar = static_cast<uint16_t>(n & 0xFF);
+    drawGrid(8, redrawWhole);
+    drawGrid(14, redrawWhole);
+    drawGrid(16, redrawWhole);
+    drawTable(st.curHeight, redrawMoved);
+}
+
 void pixelCursorUp() { movePixelCursor(0, -1); }
 void pixelCursorDown() { movePixelCursor(0, 1); }
 void pixelCursorLeft() { movePixelCursor(-1, 0); }
@@ -112,6 +112,7 @@ void switchMode() {
 
 void handleKey() {
     st.lastKey = readKey();
+    clearTitleNotice();
     const uint8_t mods = keyModifiers();
     if (st.mousePresent) mouseHide();
     bool taken = false;

@@ -230,6 +230,8 @@ void handleMouse() {
     st.prevButtons = st.mouseButtons;
     mouseRead(&st.mouseX, &st.mouseY, &st.mouseButtons);
     if (st.mouseButtons == 0) endStroke();
+    // A press is the next action: what the title said of the last key is past.
+    if (st.mouseButtons & ~st.prevButtons) clearTitleNotice();
     invertingThisPass = false;
     pointerPass();
     // Only a pass that goes on inverting keeps the place of the last inversion.

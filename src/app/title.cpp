@@ -2,6 +2,7 @@
 #include "edit/history.h"
 #include "formats/codepage_map.h"
 #include "formats/console_font.h"
+#include "formats/pack_characters.h"
 #include "model/document.h"
 #include "model/editor_state.h"
 #include "model/shared.h"
@@ -13,22 +14,12 @@
 
 namespace {
 
-// Characters that show nothing of their own are named by their code point instead.
-bool showsNothing(char32_t u) {
-    return u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x20 || u == 0xA0 || u == 0xAD;
-}
-
 // " é" for what a character stands for, "" for nothing.
 std::string shownAs(char32_t u) {
     if (u == noCharacter) return "";
-    if (showsNothing(u)) {
-        char text[16];
-        std::snprintf(text, sizeof text, " U+%04X", unsigned(u));
-        return text;
-    }
     // Appended rather than " " + ...: GCC 12 warns falsely of an overlap on the sum.
     std::string text = " ";
-    return text += encodeUtf8(std::u32string(1, u));
+    return text += characterName(u);
 }
 
 // "0x82 é": the current character's code and what it stands for in the code page.
@@ -40,7 +31,49 @@ std::string characterReadout(uint16_t codepage, uint8_t byte) {
     return text + shownAs(u);
 }
 
+// "é also in 437 852 ≠853": the other code pages that hold the current character, those that
+// draw it otherwise at the current height marked; "" where no other page holds it.
+std::string otherPlaces(const EditorState& st) {
+    const char32_t ch = heldCharacter(fontSet.cpeh[st.curCp]->codepage, uint8_t(st.curChar));
+    if (ch == noCharacter) return "";
+    const uint8_t* own = bitmapOf(st.curCp, st.curHeight);
+    if (!own) return "";
+    own += st.curChar * st.curHeight;
+    std::string pages;
+    for (int cp = 0; cp < fontSet.fih->numCodepages; cp++) {
+        if (cp == st.curCp) continue;
+        const uint16_t number = fontSet.cpeh[cp]->codepage;
+        const int byte = holdingByte(number, ch);
+        if (byte < 0) continue;
+        const uint8_t* bitmap = bitmapOf(cp, st.curHeight);
+        const bool differs =
+            bitmap && std::memcmp(bitmap + byte * st.curHeight, own, st.curHeight) != 0;
+        pages += (differs ? " ≠" : " ") + std::to_string(number);
+    }
+    if (pages.empty()) return "";
+    return characterName(ch) + " also in" + pages;
+}
+
+std::string titleNotice;
+EditorState noticePlace{};
+
 } // namespace
+
+std::string characterName(char32_t u) {
+    if (showsNothingByItself(u)) {
+        char text[16];
+        std::snprintf(text, sizeof text, "U+%04X", unsigned(u));
+        return text;
+    }
+    return encodeUtf8(std::u32string(1, u));
+}
+
+void setTitleNotice(std::string text) {
+    titleNotice = std::move(text);
+    noticePlace = editorState;
+}
+
+void clearTitleNotice() { titleNotice.clear(); }
 
 // As desktop editors do: the file's name, marked while changes are unsaved, then where the
 // editor stands: "EGA.CPI* - cp850 8x16 - 0x82 é - VORLA".
@@ -65,8 +98,13 @@ std::string windowTitle() {
     char place[32];
     std::snprintf(place, sizeof place, " - cp%03u 8x%02u - ", unsigned(codepage),
                   unsigned(st.curHeight));
-    return title + place + characterReadout(codepage, static_cast<uint8_t>(st.curChar)) +
-           " - VORLA";
+    title += place + characterReadout(codepage, static_cast<uint8_t>(st.curChar));
+    // A notice stands for the place it was given at, until the next key.
+    const bool noticed = !titleNotice.empty() && noticePlace.curCp == st.curCp &&
+                         noticePlace.curHeight == st.curHeight && noticePlace.curChar == st.curChar;
+    const std::string more = noticed ? titleNotice : otherPlaces(st);
+    if (!more.empty()) title += " - " + more;
+    return title + " - VORLA";
 }
 
 void showWindowTitle() { setWindowTitle(windowTitle().c_str()); }

@@ -603,7 +603,8 @@ TEST_F(GlyphKeys, TheTitleFollowsTheKeys) {
     headless::queueKey(kHome);
     headless::queueText("é");
     runSession({});
-    EXPECT_EQ(headless::windowTitle(), "EGA.CPI - cp850 8x16 - 0x82 é - VORLA");
+    EXPECT_EQ(headless::windowTitle(),
+              "EGA.CPI - cp850 8x16 - 0x82 é - é also in 437 852 857 858 - VORLA");
 }
 
 } // namespace

@@ -77,7 +77,7 @@ EOF
 
 cp "$fixtures/EGA.CPI" a.cpi
 launch "$vorla" a.cpi || fail "no window appeared"
-wait_title "a.cpi - cp437 8x08 - 0x42 B - VORLA"
+wait_title "a.cpi - cp437 8x08 - 0x42 B - B also in 850 852 853 857 858 - VORLA"
 key Tab
 key ctrl+c # the editor's own copy: B, which an old paste would bring into each character
 
@@ -116,6 +116,6 @@ stop_serving
 
 # 0xB2 ▓: a character that the C locale's conversion lacks.
 for k in Down Down Down Down Down Down Down Left Left Left Left Left Left; do key "$k"; done
-wait_title "a.cpi - cp437 8x08 - 0xB2 ▓ - VORLA"
+wait_title "a.cpi - cp437 8x08 - 0xB2 ▓ - ▓ also in 850 852 857 858 - VORLA"
 echo "ok: the title shows ▓"
 finish

@@ -11,8 +11,8 @@ import struct
 import sys
 
 
-def fonts(path):
-    """{(codepage, height): bitmap bytes} of every font in the file."""
+def places(path):
+    """{(codepage, height): (offset, size)} of every font's bitmap in the file."""
     data = open(path, "rb").read()
     if data[:8] != b"\xffFONT   ":
         raise SystemExit(f"{path}: not a FONT file")
@@ -26,10 +26,16 @@ def fonts(path):
         for _ in range(nfonts):
             height, _, _, _, chars = struct.unpack_from("<BBBBH", data, at)
             at += 6
-            out[(codepage, height)] = data[at:at + chars * height]
+            out[(codepage, height)] = (at, chars * height)
             at += chars * height
         entry = following
     return out
+
+
+def fonts(path):
+    """{(codepage, height): bitmap bytes} of every font in the file."""
+    data = open(path, "rb").read()
+    return {key: data[at:at + size] for key, (at, size) in places(path).items()}
 
 
 def code(text):

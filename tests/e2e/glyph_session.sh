@@ -27,18 +27,18 @@ cp "$fixtures/EGA2.CPI" b.cpi
 cp b.cpi b-before.cpi
 
 launch "$vorla" a.cpi || fail "no window appeared"
-wait_title "a.cpi - cp437 8x08 - 0x42 B - VORLA"
+wait_title "a.cpi - cp437 8x08 - 0x42 B - B also in 850 852 853 857 858 - VORLA"
 # The keys come as a German keyboard makes them: ö, ä and ü have keys of their own, and Z
 # lies where the US layout has Y. Set while the editor is connected: the server forgets it
 # when its last client goes.
 setxkbmap de || skip "no German keyboard layout"
 setxkbmap -query | grep -q '^layout: *de$' || fail "the layout is not German: $(setxkbmap -query)"
 press Home
-wait_title "a.cpi - cp437 8x16 - 0x42 B - VORLA"
+wait_title "a.cpi - cp437 8x16 - 0x42 B - B also in 850 852 853 857 858 - VORLA"
 press 29 # the key that the US layout calls Y, by its key code
-wait_title "a.cpi - cp437 8x16 - 0x7A z - VORLA"
+wait_title "a.cpi - cp437 8x16 - 0x7A z - z also in 850 852 853 857 858 - VORLA"
 press odiaeresis
-wait_title "a.cpi - cp437 8x16 - 0x94 ö - VORLA"
+wait_title "a.cpi - cp437 8x16 - 0x94 ö - ö also in 850 852 857 858 - VORLA"
 echo "ok: ö typed on the German layout finds 0x94 of code page 437, and the title says so"
 
 press ctrl+c

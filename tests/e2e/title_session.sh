@@ -34,7 +34,7 @@ for locale in C C.UTF-8; do
     launch env LC_ALL="$locale" "$vorla" t.cpi || fail "$locale: no window appeared"
     "$watch" "$wid" >"$titles" &
     watching=$!
-    until_title "$titles" "t.cpi - cp437 8x08 - 0x42 B - VORLA"
+    until_title "$titles" "t.cpi - cp437 8x08 - 0x42 B - B also in 850 852 853 857 858 - VORLA"
     xdotool key --window "$wid" Tab # table mode: Right is the next character
     for page in 437 850; do
         if [ "$page" = 850 ]; then
@@ -53,10 +53,18 @@ for locale in C C.UTF-8; do
 done
 
 # Every title against the code pages' own tables (Python's), with the pictures that the
-# console fonts draw at the control codes where the code page has no other place for them.
-python3 - "$work"/titles-C "$work"/titles-C.UTF-8 <<'PY' || fail "the titles are not the characters"
+# console fonts draw at the control codes where the code page has no other place for them,
+# and the other code pages of the file that hold the character (853 has no table of the C
+# library: printable ASCII alone), marked where their glyph at 8 rows differs.
+python3 - "$here" t.cpi "$work"/titles-C "$work"/titles-C.UTF-8 <<'PY' ||
+import functools
 import sys
 
+sys.path.insert(0, sys.argv[1])
+from font_glyphs import fonts
+
+FONTS = fonts(sys.argv[2])
+PAGES = [437, 850, 852, 853, 857, 858]
 PICTURES = ("\0☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")
 
 def readout(page, code):
@@ -71,13 +79,60 @@ def readout(page, code):
         return f"0x{code:02X} U+{u:04X}"
     return f"0x{code:02X} {ch}"
 
+@functools.cache
+def shown(page, code):
+    """The character the byte draws, as the title reads it, or None."""
+    if page == 853:
+        return chr(code) if 0x20 <= code <= 0x7E else None
+    own = [bytes([b]).decode(f"cp{page}", errors="replace") for b in range(256)]
+    ch = own[code]
+    if code < 0x20 and code and PICTURES[code] not in own:
+        ch = PICTURES[code]
+    elif code == 0x7F and "⌂" not in own:
+        ch = "⌂"
+    return None if ch == "\ufffd" else ch
+
+@functools.cache
+def held(page, code):
+    """The character the byte holds for the other pages: one place of each, no control."""
+    ch = shown(page, code)
+    if ch is None or ord(ch) < 0x20 or 0x7F <= ord(ch) < 0xA0:
+        return None
+    first = min(b for b in range(256) if shown(page, b) == ch)
+    return ch if first == code else None
+
+@functools.cache
+def byte_of(page, ch):
+    for b in range(256):
+        if held(page, b) == ch:
+            return b
+    return None
+
+def glyph(page, code):
+    return FONTS[(page, 8)][code * 8:(code + 1) * 8]
+
+def elsewhere(page, code):
+    ch = held(page, code)
+    if ch is None:
+        return ""
+    marks = []
+    for other in PAGES:
+        b = None if other == page else byte_of(other, ch)
+        if b is not None:
+            marks.append(("≠" if glyph(other, b) != glyph(page, code) else "") + str(other))
+    if not marks:
+        return ""
+    u = ord(ch)
+    name = f"U+{u:04X}" if u <= 0x20 or u in (0xA0, 0xAD) else ch
+    return f" - {name} also in " + " ".join(marks)
+
 def title(page, code):
-    return f"t.cpi - cp{page} 8x08 - {readout(page, code)} - VORLA"
+    return f"t.cpi - cp{page} 8x08 - {readout(page, code)}{elsewhere(page, code)} - VORLA"
 
 want = [title(437, 0x42)] + [title(437, (0x42 + s) % 256) for s in range(1, 257)]
 want += [title(850, 0x42)] + [title(850, (0x42 + s) % 256) for s in range(1, 257)]
 bad = 0
-for path in sys.argv[1:]:
+for path in sys.argv[3:]:
     with open(path, "rb") as f:
         got = [line.decode("utf-8") for line in f.read().splitlines()]
     if len(got) != len(want):
@@ -87,7 +142,8 @@ for path in sys.argv[1:]:
         if g != w:
             print(f"{path}: \"{g}\", wanted \"{w}\"")
             bad += 1
-print(f"{len(sys.argv) - 1} locales, {len(want)} titles each, {bad} wrong")
+print(f"{len(sys.argv) - 3} locales, {len(want)} titles each, {bad} wrong")
 sys.exit(1 if bad else 0)
 PY
+    fail "the titles are not the characters"
 echo "ok: every title names its character"
