@@ -41,14 +41,19 @@ _vorla_convert() {
         COMPREPLY=($(compgen -P "$done" -W '8 14 16' -- "${cur##*,}"))
         return
         ;;
-    -c | --codepage | -s | --scale | -t | --text | --size)
+    -c | --codepage | -s | --scale | -t | --text | --size | --unify)
+        return
+        ;;
+    -o | --output)
+        _filedir png
         return
         ;;
     esac
     $split && return
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--codepage --height --format --fit --missing --psf1 --bytes
-            --size --scale --text --quiet --help --version -c -H -f -s -t -q -h -V' -- "$cur"))
+            --size --scale --text --check --output --unify --quiet --help --version -c -H -f -s
+            -t -o -q -h -V' -- "$cur"))
         return
     fi
     _filedir "$_vorla_convert_fonts"

@@ -116,6 +116,16 @@ Bytes writePngSheet(const BitmapFont& font, int scale) {
     return encode(pic);
 }
 
+Bytes writePngGray(int width, int height, const Bytes& gray) {
+    if (width <= 0 || height <= 0 || gray.size() != std::size_t(width) * std::size_t(height))
+        return {};
+    Picture pic;
+    pic.width = width;
+    pic.height = height;
+    pic.gray = gray;
+    return encode(pic);
+}
+
 long long lineWidth(std::size_t characters, int scale) {
     return static_cast<long long>(characters) * glyphWidth * scale;
 }

@@ -19,6 +19,10 @@ Bytes writePngSheet(const BitmapFont& font, int scale);
 bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error);
 bool readPngSheet(const uint8_t* data, std::size_t size, BitmapFont& font, FontError& error);
 
+// A picture of one byte of grey per pixel (0 black, 255 white), row by row, as a PNG file;
+// empty where it cannot be made.
+Bytes writePngGray(int width, int height, const Bytes& gray);
+
 // The glyphs of `text` (byte values of the font's code page) side by side.
 Bytes writePngLine(const BitmapFont& font, const Bytes& text, int scale);
 // The size of that picture in pixels, each way.

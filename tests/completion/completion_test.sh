@@ -106,6 +106,11 @@ vorla-convert -H 8,1                | 8,14 8,16
 vorla-convert --codepage _          |
 vorla-convert -c 850 _              | EGA.CPI EGA.CPX VGA.F16 ega2.cpx sheet.png sub ter.psf ter16.psf.gz uni.hex x.bdf
 vorla-convert EGA.CPI -c 850 ter    | ter.psf ter16.psf.gz
+vorla-convert --ch                  | --check
+vorla-convert --u                   | --unify
+vorla-convert --unify _             |
+vorla-convert --check -o _          | sheet.png sub
+vorla-convert --check --output=s    | sheet.png sub
 cpx2cpi -                           | --help --version -q
 cpx2cpi _                           | EGA.CPX ega2.cpx sub
 cpx2cpi -q e                        | ega2.cpx

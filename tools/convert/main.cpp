@@ -2,6 +2,7 @@
 // BDF and PNG pictures. The work is in the convert room; this reads the command line, gives the
 // work the file routines and reports.
 #include "convert/convert_files.h"
+#include "convert/pack.h"
 #include "files/printed_name.h"
 #include "files/replace.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 const char* const version = "1.3a";
 const char* const usage = "usage: vorla-convert [options] INPUT... OUTPUT";
+const char* const packUsage = "usage: vorla-convert --check [-o PICTURE.png] FILE\n"
+                              "       vorla-convert --unify CP FILE OUTPUT";
 // The kinds' sentence of the help, from the table of kinds, in lines of at most this many
 // characters.
 constexpr std::size_t helpWidth = 85;
@@ -64,18 +67,27 @@ std::string helpText() {
            "      --bytes          BDF encodings are the code page's byte values, not Unicode\n"
            "  -s, --scale N        PNG: picture pixels per glyph pixel, each way (default 4)\n"
            "  -t, --text TEXT      PNG: a line of TEXT (UTF-8) set in the font, not the sheet\n"
+           "      --check          FILE (FONT or DRFONT): list each character whose glyph differs\n"
+           "                       between the code pages that hold it, the pages grouped by "
+           "glyph\n"
+           "  -o, --output PICTURE with --check: draw those glyphs side by side in a PNG\n"
+           "      --unify CP       FILE OUTPUT: every character takes code page CP's glyph in "
+           "every\n"
+           "                       page that holds it; OUTPUT is a FONT file\n"
            "  -q, --quiet          no warnings and no line when done\n"
            "  -h, --help           this text\n"
            "  -V, --version        the version\n"
            "\n"
            "Exit status: 0 done, 1 an input cannot be read or is of no known kind, 2 an input is\n"
-           "damaged or cannot be converted, 3 the output cannot be written, 4 wrong usage.\n";
+           "damaged or cannot be converted, 3 the output cannot be written, 4 wrong usage. With\n"
+           "--check: 0 no glyph differs, 1 some do, 2 the file cannot be read or checked, 3 and 4\n"
+           "as above.\n";
 }
 
-enum LongOnly { optPsf1 = 256, optBytes, optFit, optMissing, optSize };
+enum LongOnly { optPsf1 = 256, optBytes, optFit, optMissing, optSize, optCheck, optUnify };
 
-int wrongUsage(const std::string& what) {
-    std::fprintf(stderr, "vorla-convert: %s\n%s\n", printedName(what).c_str(), usage);
+int wrongUsage(const std::string& what, const char* form = usage) {
+    std::fprintf(stderr, "vorla-convert: %s\n%s\n", printedName(what).c_str(), form);
     return convertUsage;
 }
 
@@ -103,6 +115,54 @@ bool numberList(const char* text, long lo, long hi, std::vector<long>& out) {
     }
 }
 
+// What --check and --unify are asked, and the first option of a conversion given with them.
+struct PackCommand {
+    bool check = false, unify = false;
+    uint16_t codepage = 0;
+    std::string picture;
+    std::string conversionOption;
+};
+
+std::string optionName(const option* options, int c) {
+    for (const option* o = options; o->name; o++)
+        if (o->val == c) return std::string("--") + o->name;
+    return std::string("-") + char(c);
+}
+
+void printNotes(const std::vector<std::string>& notes, bool quiet) {
+    if (quiet) return;
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "vorla-convert: warning: %s\n", printedName(note).c_str());
+}
+
+int runPack(const PackCommand& pack, int scale, bool quiet, int count, char** names) {
+    if (pack.check == pack.unify)
+        return wrongUsage(pack.check ? "--check and --unify are asked apart"
+                                     : "--output draws a picture for --check",
+                          packUsage);
+    const char* name = pack.check ? "--check" : "--unify";
+    if (!pack.conversionOption.empty())
+        return wrongUsage(pack.conversionOption + " is no option of " + name, packUsage);
+    if (pack.unify && !pack.picture.empty())
+        return wrongUsage("--output draws a picture for --check", packUsage);
+    if (pack.check && count != 1) return wrongUsage("--check takes one FILE", packUsage);
+    if (pack.unify && count != 2)
+        return wrongUsage("--unify takes a FILE and an OUTPUT", packUsage);
+    const PackReport report = pack.check
+                                  ? checkPack(names[0], pack.picture, scale, convertFiles)
+                                  : unifyPack(pack.codepage, names[0], names[1], convertFiles);
+    printNotes(report.notes, quiet);
+    if (!report.error.empty()) {
+        std::fprintf(stderr, "vorla-convert: %s\n", printedName(report.error).c_str());
+        return report.status;
+    }
+    // Asked for, so shown even when quiet; the characters are the pack's own, as UTF-8.
+    for (const std::string& line : report.lines)
+        std::printf("%s\n", line.c_str());
+    if (!quiet) std::printf("vorla-convert: %s\n", printedName(report.done).c_str());
+    return report.status;
+}
+
 int run(int argc, char** argv) {
     ignoreFileSizeSignal();
     static const option options[] = {{"codepage", required_argument, nullptr, 'c'},
@@ -115,17 +175,39 @@ int run(int argc, char** argv) {
                                      {"size", required_argument, nullptr, optSize},
                                      {"scale", required_argument, nullptr, 's'},
                                      {"text", required_argument, nullptr, 't'},
+                                     {"check", no_argument, nullptr, optCheck},
+                                     {"unify", required_argument, nullptr, optUnify},
+                                     {"output", required_argument, nullptr, 'o'},
                                      {"quiet", no_argument, nullptr, 'q'},
                                      {"help", no_argument, nullptr, 'h'},
                                      {"version", no_argument, nullptr, 'V'},
                                      {nullptr, 0, nullptr, 0}};
     ConvertRequest request;
     bool quiet = false, psf1 = false;
+    PackCommand pack;
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, "c:H:f:s:t:qhV", options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, "c:H:f:s:t:o:qhV", options, nullptr)) != -1;) {
         std::vector<long> values;
         long value;
+        if (c != 's' && c != 'q' && c != 'o' && c != optCheck && c != optUnify &&
+            pack.conversionOption.empty())
+            pack.conversionOption = optionName(options, c);
         switch (c) {
+        case optCheck:
+            pack.check = true;
+            break;
+        case optUnify:
+            if (!number(optarg, 0, 65535, value))
+                return wrongUsage(std::string("--unify wants a code page number from 0 to "
+                                              "65535: ") +
+                                      optarg,
+                                  packUsage);
+            pack.unify = true;
+            pack.codepage = uint16_t(value);
+            break;
+        case 'o':
+            pack.picture = optarg;
+            break;
         case 'c':
             if (!numberList(optarg, 0, 65535, values))
                 return wrongUsage(std::string("--codepage wants distinct numbers from 0 to "
@@ -182,7 +264,8 @@ int run(int argc, char** argv) {
             quiet = true;
             break;
         case 'h':
-            std::printf("%s\n\n%s", usage, helpText().c_str());
+            // The pack's forms under the conversion's, "usage: " left out.
+            std::printf("%s\n       %s\n\n%s", usage, packUsage + 7, helpText().c_str());
             return convertDone;
         case 'V':
             std::printf("vorla-convert %s\n", version);
@@ -193,6 +276,8 @@ int run(int argc, char** argv) {
                        : std::string("unknown option or missing value: ") + argv[optind - 1]);
         }
     }
+    if (pack.check || pack.unify || !pack.picture.empty())
+        return runPack(pack, request.scale, quiet, argc - optind, argv + optind);
     if (argc - optind < 2) return wrongUsage("an INPUT and an OUTPUT are needed");
     request.inputs.assign(argv + optind, argv + argc - 1);
     request.output = argv[argc - 1];
