@@ -22,7 +22,7 @@ namespace {
 // would name another file.
 bool askFileName(WordRead& read, std::string& path) {
     char typed[nameSize];
-    read = prompt("Filename", typed, fileNameTab);
+    read = promptLine("Filename", typed, fileNameTab);
     path = expandHome(typed);
     return read == wordWhole && path.size() < nameSize;
 }

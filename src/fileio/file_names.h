@@ -12,7 +12,9 @@ std::string expandHome(const std::string& typed);
 // byte order: the names alone, a folder's with "/" after it. Names beginning with "." only
 // when that part does; "." and ".." never.
 std::vector<std::string> nameMatches(const std::string& typed);
-// Tab at the Filename prompt, on the line typed so far. With nothing typed: the name of the
-// open font set's file. After a name: what all its matches have in common beyond it (a folder
-// ends in "/"); a Tab that adds nothing after another Tab lists the matches in the box.
+// Tab at the Filename prompt, on the line typed so far, which is one name. With nothing typed:
+// the name of the open font set's file. After a name: what all its matches have in common
+// beyond it (a folder ends in "/"), as far as a typed line could hold it and never ending in a
+// blank; a Tab that adds nothing after another Tab lists the matches in the box, with what no
+// line could hold escaped.
 std::string fileNameTab(const std::string& line, int tabsInARow);

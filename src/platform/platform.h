@@ -101,6 +101,9 @@ enum WordRead : uint8_t {
 };
 // consoleReadWord, telling a word that did not fit from an Esc, with Tab as tab says.
 WordRead consoleReadAnswer(char* buffer, std::size_t size, TabKey tab);
+// The same for the rest of the typed line as one answer (a file name): blanks inside it belong
+// to it, those at either end are dropped. A line of blanks alone is skipped, as for a word.
+WordRead consoleReadLine(char* buffer, std::size_t size, TabKey tab);
 // Forgets typed input that no word was read from yet.
 void consoleReset();
 

@@ -19,6 +19,8 @@ std::string pending;
 // Where in pending typing ran past the line's limit inside a word: the word that ends here was
 // longer than what was kept of it. npos when nothing was cut.
 std::size_t cutAt = std::string::npos;
+// Something other than blanks was typed past the limit: the line as a whole was cut.
+bool lineCut = false;
 
 void newLine(int& row, int& col) {
     col = 1;
@@ -77,12 +79,12 @@ void rubOut(std::string& line) {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// One typed line; cut tells whether a word ran past the limit. What was typed beyond it is not
-// shown, and taking a character back shows the line as it now stands, cut no longer. Esc
-// ends it with escaped set and nothing kept.
-std::string readLine(bool& cut, bool& escaped, TabKey tab) {
+// One typed line; cut tells whether a word ran past the limit, overflow whether anything but
+// blanks did. What was typed beyond it is not shown, and taking a character back shows the
+// line as it now stands, cut no longer. Esc ends it with escaped set and nothing kept.
+std::string readLine(bool& cut, bool& overflow, bool& escaped, TabKey tab) {
     std::string line;
-    cut = escaped = false;
+    cut = overflow = escaped = false;
     bool ended = false; // a blank was typed past the limit: the word before it was whole
     int tabs = 0;       // Tabs in a row, the one being handled included
     for (;;) {
@@ -99,7 +101,7 @@ std::string readLine(bool& cut, bool& escaped, TabKey tab) {
         }
         if (scan == scanBackspace) {
             rubOut(line);
-            cut = ended = false;
+            cut = ended = overflow = false;
             continue;
         }
         if (scan == scanTab && tab) {
@@ -118,6 +120,7 @@ std::string readLine(bool& cut, bool& escaped, TabKey tab) {
                 ended = true;
             else if (!ended && !line.empty() && !blank(line.back()))
                 cut = true;
+            if (!blank(typed[0])) overflow = true;
             continue;
         }
         line += typed;
@@ -154,7 +157,33 @@ WordRead consoleReadAnswer(char* buffer, std::size_t size, TabKey tab) {
             return whole ? wordWhole : wordCut;
         }
         bool cut, escaped;
-        pending = readLine(cut, escaped, tab);
+        pending = readLine(cut, lineCut, escaped, tab);
+        cutAt = cut ? pending.size() : std::string::npos;
+        if (escaped) {
+            buffer[0] = '\0';
+            return wordEscaped;
+        }
+    }
+}
+
+WordRead consoleReadLine(char* buffer, std::size_t size, TabKey tab) {
+    for (;;) {
+        const std::size_t start = pending.find_first_not_of(" \t\r\n");
+        if (start != std::string::npos) {
+            const std::size_t end = pending.find_last_not_of(" \t\r\n") + 1;
+            std::string line = pending.substr(start, end - start);
+            bool whole = !lineCut;
+            consoleReset();
+            if (line.size() > size - 1) {
+                line.resize(size - 1);
+                whole = false;
+            }
+            line.copy(buffer, line.size());
+            buffer[line.size()] = '\0';
+            return whole ? wordWhole : wordCut;
+        }
+        bool cut, escaped;
+        pending = readLine(cut, lineCut, escaped, tab);
         cutAt = cut ? pending.size() : std::string::npos;
         if (escaped) {
             buffer[0] = '\0';
@@ -170,6 +199,7 @@ bool consoleReadWord(char* buffer, std::size_t size) {
 void consoleReset() {
     pending.clear();
     cutAt = std::string::npos;
+    lineCut = false;
 }
 
 bool lendConsole(bool lent) {

@@ -247,12 +247,23 @@ bool askDropChanges() {
     return false;
 }
 
-WordRead prompt(const char* title, char* buffer, TabKey tab) {
+namespace {
+WordRead promptFor(const char* title, char* buffer, TabKey tab, bool wholeLine) {
     drawDialog(colourGreen, dialogPlain, title);
-    const WordRead read = consoleReadAnswer(buffer, 256, tab);
+    const WordRead read =
+        wholeLine ? consoleReadLine(buffer, 256, tab) : consoleReadAnswer(buffer, 256, tab);
     // Now, while what it covers is still what lay there: a later box would put back old pixels.
     takeListAway();
     return read;
+}
+} // namespace
+
+WordRead prompt(const char* title, char* buffer, TabKey tab) {
+    return promptFor(title, buffer, tab, false);
+}
+
+WordRead promptLine(const char* title, char* buffer, TabKey tab) {
+    return promptFor(title, buffer, tab, true);
 }
 
 void showPromptChoices(const std::vector<std::string>& names) {

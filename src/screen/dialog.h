@@ -47,6 +47,8 @@ bool askDropChanges();
 // One word into a 256-byte buffer: wordCut when it did not fit (the buffer then holds its
 // first 255 bytes), wordEscaped for Esc. tab gives Tab its meaning at this prompt.
 WordRead prompt(const char* title, char* buffer, TabKey tab = nullptr);
+// The same for an answer that is the whole line typed, blanks inside it kept (a file name).
+WordRead promptLine(const char* title, char* buffer, TabKey tab = nullptr);
 // Names offered at the prompt on the screen: the box grows down to list them, as many rows as
 // the screen holds above the menu, and a last row telling how many more there are. The list
 // goes again when the prompt ends, or with the next box drawn.

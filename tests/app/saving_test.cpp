@@ -192,6 +192,102 @@ TEST_P(SaveSession, WritesWhereItShouldAndNamesOnlyAWrittenFile) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, SaveSession, ::testing::ValuesIn(saveCases), caseName);
 
+// A name at the Filename prompt is the whole line: what Tab brings in is the name written, or
+// Tab brings in nothing. Each case has a folder of its own with one name in it.
+struct NameCase {
+    const char* name;
+    std::string inFolder; // the one name there ("" for none)
+    std::string typed;    // after the folder's path and "/", Tab as \t
+    std::string written;  // the name written in that folder
+    std::string listed;   // what a second Tab lists in the box ("" for no list)
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+const NameCase nameCases[] = {
+    {"a blank inside", "my font.cpi", "my\t", "my font.cpi", ""},
+    {"blanks at its start", "  lead.cpi", "\t", "  lead.cpi", ""},
+    {"blanks at its end", "trail.cpi  ", "tr\t", "tr", "trail.cpi\\x20\\x20"},
+    {"a newline", "new\nline.cpi", "new\t", "new", "new\\nline.cpi"},
+    {"a tab", "tab\there.cpi", "ta\t", "tab", "tab\\there.cpi"},
+    {"an escape", "esc\x1b.cpi", "esc\t", "esc", "esc\\e.cpi"},
+    {"bytes that are no UTF-8", "bad\xff\xfe.cpi", "ba\t", "bad", "bad\\xff\\xfe.cpi"},
+    {"UTF-8",
+     "gr\xc3\xbc\xc3\x9f"
+     "e.cpi",
+     "gr\t",
+     "gr\xc3\xbc\xc3\x9f"
+     "e.cpi",
+     ""},
+    {"a folder with a blank", "my dir/", "my\tx.cpi", "my dir/x.cpi", ""},
+    {"typed with blanks inside", "", "a b  c.cpi", "a b  c.cpi", ""},
+    {"typed with blanks after it", "", "x.cpi   ", "x.cpi", ""},
+};
+
+struct NameAtThePrompt : Saving, ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameAtThePrompt, IsWhatTabShowed) {
+    const NameCase& c = GetParam();
+    const fs::path names = dir / "names";
+    fs::create_directories(names);
+    if (!c.inFolder.empty()) {
+        if (c.inFolder.back() == '/')
+            fs::create_directories(names / c.inFolder);
+        else
+            std::ofstream(names / c.inFolder) << "old";
+    }
+    // A second Tab: a name the prompt cannot take is listed, escaped. The script ends while
+    // the prompt waits.
+    if (!c.listed.empty()) {
+        std::vector<Input> keys = {key(fKey(2))};
+        for (const Input& k : typed(names.string() + "/" + c.typed + "\t"))
+            keys.push_back(k);
+        runSession(keys);
+        EXPECT_TRUE(textAt(160, 208, c.listed, colourLightGrey));
+        EXPECT_TRUE(textAt(160 + 8 * static_cast<int>(c.listed.size()), 208, "  ", colourLightGrey))
+            << "more than the one name listed";
+    }
+
+    runSession({key(kSpace)});
+    auto files = filesIn(dir);
+    // Blanks typed before the name are dropped too.
+    std::vector<Input> keys = {key(fKey(2))};
+    for (const Input& k : typed("  " + names.string() + "/" + c.typed + "\n"))
+        keys.push_back(k);
+    EXPECT_EQ(runSession(keys), -1);
+    EXPECT_EQ(headless::consoleText(), "") << "the save was refused";
+    const fs::path out = names / c.written;
+    EXPECT_EQ(fileName, out.string());
+    EXPECT_EQ(bytesOf(out), fontFileBytes());
+    files[out.string()] = fontFileBytes();
+    EXPECT_EQ(filesIn(dir), files) << "another file was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameAtThePrompt, ::testing::ValuesIn(nameCases), caseName);
+
+// Tab on an empty prompt brings in the file's own name where the prompt can take it as it is.
+TEST_F(Saving, TabBringsInTheNameOnlyWhereItCanBeTaken) {
+    for (const std::string name : {"my font.cpi", "new\nline.cpi", "end .cpi ", "bad\xff.cpi"}) {
+        SCOPED_TRACE(name);
+        std::snprintf(fileName, nameSize, "%s", (dir / name).c_str());
+        runSession({key(kSpace)});
+        auto files = filesIn(dir);
+        std::vector<Input> keys = {key(fKey(2)), key(kTab)};
+        for (const Input& k : typed("\n"))
+            keys.push_back(k);
+        // Where Tab brings nothing, the empty line is no answer: the prompt still waits.
+        const bool taken = name == "my font.cpi";
+        if (!taken) keys.push_back(key(kEsc));
+        EXPECT_EQ(runSession(keys), -1);
+        if (taken) {
+            EXPECT_EQ(bytesOf(dir / name), fontFileBytes());
+            files[(dir / name).string()] = fontFileBytes();
+        }
+        EXPECT_EQ(filesIn(dir), files);
+        EXPECT_EQ(fontSetModified(), !taken);
+    }
+}
+
 // After a refused save the next Ctrl+S goes to the file the font set came from, not to the
 // name that failed.
 TEST_F(Saving, AfterARefusedSaveCtrlSWritesTheFileItCameFrom) {

@@ -204,6 +204,40 @@ INSTANTIATE_TEST_SUITE_P(Lines, AWordThatDidNotFit, ::testing::ValuesIn(longWord
                              return name;
                          });
 
+// A whole line as one answer (a file name): blanks inside it kept, those at its ends dropped,
+// and a line cut wherever anything but blanks ran past the limit.
+const LongWordCase lineCases[] = {
+    {"blanks inside kept, at the ends dropped", "  a b  c  \n", {{"a b  c", true}}},
+    {"a line of blanks is skipped", "   \nx y\n", {{"x y", true}}},
+    {"255 bytes fit", w255 + "\n", {{w255, true}}},
+    {"blanks past the limit are dropped", w255 + "  \n", {{w255, true}}},
+    {"a word past the limit cuts the line",
+     std::string(251, 'w') + " more\n",
+     {{std::string(251, 'w') + " mor", false}}},
+    {"taken back after the limit", w255 + "x\b\n", {{std::string(254, 'w'), true}}},
+    {"the next line starts afresh", w255 + "x\nok go\n", {{w255, false}, {"ok go", true}}},
+};
+
+struct ALine : Console, ::testing::WithParamInterface<LongWordCase> {};
+
+TEST_P(ALine, IsOneAnswer) {
+    const LongWordCase& c = GetParam();
+    setTextPosition(13, 21);
+    headless::queueText(c.typed);
+    for (const auto& [line, whole] : c.words) {
+        char buf[256];
+        EXPECT_EQ(consoleReadLine(buf, sizeof buf, nullptr), whole ? wordWhole : wordCut);
+        EXPECT_EQ(std::string(buf), line);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ALine, ::testing::ValuesIn(lineCases), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    std::replace(name.begin(), name.end(), ',', '_');
+    return name;
+});
+
 TEST_F(Console, AWordCutToTheBufferIsReported) {
     setTextPosition(13, 21);
     headless::queueText("abcdefghij 1234567\n");
