@@ -432,6 +432,39 @@ int sdlwindow::windowScale(int* w, int* h) {
     return fitPicture(*w, *h).scale;
 }
 
+namespace {
+
+// Only the displays the environment names: a display named but not reachable would make SDL
+// go on to the others (Wayland's warning about XDG_RUNTIME_DIR where there is none, then its
+// offscreen driver, where the editor would run with no window anyone sees).
+bool initDisplayDriver() {
+    const bool forced = isSet("SDL_VIDEODRIVER");
+    if (!forced) {
+        const bool x = isSet("DISPLAY"), wayland = isSet("WAYLAND_DISPLAY");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x && wayland ? "x11,wayland" : x ? "x11" : "wayland");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (forced || isDisplayDriver(SDL_GetCurrentVideoDriver())) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+}
+
+// A display server may refuse a client for a moment (one starting, or one that a desktop
+// ends when its last client leaves and starts again for the next): asked again a little
+// later, it answers. One that does not within two seconds is not there.
+bool openDisplay() {
+    constexpr int tries = 9;
+    constexpr unsigned pauseMs = 250;
+    for (int k = 1;; k++) {
+        if (initDisplayDriver()) return true;
+        if (k == tries) return false;
+        SDL_Delay(pauseMs);
+        checkEndSignal();
+    }
+}
+
+} // namespace
+
 namespace sdlbackend {
 
 void backendExit(int status);
@@ -453,14 +486,7 @@ bool backendOpen() {
     // own buffer when the lookup gave UTF-8, as it does in a UTF-8 locale. Xlib's lookup gives
     // Latin-1 in any locale when told so; the text typed comes through the input method.
     setenv("_XKB_CHARSET", "ISO8859-1", 1);
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    // A display named but not reachable makes SDL go on to its offscreen driver, where the
-    // editor would run with no window anyone sees; unless a driver was asked for by name,
-    // only a real display counts.
-    if (!isSet("SDL_VIDEODRIVER") && !isDisplayDriver(SDL_GetCurrentVideoDriver())) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
-    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !openDisplay()) return false;
 
     SDL_Rect area;
     if (SDL_GetDisplayUsableBounds(0, &area) != 0) {
