@@ -45,6 +45,14 @@ cmake --build "$top/build-test" -j"$jobs" >/dev/null
 ctest --test-dir "$top/build-test" --output-on-failure -j"$jobs" --timeout 600 \
   >"$top/build-test/ctest.log" 2>&1 || test_status=$?
 
+# One definition of every name: a release build with link-time optimisation, where GCC holds
+# the types of all of a program's translation units together and stops at two of one name.
+odr_status=0
+cmake -S "$top" -B "$top/build-odr" -DCMAKE_BUILD_TYPE=Release -DVORLA_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-flto=auto -Werror=odr" -DCMAKE_EXE_LINKER_FLAGS="-flto=auto -Werror=odr" \
+  >/dev/null
+cmake --build "$top/build-odr" -j"$jobs" >"$top/build-odr/build.log" 2>&1 || odr_status=$?
+
 fuzz_status=0
 wait "$fuzz_pid" || fuzz_status=$?
 for fuzzer in "${fuzzers[@]}"; do
@@ -59,6 +67,13 @@ for fuzzer in "${fuzzers[@]}"; do
 done
 [ "$fuzz_status" -eq 0 ] || tail -n 20 "$top/build-fuzz/fuzz.log"
 
+echo "== one definition of every name (release build with -flto -Werror=odr)"
+if [ "$odr_status" -eq 0 ]; then
+  echo "no name defined twice"
+else
+  grep -A 4 -e 'One Definition Rule' -e 'error:' "$top/build-odr/build.log" | head -n 60
+fi
+
 # The test summary closes the output.
 cat "$top/build-test/ctest.log"
-[ "$fuzz_status" -eq 0 ] && [ "$test_status" -eq 0 ]
+[ "$fuzz_status" -eq 0 ] && [ "$test_status" -eq 0 ] && [ "$odr_status" -eq 0 ]

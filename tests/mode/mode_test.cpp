@@ -4,6 +4,8 @@
 
 #include "fileio/loader.h"
 #include "font_file_reader.h"
+#include "formats/code_page_font.h"
+#include "formats/psf.h"
 #include "model/alloc.h"
 #include "model/document.h"
 #include "model/shared.h"
@@ -23,6 +25,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace vorla_mode;
 
 namespace fs = std::filesystem;
 
@@ -636,6 +640,23 @@ TEST_F(ModeTest, ProgramPrintsOneLineForEachCommand) {
     Outcome usage = runMode({"con:cp", "sel=850", "now"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.out, std::string(modeUsage) + "\n");
+}
+
+// A PSF font becomes the code page its table covers, as the loader places it. The program is
+// where two structs of one name once met, the kernel's font and the console font as read: it
+// released the one it read by the other's layout.
+TEST_F(ModeTest, ProgramPreparesTheCodePageOfAPsfFont) {
+    BitmapFont font;
+    font.height = 16;
+    font.glyphs = loaderGlyphs(fixtures + "/EGA.CPI", 437).at(16);
+    const std::string psf = root + "/cp437.psf";
+    const Bytes bytes = writePsf2(withCodePageTable(font, 437));
+    std::ofstream(psf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    Outcome prep = runMode({"con:cp", "prep=((437)", psf + ")"});
+    EXPECT_EQ(prep.status, 0);
+    EXPECT_EQ(prep.out, "vorla-mode: code page 437 prepared from " + psf + ": fonts 8x16\n");
+    EXPECT_TRUE(readFontFile(preparedFile(437)).at(437).at(16) == font.glyphs);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace vorla_mode {
+
 namespace {
 
 constexpr unsigned glyphStride = 32; // rows per glyph in the kernel's font layout
@@ -146,3 +148,5 @@ int selectCodePage(uint16_t codepage, std::string& line, std::string& warning) {
     consoleOps.close(handle);
     return status;
 }
+
+} // namespace vorla_mode

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+namespace vorla_mode {
 namespace {
 
 int run(int argc, char** argv) {
@@ -41,12 +42,13 @@ int run(int argc, char** argv) {
 }
 
 } // namespace
+} // namespace vorla_mode
 
 // No input ends the program by an exception: a file or a picture too large for the memory
 // left is refused like any other.
 int main(int argc, char** argv) {
     try {
-        return run(argc, argv);
+        return vorla_mode::run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::fputs("vorla-mode: not enough memory\n", stderr);
         return 1;

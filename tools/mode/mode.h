@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The program's own names, apart from the rooms' it is built on (the screen's selectCodePage, the
+// console font of formats).
+namespace vorla_mode {
+
 // ---- Command line.
 enum class ModeVerb { invalid, prepare, select };
 struct ModeCommand {
@@ -57,3 +61,5 @@ struct ConsoleOps {
 };
 extern const ConsoleOps kernelConsole;
 extern ConsoleOps consoleOps; // kernelConsole unless a test swapped it
+
+} // namespace vorla_mode

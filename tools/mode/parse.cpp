@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+namespace vorla_mode {
+
 const char* const modeUsage = "usage: vorla-mode con:cp prep=((N) FILE)\n"
                               "       vorla-mode con:cp sel=N";
 
@@ -95,3 +97,5 @@ ModeCommand parseModeCommand(const std::vector<std::string>& words) {
     }
     return bad;
 }
+
+} // namespace vorla_mode

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace vorla_mode {
+
 namespace {
 
 const char* const preparedName = "prepared";
@@ -183,3 +185,5 @@ bool readPrepared(uint16_t codepage, std::vector<PreparedFont>& fonts, std::stri
     }
     return index >= 0;
 }
+
+} // namespace vorla_mode
