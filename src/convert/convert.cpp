@@ -15,6 +15,7 @@
 #include "formats/psf.h"
 #include "formats/raw_font.h"
 #include "formats/unifont_hex.h"
+#include "formats/yaff.h"
 #include "model/fontset.h"
 #include "model/shared.h"
 
@@ -72,6 +73,7 @@ struct HeldFont {
 struct HeldPage {
     uint16_t codepage;
     std::vector<HeldFont> fonts;
+    std::string device; // the first input's that names it
 };
 
 // What the inputs give, code page by code page in the order first met.
@@ -83,13 +85,14 @@ struct Collected {
 
 // A font of 8, 14 or 16 rows, or one that --fit brought there.
 void add(Collected& c, const ConvertRequest& r, const std::string& input, uint16_t codepage,
-         PlacedFont placed) {
+         PlacedFont placed, const std::string& device = {}) {
     if (!usableHeight(placed.font.height)) {
         if (!r.fit) return; // the input's reader refused it, or its caller dropped it
         placed.font = fitFont(placed.font);
     }
     for (HeldPage& page : c.pages) {
         if (page.codepage != codepage) continue;
+        if (page.device.empty()) page.device = device;
         for (HeldFont& held : page.fonts)
             if (held.placed.font.height == placed.font.height) {
                 if (fillBlanks(held.placed, placed) == 0)
@@ -101,7 +104,7 @@ void add(Collected& c, const ConvertRequest& r, const std::string& input, uint16
         page.fonts.push_back({std::move(placed), input});
         return;
     }
-    c.pages.push_back({codepage, {{std::move(placed), input}}});
+    c.pages.push_back({codepage, {{std::move(placed), input}}, device});
 }
 
 // A code page's font that the input gives whole, glyph by glyph.
@@ -153,7 +156,7 @@ void collectCodePages(Collected& c, const ConvertRequest& r, const std::string& 
                     continue;
                 }
             }
-            add(c, r, input, page.codepage, whole(font));
+            add(c, r, input, page.codepage, whole(font), page.device);
         }
     }
     const auto named = [](const std::vector<uint16_t>& numbers) {
@@ -230,6 +233,38 @@ void collectFreeType(Collected& c, const ConvertRequest& r, const std::string& i
     }
 }
 
+// A yaff file's fonts: those that name their code page as a FONT file's, the others as a PSF's
+// font is placed. Whether any names none.
+bool collectYaff(Collected& c, const ConvertRequest& r, const std::string& input, const Bytes& data,
+                 Cells cells, std::vector<bool>& found, std::vector<uint16_t>& heldNumbers) {
+    YaffRead read;
+    FontError error;
+    if (!readYaff(data, read, error, cells)) stop(convertDamaged, readError(input, error));
+    YaffRead named;
+    bool unnamedFonts = false;
+    for (YaffFont& y : read.fonts) {
+        if (y.codepage) {
+            named.fonts.push_back(std::move(y));
+            continue;
+        }
+        unnamedFonts = true;
+        const BitmapFont& font = y.font;
+        collectFont(c, r, input, font, [&] {
+            return font.codes == GlyphCodes::unicode ? defaultCodePage(font) : unnamedCodePage;
+        });
+    }
+    std::vector<CodePageFonts> pages;
+    std::vector<std::string> leftOut = std::move(read.leftOut);
+    if (!yaffCodePages(named, 0, pages, leftOut, error))
+        stop(convertDamaged, readError(input, error));
+    std::string told;
+    for (const std::string& item : leftOut)
+        told += (told.empty() ? "" : ", ") + item;
+    if (!told.empty()) c.notes.push_back(input + ": left out: " + told);
+    collectCodePages(c, r, input, pages, found, heldNumbers);
+    return unnamedFonts;
+}
+
 Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
     Collected c;
     std::vector<bool> found(r.codepages.size(), false);
@@ -255,6 +290,9 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
             onlyFontFiles = false;
             if (!readRawFont(data, font, error)) stop(convertDamaged, readError(input, error));
             collectFont(c, r, input, font, unnamed);
+        } else if (kind == FontKind::yaff ||
+                   (kind == FontKind::unknown && endsWith(input, ".yaff"))) {
+            if (collectYaff(c, r, input, data, cells, found, heldNumbers)) onlyFontFiles = false;
         } else if (kind == FontKind::unifontHex) {
             onlyFontFiles = false;
             std::size_t wide = 0;
@@ -313,7 +351,7 @@ std::string writtenEndings() {
 std::vector<CodePageFonts> fontsOf(const Collected& c) {
     std::vector<CodePageFonts> pages;
     for (const HeldPage& page : c.pages) {
-        pages.push_back({page.codepage, {}});
+        pages.push_back({page.codepage, {}, page.device});
         for (const HeldFont& f : page.fonts)
             pages.back().fonts.push_back(f.placed.font);
     }

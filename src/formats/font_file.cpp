@@ -6,6 +6,7 @@
 #include "formats/font_kinds.h"
 #include "formats/held_fonts.h"
 #include "formats/raw_font.h"
+#include "formats/yaff.h"
 #include "model/alloc.h"
 #include "model/font_format.h"
 #include "model/fontset.h"
@@ -247,6 +248,30 @@ std::optional<FontFileRead> readDosFont(Load& load) {
     return read;
 }
 
+// A yaff file becomes the font set of its fonts, what it holds beyond them named in `leftOut`.
+// Nothing when the bytes are not yaff.
+std::optional<FontFileRead> readYaffFile(Load& load) {
+    if (!isYaff(load.bytes)) return {};
+    if (load.bytes.size() > maxFontBytes) return refuse(load, largerThanAnyFont(), freeHeader);
+    try {
+        YaffRead read;
+        FontError error;
+        std::vector<CodePageFonts> pages;
+        std::vector<std::string> leftOut;
+        if (!readYaff(load.bytes, read, error) || !yaffCodePages(read, 0, pages, leftOut, error))
+            return refuse(load, unusable(error.what), freeHeader);
+        freeFontSet(load.set, freeHeader, 0, 0);
+        FontFileRead built{buildCodePages(pages, load.set)};
+        if (built.result.code == 0) {
+            built.leftOut = std::move(read.leftOut);
+            built.leftOut.insert(built.leftOut.end(), leftOut.begin(), leftOut.end());
+        }
+        return built;
+    } catch (const std::bad_alloc&) {
+        return refuse(load, {116, "Not enough memory for the font\n"}, freeHeader);
+    }
+}
+
 // Where the bytes come from: a file as it was named, or the converter's output of a compressed
 // one, which must be a plain font file.
 enum class Source { named, converted };
@@ -269,6 +294,7 @@ FontFileRead readInto(Load& load, Source source, LinuxFonts how, bool& compresse
         return done(load);
     } else if (h->id0 != fontId0) {
         if (std::optional<FontFileRead> font = readLinuxFont(load, how)) return std::move(*font);
+        if (std::optional<FontFileRead> font = readYaffFile(load)) return std::move(*font);
         if (std::optional<FontFileRead> font = readDosFont(load)) return std::move(*font);
         return refuse(load, refusal(101, "Unsupported format, id0=0x%02x\n", unsigned(h->id0)),
                       freeHeader);

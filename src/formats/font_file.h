@@ -34,8 +34,9 @@ enum class LinuxFonts { asCodePage, asPages };
 // checked as it is read and every offset laid out again at the end; a compressed one through
 // `unpack` (what that gives must be plain: it is never unpacked again), and a PSF or BDF font
 // (either gzip-compressed) as `how` says. A DR-DOS code-page file (DRFONT) becomes its code
-// pages at 8, 14 and 16 rows, the others in leftOut; a raw font (256 glyphs of 8, 14 or 16
-// bytes) code page 437. On a refusal no set is read.
+// pages at 8, 14 and 16 rows, the others in leftOut; a yaff file its code pages (a font that
+// names none on the one its characters cover, else 437), what it holds beyond them in leftOut;
+// a raw font (256 glyphs of 8, 14 or 16 bytes) code page 437. On a refusal no set is read.
 FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompressed& unpack,
                                LinuxFonts how = LinuxFonts::asCodePage);
 

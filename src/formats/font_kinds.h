@@ -15,7 +15,8 @@ enum class FontKind {
     unifontHex,
     scalableFont,  // TrueType, OpenType and their collections
     bitmapStrikes, // PCF, and OpenType of bitmaps alone
-    rawFont,       // known by its size alone: tried last
+    yaff,
+    rawFont, // known by its size alone: tried last
 };
 
 // By the table of kinds (kind_table.h).

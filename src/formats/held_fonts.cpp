@@ -5,6 +5,7 @@
 #include "model/font_format.h"
 #include "model/fontset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,12 @@ Result noMemory(FontSet& set, Result text, FreeStage stage, int cp = 0, int slot
     return text;
 }
 
+void nameDevice(CPEH& entry, const std::string& device) {
+    if (device.empty()) return;
+    std::memset(entry.deviceName, ' ', sizeof entry.deviceName);
+    std::memcpy(entry.deviceName, device.data(), std::min(device.size(), sizeof entry.deviceName));
+}
+
 } // namespace
 
 std::vector<CodePageFonts> codePagesOf(const FontSet& set) {
@@ -24,6 +31,7 @@ std::vector<CodePageFonts> codePagesOf(const FontSet& set) {
     for (int i = 0; i < set.fih->numCodepages; i++) {
         CodePageFonts page;
         page.codepage = set.cpeh[i]->codepage;
+        page.device.assign(set.cpeh[i]->deviceName, sizeof set.cpeh[i]->deviceName);
         for (int s = 0; s < set.cpih[i]->numFonts; s++) {
             const int h = set.sfh[i][s]->height;
             const uint8_t* bitmap = bitmapOf(set, i, h);
@@ -53,6 +61,7 @@ Result buildCodePages(const std::vector<CodePageFonts>& pages, FontSet& set) {
         if (!e)
             return noMemory(set, refusal(116, "Not enough memory for CPEH[%d]\n", i), freeEntry, i);
         initCodePageEntry(*e, pages[i].codepage);
+        nameDevice(*e, pages[i].device);
         set.cpeh[i] = e;
         CPIH* info = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
         if (!info)
@@ -90,6 +99,7 @@ Bytes fontFileOf(const CodePageFonts& page) {
     FIH fih{1};
     CPEH entry;
     initCodePageEntry(entry, page.codepage);
+    nameDevice(entry, page.device);
     CPIH info;
     initCodePageInfo(info, uint16_t(page.fonts.size()));
     FontSet set{};

@@ -9,7 +9,8 @@
 std::vector<CodePageFonts> codePagesOf(const FontSet& set);
 
 // Builds `set`, which must be empty, from 1 to 16 code pages of distinct numbers, each with 1
-// to 3 fonts of 256 glyphs and distinct heights of 8, 14 or 16. 0 with the offsets laid out, or
+// to 3 fonts of 256 glyphs and distinct heights of 8, 14 or 16, and its device name (blanks
+// after a shorter one). 0 with the offsets laid out, or
 // 116 with the loader's text for the record that found no memory, and nothing left in `set`.
 Result buildCodePages(const std::vector<CodePageFonts>& pages, FontSet& set);
 

@@ -10,6 +10,7 @@
 #include "formats/raw_font.h"
 #include "formats/scalable_font.h"
 #include "formats/unifont_hex.h"
+#include "formats/yaff.h"
 #include "model/font_format.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ bool isCompressed(const Bytes& data) {
 }
 bool knownDrfont(const Bytes& data) { return isDrfont(data); }
 bool knownHex(const Bytes& data) { return isUnifontHex(data); }
+bool knownYaff(const Bytes& data) { return isYaff(data); }
 bool knownRaw(const Bytes& data) { return isRawFont(data); }
 bool knownScalable(const Bytes& data) { return isScalableFont(data); }
 bool knownStrikes(const Bytes& data) { return isBitmapStrikes(data); }
@@ -125,6 +127,9 @@ const FontKindRow rows[] = {
     {K::unifontHex, B::text, knownHex, O::hex, "Unifont hex", "Unifont hex", "hex", {".hex"}, {},
      {}, false, 1, 1, 0, U::whole, false, false, true, true,
      readHexFont, writeHexFont, "Unifont hex (.hex)"},
+    // Every code page and height of a font set in one file, each a yaff font of its own.
+    {K::yaff, B::text, knownYaff, O::yaff, "yaff", "yaff", "yaff", {".yaff"}, {}, {}, false,
+     16, 3, 256, U::onePerGlyph, true, true, true, true, nullptr, nullptr, "yaff (.yaff)"},
     // Drawn at the heights asked, and strikes of the heights they have: their readers take
     // more than the bytes. The editor opens them, and writes them in other kinds only.
     {K::scalableFont, B::firstBytes, knownScalable, O::byName, "TrueType or OpenType font",

@@ -14,7 +14,7 @@
 #include <vector>
 
 // The kinds an output can be written as; byName: the one its name asks for.
-enum class OutputFormat { byName, cpi, psf, psf1, bdf, png, raw, hex };
+enum class OutputFormat { byName, cpi, psf, psf1, bdf, png, raw, hex, yaff };
 
 // How much of a Unicode table a kind holds.
 enum class UnicodeTable {

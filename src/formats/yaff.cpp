@@ -2,10 +2,13 @@
 
 #include "formats/code_page_font.h"
 #include "formats/codepage_map.h"
+#include "formats/raw_font.h"
+#include "model/fontset.h"
 
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -656,6 +659,7 @@ class Reader {
             return fail(f.line, "no glyphs", read_.fonts.empty() ? "" : "after a \"---\"");
         if (f.width == 0) return fail(f.line, "no glyph with rows", "only empty ones");
         YaffFont y;
+        y.line = f.line;
         y.codepage = f.codepage;
         y.device = f.device;
         BitmapFont& font = y.font;
@@ -755,6 +759,64 @@ bool isYaff(ByteView data) {
 
 bool readYaff(ByteView data, YaffRead& read, FontError& error, Cells cells) {
     return Reader(data, read, error, cells).run();
+}
+
+bool yaffCodePages(const YaffRead& read, uint16_t unnamed, std::vector<CodePageFonts>& pages,
+                   std::vector<std::string>& leftOut, FontError& error) {
+    pages.clear();
+    std::size_t unplaced = 0;
+    std::vector<std::size_t> firstLine; // of each code page's first font
+    for (const YaffFont& y : read.fonts) {
+        const auto fail = [&](std::string what, std::string detail) {
+            error = {"line " + std::to_string(y.line), std::move(what), std::move(detail)};
+            return false;
+        };
+        const BitmapFont& font = y.font;
+        uint16_t cp = unnamed ? unnamed : unnamedCodePage;
+        if (y.codepage)
+            cp = *y.codepage;
+        else if (!unnamed && font.codes == GlyphCodes::unicode)
+            cp = defaultCodePage(font);
+        auto page = std::find_if(pages.begin(), pages.end(),
+                                 [&](const CodePageFonts& p) { return p.codepage == cp; });
+        if (page == pages.end()) {
+            if (pages.size() == std::size_t(maxCodepages))
+                return fail("too many code pages",
+                            "more than the " + std::to_string(maxCodepages) + " of a font set");
+            pages.push_back({cp, {}, y.device});
+            firstLine.push_back(y.line);
+            page = pages.end() - 1;
+        }
+        const std::size_t first = firstLine[std::size_t(page - pages.begin())];
+        for (const BitmapFont& other : page->fonts)
+            if (other.height == font.height)
+                return fail("two fonts of one height",
+                            "code page " + std::to_string(cp) + ", " + std::to_string(font.height) +
+                                " rows, as from line " + std::to_string(first));
+        if (page->device.empty()) page->device = y.device;
+        if (!y.device.empty() && y.device != page->device)
+            leftOut.push_back("device " + deviceText(y.device) + " of code page " +
+                              std::to_string(cp));
+        int missing = 0;
+        const std::vector<long> from = codePagePlaces(font, cp, missing);
+        std::set<long> used(from.begin(), from.end());
+        used.erase(-1);
+        unplaced += font.numGlyphs() - used.size();
+        page->fonts.push_back(placeOnCodePage(font, cp, missing));
+    }
+    if (unplaced)
+        leftOut.push_back(std::to_string(unplaced) + (unplaced == 1
+                                                          ? " glyph not in its code page"
+                                                          : " glyphs not in their code page"));
+    return true;
+}
+
+Bytes yaffOfCodePages(const std::vector<CodePageFonts>& pages) {
+    std::vector<YaffFont> fonts;
+    for (const CodePageFonts& page : pages)
+        for (const BitmapFont& font : page.fonts)
+            fonts.push_back({page.codepage, page.device, font, 0});
+    return writeYaff(fonts);
 }
 
 Bytes writeYaff(const std::vector<YaffFont>& fonts) {

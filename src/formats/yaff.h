@@ -17,6 +17,7 @@ struct YaffFont {
     std::optional<uint16_t> codepage; // the DOS code page its `encoding` names
     std::string device;               // its `device`: a FONT file's device name, up to 8 bytes
     BitmapFont font;
+    std::size_t line = 0; // where it begins in the file
 };
 
 struct YaffRead {
@@ -33,6 +34,17 @@ bool isYaff(ByteView data);
 // font: 8 wide and 8, 14 or 16 rows, or with `fittable` 5 to 8 wide (kept at the left) and 1 to
 // 32 rows.
 bool readYaff(ByteView data, YaffRead& read, FontError& error, Cells cells = Cells::usable);
+
+// The fonts as a font set's code pages, in the order first met, each with its fonts in theirs
+// and the first device name they give: a font that names no code page goes on `unnamed`, or
+// where that is 0 on the code page its characters cover, else 437. What has no place there
+// (glyphs outside the code page, a second device name) is told in leftOut. False for two fonts
+// of one code page and height, and for more code pages than a font set holds.
+bool yaffCodePages(const YaffRead& read, uint16_t unnamed, std::vector<CodePageFonts>& pages,
+                   std::vector<std::string>& leftOut, FontError& error);
+
+// Every font of the code pages, in their order, as a yaff file.
+Bytes yaffOfCodePages(const std::vector<CodePageFonts>& pages);
 
 // The fonts, each a code page's 256 glyphs of one height with its number (none: no encoding)
 // and device name; each glyph labelled by its byte and by the Unicode character it shows.

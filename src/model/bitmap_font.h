@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -33,6 +34,8 @@ struct BitmapFont {
 struct CodePageFonts {
     uint16_t codepage = 0;
     std::vector<BitmapFont> fonts;
+    // The FONT file's name of the device it is for, its 8 bytes; empty for one the program names.
+    std::string device{};
 };
 
 // strikes: a PCF or OTB font's strike, which no writer of its own kind writes back.

@@ -428,3 +428,109 @@ TEST(YaffWrite, EveryFixtureFontSetComesBack) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Into a font set: the editor's load and vorla-convert.
+
+std::string deviceOf(int cp) { return std::string(fontSet.cpeh[cp]->deviceName, 8); }
+
+TEST_F(ScratchTest, EditorOpensAYaffFileAsItsCodePages) {
+    const std::string in = put("set.yaff", yaffFixture("set.yaff"));
+    std::snprintf(fileName, nameSize, "%s", in.c_str());
+    ASSERT_EQ(loadFontFile(), 0) << message;
+    ASSERT_EQ(fontSet.fih->numCodepages, 2);
+    EXPECT_EQ(fontSet.cpeh[0]->codepage, 437);
+    EXPECT_EQ(deviceOf(0), "EGA     ");
+    EXPECT_EQ(fontSet.cpeh[1]->codepage, 850);
+    EXPECT_EQ(deviceOf(1), "LCD     ");
+    ASSERT_EQ(fontSet.cpih[0]->numFonts, 1);
+    ASSERT_EQ(fontSet.cpih[1]->numFonts, 1);
+    EXPECT_EQ(glyphOf(0, 8, 0x2D), (Bytes{0, 0, 0, 0x7E, 0, 0, 0, 0}));
+    EXPECT_EQ(glyphOf(1, 14, 0x2D), (Bytes{0, 0, 0, 0, 0, 0, 0, 0x7E, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(glyphOf(1, 14, 0x2E), Bytes(14, 0)); // a byte the file gives no glyph: blank
+    EXPECT_EQ(heldLeftOut, std::vector<std::string>{"comments"});
+}
+
+// A font that names no code page goes on the one its characters cover, else 437; a glyph of
+// none of its characters is told as left out.
+TEST_F(ScratchTest, EditorPlacesAFontOfCharactersOnItsCodePage) {
+    const std::string in = put("chars.yaff", yaffFixture("characters.yaff"));
+    std::snprintf(fileName, nameSize, "%s", in.c_str());
+    ASSERT_EQ(loadFontFile(), 0) << message;
+    ASSERT_EQ(fontSet.fih->numCodepages, 1);
+    EXPECT_EQ(fontSet.cpeh[0]->codepage, 437);
+    EXPECT_EQ(deviceOf(0), "EGA     ");
+    EXPECT_EQ(glyphOf(0, 8, 0xE1), (Bytes{0x3C, 0x66, 0x66, 0x7C, 0x66, 0x66, 0x6C, 0x60})); // ß
+    EXPECT_EQ(glyphOf(0, 8, 0x85), (Bytes{0x60, 0x30, 0x00, 0x78, 0x0C, 0x7C, 0xCC, 0x76})); // à
+    EXPECT_EQ(heldLeftOut, (std::vector<std::string>{"comments", "glyph tags",
+                                                     "2 labels of several characters or bytes",
+                                                     "1 glyph not in its code page"}));
+}
+
+TEST_F(ScratchTest, EditorRefusesTwoFontsOfOneCodePageAndHeight) {
+    const std::string font = "encoding: cp437\n0x41:\n" + rows(8);
+    const std::string in = put("twice.yaff", textBytes(font + "---\n" + font));
+    std::snprintf(fileName, nameSize, "%s", in.c_str());
+    EXPECT_EQ(loadFontFile(), 118);
+    EXPECT_STREQ(message, "118:Unusable font, two fonts of one height\n");
+    EXPECT_EQ(fontSet.fih, nullptr);
+}
+
+TEST(YaffCodePages, ASecondDeviceNameIsToldAndTheFirstKept) {
+    YaffRead read;
+    FontError error;
+    const std::string a = "encoding: cp850\ndevice: EGA\n0x41:\n" + rows(8);
+    const std::string b = "encoding: cp850\ndevice: LCD\n0x41:\n" + rows(16);
+    ASSERT_TRUE(readYaff(textBytes(a + "---\n" + b), read, error)) << error.what;
+    std::vector<CodePageFonts> pages;
+    std::vector<std::string> leftOut;
+    ASSERT_TRUE(yaffCodePages(read, 0, pages, leftOut, error)) << error.what;
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].device, "EGA");
+    ASSERT_EQ(pages[0].fonts.size(), 2u);
+    EXPECT_EQ(leftOut, std::vector<std::string>{"device LCD of code page 850"});
+}
+
+TEST_F(ScratchTest, ConverterTakesAYaffFileAsAFontFile) {
+    const std::string in = put("set.yaff", yaffFixture("set.yaff"));
+    ConvertReport r = convert({in}, path("out.cpi"), {850});
+    ASSERT_EQ(r.status, 0) << r.error;
+    EXPECT_EQ(r.notes, std::vector<std::string>{in + ": left out: comments"});
+    const FontFile file = readFontFileChain(readFile(path("out.cpi")));
+    ASSERT_EQ(file.pages.size(), 1u);
+    EXPECT_EQ(file.pages[0].number, 850);
+    EXPECT_EQ(
+        std::string(file.pages[0].entryRest.begin() + 4, file.pages[0].entryRest.begin() + 12),
+        "LCD     ");
+    ASSERT_EQ(file.pages[0].fonts.size(), 1u);
+    EXPECT_EQ(file.pages[0].fonts[0].height, 14);
+    // A code page that no font of the file names is not there to be taken.
+    r = convert({in}, path("out.cpi"), {852});
+    EXPECT_EQ(r.status, convertDamaged);
+    EXPECT_EQ(r.error, "no input has code page 852 (they hold 437, 850)");
+}
+
+TEST_F(ScratchTest, ConverterKnowsAYaffFileByItsNameWhenItsTextSaysNothing) {
+    const std::string in = put("empty.yaff", {});
+    const ConvertReport r = convert({in}, path("out.cpi"));
+    EXPECT_EQ(r.status, convertDamaged);
+    EXPECT_EQ(r.error, in + ": line 1: no glyphs");
+}
+
+// A FONT file converted keeps its code pages' device names.
+TEST_F(ScratchTest, ConverterKeepsDeviceNames) {
+    Bytes cpi = readFile(fixture("EGA2KOI.CPI"));
+    const FontFile file = readFontFileChain(cpi);
+    std::memcpy(&cpi[file.pages[1].cpehAt + 8], "LCD     ", 8);
+    const std::string in = put("LCD.CPI", cpi);
+    const ConvertReport r = convert({in}, path("out.cpi"));
+    ASSERT_EQ(r.status, 0) << r.error;
+    const FontFile out = readFontFileChain(readFile(path("out.cpi")));
+    ASSERT_EQ(out.pages.size(), 2u);
+    EXPECT_EQ(out.pages[0].entryRest, file.pages[0].entryRest);
+    EXPECT_EQ(std::string(out.pages[1].entryRest.begin() + 4, out.pages[1].entryRest.begin() + 12),
+              "LCD     ");
+}
+
+} // namespace
