@@ -1,7 +1,8 @@
 // Any bytes as a yaff file, read from the end of a page so that a read past the input faults: a
 // refusal says where and what; what reads is at most a font set's fonts, each of one usable or
-// fittable cell with a code for every glyph; placed on its code page and written, it reads back
-// with the same code pages, device names and glyphs and nothing left out.
+// fittable cell with a code for every glyph, and as code pages a font set's; placed on its code
+// page and written, it reads back with the same code pages, device names and glyphs and nothing
+// left out.
 #include "fence.h"
 #include "formats/code_page_font.h"
 #include "formats/yaff.h"
@@ -45,6 +46,20 @@ void read(ByteView input, Cells cells) {
         int missing = 0;
         p.font = placeOnCodePage(f, y.codepage.value_or(unnamed), missing);
         placed.push_back(std::move(p));
+    }
+    // As a font set's code pages: at most 16, each of distinct heights.
+    std::vector<CodePageFonts> pages;
+    std::vector<std::string> leftOut;
+    if (yaffCodePages(read, 0, pages, leftOut, error)) {
+        check(!pages.empty() && pages.size() <= 16, "no code pages, or more than a set holds");
+        for (const CodePageFonts& page : pages) {
+            check(!page.fonts.empty() && page.fonts.size() <= 3, "a code page of 0 or 4 fonts");
+            for (std::size_t a = 0; a < page.fonts.size(); a++)
+                for (std::size_t b = a + 1; b < page.fonts.size(); b++)
+                    check(page.fonts[a].height != page.fonts[b].height, "two fonts of one height");
+        }
+    } else {
+        check(!error.where.empty() && !error.what.empty(), "a refusal without its reason");
     }
     if (cells == Cells::fittable) return; // written, these cells are refused by a usable read
     const Bytes text = writeYaff(placed);

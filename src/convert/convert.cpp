@@ -220,7 +220,7 @@ void collectFreeType(Collected& c, const ConvertRequest& r, const std::string& i
     std::string why;
     const bool read = kind == FontKind::scalableFont
                           ? scalableInputFonts(data, r.heights, r.pixelSize, r.codepages,
-                                               r.format == OutputFormat::cpi, in, why)
+                                               rowOf(r.format).heights > 1, in, why)
                           : strikeInputFonts(data, r.heights, r.fit, in, why);
     if (!read) stop(convertDamaged, input + ": " + why);
     for (const std::string& note : in.notes)
@@ -291,7 +291,7 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
             if (!readRawFont(data, font, error)) stop(convertDamaged, readError(input, error));
             collectFont(c, r, input, font, unnamed);
         } else if (kind == FontKind::yaff ||
-                   (kind == FontKind::unknown && endsWith(input, ".yaff"))) {
+                   (kind == FontKind::unknown && formatOfName(input) == OutputFormat::yaff)) {
             if (collectYaff(c, r, input, data, cells, found, heldNumbers)) onlyFontFiles = false;
         } else if (kind == FontKind::unifontHex) {
             onlyFontFiles = false;
@@ -412,19 +412,26 @@ Bytes oneFontOutput(const ConvertRequest& r, OutputFormat format, const Collecte
         format, {font, cp, r.byteValues, c.pages[0].fonts[0].placed.fill, r.scale}, notes);
 }
 
-Bytes fontFileOutput(const Collected& c, std::string& what) {
+// A FONT file or a yaff file: every code page with every height.
+Bytes fontSetOutput(OutputFormat format, const Collected& c, std::string& what) {
     if (c.pages.size() > std::size_t(maxCodepages))
         stop(convertDamaged, "the inputs give " + std::to_string(c.pages.size()) +
-                                 " code pages, more than the 16 of a font file");
-    OwnedFontSet set;
-    if (const Result built = buildCodePages(fontsOf(c), *set); built.code)
-        stop(convertDamaged, refusalLine(built));
-    Bytes bytes = fontFileBytes(*set, Trailer::with);
+                                 " code pages, more than the 16 of a " +
+                                 (format == OutputFormat::yaff ? "yaff file" : "font file"));
+    Bytes bytes;
+    if (format == OutputFormat::yaff) {
+        bytes = yaffOfCodePages(fontsOf(c));
+    } else {
+        OwnedFontSet set;
+        if (const Result built = buildCodePages(fontsOf(c), *set); built.code)
+            stop(convertDamaged, refusalLine(built));
+        bytes = fontFileBytes(*set, Trailer::with);
+    }
     std::vector<uint16_t> numbers;
     for (const HeldPage& page : c.pages)
         numbers.push_back(page.codepage);
-    what =
-        std::string("FONT file, code page") + (numbers.size() > 1 ? "s " : " ") + listOf(numbers);
+    what = formatName(format) + std::string(", code page") + (numbers.size() > 1 ? "s " : " ") +
+           listOf(numbers);
     return bytes;
 }
 
@@ -483,8 +490,8 @@ ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& fi
                                                " rows, and " + f.source + " gives " +
                                                fontName(page.codepage, f.placed.font.height));
         std::string what;
-        const Bytes bytes = format == OutputFormat::cpi
-                                ? fontFileOutput(c, what)
+        const Bytes bytes = format == OutputFormat::cpi || format == OutputFormat::yaff
+                                ? fontSetOutput(format, c, what)
                                 : oneFontOutput(r, format, c, c.notes, what);
         // One line for all: a font of each height counts on its own.
         std::map<uint16_t, int> blanks;

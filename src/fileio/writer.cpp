@@ -9,6 +9,7 @@
 #include "formats/held_fonts.h"
 #include "formats/kind_table.h"
 #include "formats/psf.h"
+#include "formats/yaff.h"
 #include "model/document.h"
 #include "model/editor_state.h"
 #include "model/shared.h"
@@ -73,15 +74,15 @@ void planConsoleFont(SavePlan& plan, const FontKindRow& kind) {
     const bool wasBdf = c.kind == ConsoleKind::bdf;
     if (const std::size_t past = drawnPastTheEnd(c.font))
         plan.lost.push_back(counted(past, "cell past the end", "cells past the end"));
-    if (kind.output == OutputFormat::cpi) {
+    if (kind.output == OutputFormat::cpi || kind.output == OutputFormat::yaff) {
         int missing = 0;
         const std::vector<long> from = codePagePlaces(edited, c.codePage, missing);
         std::set<long> used(from.begin(), from.end());
         used.erase(-1);
         if (const std::size_t left = edited.numGlyphs() - used.size())
             plan.lost.insert(plan.lost.begin(), counted(left, "glyph", "glyphs"));
-        if (c.font.codes == GlyphCodes::unicode && kind.unicode == UnicodeTable::none)
-            plan.lost.push_back("Unicode table");
+        // A yaff file labels the glyphs by the code page's table, not by the font's.
+        if (c.font.codes == GlyphCodes::unicode) plan.lost.push_back("Unicode table");
         if (wasBdf) plan.lost.push_back("BDF properties");
         if (missing > 0) {
             char cp[16];
@@ -89,7 +90,8 @@ void planConsoleFont(SavePlan& plan, const FontKindRow& kind) {
             plan.blank = counted(std::size_t(missing), "character", "characters") + " of " + cp +
                          (missing == 1 ? " has no glyph" : " have no glyph");
         }
-        plan.bytes = fontFileOf({c.codePage, {placeOnCodePage(edited, c.codePage, missing)}});
+        const CodePageFonts page{c.codePage, {placeOnCodePage(edited, c.codePage, missing)}};
+        plan.bytes = kind.output == OutputFormat::yaff ? yaffOfCodePages({page}) : fontFileOf(page);
     } else if (c.kind != ConsoleKind::strikes && (kind.content == FontKind::bdf) == wasBdf) {
         plan.bytes = consoleFontBytes(c, edited);
     } else if (kind.content == FontKind::psf) {
@@ -139,6 +141,8 @@ SavePlan planSave(const char* path) {
         planConsoleFont(plan, kind);
     } else if (kind.output == OutputFormat::cpi) {
         plan.bytes = fontFileBytes();
+    } else if (kind.output == OutputFormat::yaff) {
+        plan.bytes = yaffOfCodePages(codePagesOf(fontSet));
     } else {
         planOneFont(plan, kind, editorState.curHeight);
     }

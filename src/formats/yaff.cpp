@@ -3,6 +3,7 @@
 #include "formats/code_page_font.h"
 #include "formats/codepage_map.h"
 #include "formats/raw_font.h"
+#include "model/font_format.h"
 #include "model/fontset.h"
 
 #include <algorithm>
@@ -815,7 +816,8 @@ Bytes yaffOfCodePages(const std::vector<CodePageFonts>& pages) {
     std::vector<YaffFont> fonts;
     for (const CodePageFonts& page : pages)
         for (const BitmapFont& font : page.fonts)
-            fonts.push_back({page.codepage, page.device, font, 0});
+            fonts.push_back(
+                {page.codepage, page.device.empty() ? newDeviceName : page.device, font, 0});
     return writeYaff(fonts);
 }
 

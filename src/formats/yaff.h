@@ -43,7 +43,8 @@ bool readYaff(ByteView data, YaffRead& read, FontError& error, Cells cells = Cel
 bool yaffCodePages(const YaffRead& read, uint16_t unnamed, std::vector<CodePageFonts>& pages,
                    std::vector<std::string>& leftOut, FontError& error);
 
-// Every font of the code pages, in their order, as a yaff file.
+// Every font of the code pages, in their order, as a yaff file; a code page without a device
+// name has the one a FONT file gives it.
 Bytes yaffOfCodePages(const std::vector<CodePageFonts>& pages);
 
 // The fonts, each a code page's 256 glyphs of one height with its number (none: no encoding)

@@ -251,7 +251,7 @@ std::vector<Bad> badRuns() {
          {"$D/in.psf", "$D/out.xyz"},
          4,
          "vorla-convert: $D/out.xyz: no known extension (.cpi, .psf, .bdf, .png, .f08, "
-         ".f14, .f16, .hex); name the format with --format\n" +
+         ".f14, .f16, .hex, .yaff); name the format with --format\n" +
              usageLine},
         {"twoFontsForOnePsf",
          {{"a.psf", psf}, {"b.psf", psf2(h8)}},

@@ -27,7 +27,8 @@ const NameCase nameCases[] = {
     {"x.f16.gz", OutputFormat::raw, "raw font"},  {"x.hex", OutputFormat::hex, "FONT file"},
     {"x.fnt", OutputFormat::byName, "FONT file"}, // read as a raw font, never asked for
     {"x.cpx", OutputFormat::byName, "FONT file"}, {"x.gz", OutputFormat::byName, "FONT file"},
-    {"psf", OutputFormat::byName, "FONT file"},
+    {"psf", OutputFormat::byName, "FONT file"},   {"x.yaff", OutputFormat::yaff, "yaff"},
+    {"X.YAFF", OutputFormat::yaff, "yaff"},
 };
 
 TEST(KindTable, ANameAsksForTheKindOfItsEnding) {

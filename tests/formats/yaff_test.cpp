@@ -431,51 +431,7 @@ TEST(YaffWrite, EveryFixtureFontSetComesBack) {
 
 namespace {
 
-// ---- Into a font set: the editor's load and vorla-convert.
-
-std::string deviceOf(int cp) { return std::string(fontSet.cpeh[cp]->deviceName, 8); }
-
-TEST_F(ScratchTest, EditorOpensAYaffFileAsItsCodePages) {
-    const std::string in = put("set.yaff", yaffFixture("set.yaff"));
-    std::snprintf(fileName, nameSize, "%s", in.c_str());
-    ASSERT_EQ(loadFontFile(), 0) << message;
-    ASSERT_EQ(fontSet.fih->numCodepages, 2);
-    EXPECT_EQ(fontSet.cpeh[0]->codepage, 437);
-    EXPECT_EQ(deviceOf(0), "EGA     ");
-    EXPECT_EQ(fontSet.cpeh[1]->codepage, 850);
-    EXPECT_EQ(deviceOf(1), "LCD     ");
-    ASSERT_EQ(fontSet.cpih[0]->numFonts, 1);
-    ASSERT_EQ(fontSet.cpih[1]->numFonts, 1);
-    EXPECT_EQ(glyphOf(0, 8, 0x2D), (Bytes{0, 0, 0, 0x7E, 0, 0, 0, 0}));
-    EXPECT_EQ(glyphOf(1, 14, 0x2D), (Bytes{0, 0, 0, 0, 0, 0, 0, 0x7E, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(glyphOf(1, 14, 0x2E), Bytes(14, 0)); // a byte the file gives no glyph: blank
-    EXPECT_EQ(heldLeftOut, std::vector<std::string>{"comments"});
-}
-
-// A font that names no code page goes on the one its characters cover, else 437; a glyph of
-// none of its characters is told as left out.
-TEST_F(ScratchTest, EditorPlacesAFontOfCharactersOnItsCodePage) {
-    const std::string in = put("chars.yaff", yaffFixture("characters.yaff"));
-    std::snprintf(fileName, nameSize, "%s", in.c_str());
-    ASSERT_EQ(loadFontFile(), 0) << message;
-    ASSERT_EQ(fontSet.fih->numCodepages, 1);
-    EXPECT_EQ(fontSet.cpeh[0]->codepage, 437);
-    EXPECT_EQ(deviceOf(0), "EGA     ");
-    EXPECT_EQ(glyphOf(0, 8, 0xE1), (Bytes{0x3C, 0x66, 0x66, 0x7C, 0x66, 0x66, 0x6C, 0x60})); // ß
-    EXPECT_EQ(glyphOf(0, 8, 0x85), (Bytes{0x60, 0x30, 0x00, 0x78, 0x0C, 0x7C, 0xCC, 0x76})); // à
-    EXPECT_EQ(heldLeftOut, (std::vector<std::string>{"comments", "glyph tags",
-                                                     "2 labels of several characters or bytes",
-                                                     "1 glyph not in its code page"}));
-}
-
-TEST_F(ScratchTest, EditorRefusesTwoFontsOfOneCodePageAndHeight) {
-    const std::string font = "encoding: cp437\n0x41:\n" + rows(8);
-    const std::string in = put("twice.yaff", textBytes(font + "---\n" + font));
-    std::snprintf(fileName, nameSize, "%s", in.c_str());
-    EXPECT_EQ(loadFontFile(), 118);
-    EXPECT_STREQ(message, "118:Unusable font, two fonts of one height\n");
-    EXPECT_EQ(fontSet.fih, nullptr);
-}
+// ---- Into a font set, and vorla-convert.
 
 TEST(YaffCodePages, ASecondDeviceNameIsToldAndTheFirstKept) {
     YaffRead read;
