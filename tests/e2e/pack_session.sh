@@ -18,6 +18,14 @@ fi
 workdir vorla-e2e-pack
 cd "$work" || exit 1
 press() { xdotool key "$@"; sleep 0.2; }
+# at CODE: the title comes to show that code current.
+at() {
+    for _ in $(seq 100); do
+        case $(title) in *" - $1 "*) return 0 ;; esac
+        sleep 0.1
+    done
+    fail "the title is \"$(title)\", not at $1"
+}
 
 # The compressed pack; EGA.CPI is its plain form, byte for byte.
 cp "$fixtures/EGA.CPX" e.cpx
@@ -35,7 +43,13 @@ echo "ok: Ctrl+D goes to î and ¬, which 852 draws otherwise, and the title mar
 
 press Next
 wait_title "e.cpx - cp850 8x16 - 0xAA ¬ - ¬ also in 437 ≠852 857 858 - VORLA"
-xdotool type --window "$wid" "é"
+# To é by the keys of table mode: typed, it would depend on a keyboard map made for the moment.
+press Tab
+for step in Up:0x9A Up:0x8A Left:0x89 Left:0x88 Left:0x87 Left:0x86 Left:0x85 Left:0x84 \
+    Left:0x83 Left:0x82; do
+    press "${step%%:*}"
+    at "${step##*:}"
+done
 wait_title "e.cpx - cp850 8x16 - 0x82 é - é also in 437 852 857 858 - VORLA"
 press ctrl+i
 wait_title "e.cpx* - cp850 8x16 - 0x82 é - é also in ≠437 ≠852 ≠857 ≠858 - VORLA"
