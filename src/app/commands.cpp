@@ -9,6 +9,7 @@
 #include "platform/keys.h"
 #include "screen/layout.h"
 #include "screen/menu.h"
+#include "screen/text_line.h"
 #include "screen/views.h"
 
 namespace {
@@ -84,6 +85,10 @@ const Command commands[] = {
      "next character that another code page draws otherwise", ctrlChar('D'), modCtrl},
     {scanS, keyInBothModes, nullptr, 0, true, cmdSaveAtOnce,
      "save to the file's own name at once (a new set: as F2)", ctrlChar('S'), modCtrl},
+    {scanF11, keyInBothModes, nullptr, 0, true, cmdTextLine,
+     "text set in the font; F11 again: other text; Esc: away"},
+    // Told with F11, for the list's room.
+    {scanEsc, keyInBothModes, nullptr, 0, true, hideTextLine, nullptr},
     {scanF12, keyInBothModes, nullptr, 0, false, showKeyHelp, "this list, until any key"},
 
     // The menu bar's items, two shades apart.

@@ -171,9 +171,7 @@ std::vector<std::string> keyHelpLines() {
     add(lines, "another character", "in any layout, not Space: finds it in the code page");
     add(lines, "at a prompt", "Esc leaves the command; Tab completes a file name");
     lines.push_back("Mouse:");
-    add(lines, "over a glyph grid",
-        "pixel cursor follows; left sets, right clears pixels, middle inverts the pixel under "
-        "the pointer");
+    add(lines, "over a glyph grid", "cursor follows; left sets, right clears, middle inverts");
     add(lines, "character table", "a held button selects the character under it");
     add(lines, "code-page list", "a press selects that code page");
     add(lines, "status row", "left: next code page, height up; right: previous, down");

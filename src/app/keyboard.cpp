@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "screen/layout.h"
 #include "screen/menu.h"
+#include "screen/text_line.h"
 #include "screen/views.h"
 
 namespace {
@@ -139,10 +140,11 @@ void runEditor() {
         else if (st.mousePresent)
             handleMouse();
         // After the strokes, pastes and transforms too; nothing is drawn under the pointer.
-        if (unsavedMarkStale()) {
+        if (unsavedMarkStale() || textLineStale()) {
             const bool pointer = st.mousePresent && st.pointerShown;
             if (pointer) mouseHide();
             showUnsavedMark();
+            if (textLineStale()) drawTextLine();
             if (pointer) mouseShow();
         }
         showWindowTitle();

@@ -5,6 +5,7 @@
 #include "platform/fonts.h"
 #include "platform/platform.h"
 #include "screen/layout.h"
+#include "screen/text_line.h"
 
 namespace {
 
@@ -43,15 +44,6 @@ void columnLabels(int x, int y, int step, int count, int current, int currentCol
     run(0, current, colourRed);
     run(current, current + 1, currentColour);
     run(current + 1, count, colourRed);
-}
-
-void emptyPattern(int x1, int y1, int x2, int y2) {
-    setFillMask(solidFill);
-    setColor(colourBlack);
-    drawRect(rectFilled, x1, y1, x2, y2);
-    setFillMask(hatchMask);
-    setColor(colourRed);
-    drawRect(rectFilled, x1, y1, x2, y2);
 }
 
 // ---- Character table
@@ -298,6 +290,16 @@ void cycleHeight(bool down) {
 
 } // namespace
 
+void emptyPattern(int x1, int y1, int x2, int y2) {
+    setFillMask(solidFill);
+    setColor(colourBlack);
+    drawRect(rectFilled, x1, y1, x2, y2);
+    setFillMask(hatchMask);
+    setColor(colourRed);
+    drawRect(rectFilled, x1, y1, x2, y2);
+    setFillMask(solidFill);
+}
+
 void drawFrames(int height) {
     if (const ViewPlace* v = placeOf(height)) drawFramesOf(*v);
 }
@@ -350,6 +352,7 @@ void selectCodePage() {
     drawGrid8(redrawWhole);
     drawGrid14(redrawWhole);
     drawGrid16(redrawWhole);
+    drawTextLine();
 }
 
 void nextCodePage() {
@@ -373,4 +376,5 @@ void redrawScreen() {
     drawMenu();
     drawCodePageList(withCodePageList);
     drawAllViews();
+    drawTextLine();
 }

@@ -55,6 +55,9 @@ void drawGrid(int height, uint16_t mode);
 void drawGridChanges(int height, const uint8_t* before);
 void drawTableGlyph(int height);
 
+// The area of a height the code page lacks: black, dotted in red.
+void emptyPattern(int x1, int y1, int x2, int y2);
+
 void selectCodePage();
 void nextCodePage();
 void prevCodePage();

@@ -13,6 +13,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/layout.h"
+#include "screen/text_line.h"
 #include "screen/views.h"
 #include "test_switches.h"
 
@@ -26,6 +27,7 @@ void resetEverything() {
     failAllocationAt(0);
     setHistoryLimits(historyStepLimit, historyByteLimit);
     forgetCopies();
+    forgetTextLine();
     openDocument = OpenDocument{}; // its set, its history and all it holds beside them
     resetShared();
     resetEditorState();
