@@ -101,9 +101,37 @@ TEST_F(ScreenTest, MessageBoxKeys) {
     }
 }
 
+// A y/n box takes keys that are no answer (a letter, Space, Enter, a digit) and draws nothing
+// for them, until y or n answers it.
 TEST_F(ScreenTest, MessageBoxWaitsForAnAnswer) {
-    headless::queueKey(0x2D78);
-    EXPECT_THROW(messageBox("CPI file not saved", "200:x\n", 2), headless::ScriptEnd);
+    const uint16_t others[] = {0x2D78, 0x3920, 0x1C0D, 0x0231};
+    for (const uint16_t style : {dialogYesNo, dialogDrop}) {
+        for (const auto& [key, answer] :
+             {std::pair{uint16_t(0x1579), answerYes}, std::pair{uint16_t(0x316E), answerNo}}) {
+            SCOPED_TRACE("style " + std::to_string(style) + " answered " + char(key & 0xFF));
+            const auto shown = [&](bool withOthers, bool answered) {
+                headless::reset();
+                setVideoMode(videoGraphics);
+                sentinel();
+                if (withOthers)
+                    for (uint16_t other : others)
+                        headless::queueKey(other);
+                if (answered) headless::queueKey(key);
+                uint16_t got = 2;
+                try {
+                    got = messageBox("CPI file not saved", "200:x\n", style);
+                } catch (const headless::ScriptEnd&) {
+                }
+                EXPECT_EQ(headless::pendingKeys(), 0);
+                return std::pair{got, snapshot()};
+            };
+            const auto waiting = shown(false, false);
+            const auto afterOthers = shown(true, false);
+            EXPECT_EQ(afterOthers.first, 2) << "a key that is no answer ended the box";
+            EXPECT_TRUE(afterOthers.second == waiting.second) << "a key that is no answer drew";
+            EXPECT_EQ(shown(true, true).first, answer);
+        }
+    }
 }
 
 TEST_F(ScreenTest, TheDropQuestionTakesItsBoxAwayOnNo) {

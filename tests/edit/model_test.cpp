@@ -168,12 +168,35 @@ TEST_P(NewFontSetOutOfMemory, LeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Allocations, NewFontSetOutOfMemory, ::testing::ValuesIn(newSetAllocCases),
                          allocName);
 
-TEST_F(ModelTest, NewFontSetIsBuiltWholeWithOneAllocationToSpare) {
-    // One more allocation than the set needs: it is built whole.
-    failAllocationAt(11);
-    EXPECT_EQ(newFontSet(850, 0), 0);
+// Every allocation of a new set, for each initial height: the set's own blocks, FFH, FIH, CPEH,
+// CPIH and a header and a bitmap per font.
+struct BuildCase {
+    int16_t height;
+    long allocations;
+};
+const BuildCase newSetBuilds[] = {{0, 4 + 3 * 2}, {8, 4 + 2}, {14, 4 + 2}, {16, 4 + 2}};
+
+class NewFontSetAllocations : public ModelTest, public ::testing::WithParamInterface<BuildCase> {};
+
+TEST_P(NewFontSetAllocations, EachOneFailingRefusesAndOneMoreBuildsTheSetWhole) {
+    const BuildCase& c = GetParam();
+    for (long k = 1; k <= c.allocations; k++) {
+        failAllocationAt(k);
+        EXPECT_EQ(newFontSet(850, c.height), 316) << "allocation " << k;
+        EXPECT_TRUE(fontSetEmpty()) << "allocation " << k;
+        EXPECT_EQ(liveAllocations(), 0) << "allocation " << k;
+    }
+    failAllocationAt(c.allocations + 1);
+    EXPECT_EQ(newFontSet(850, c.height), 0);
     failAllocationAt(0);
+    EXPECT_EQ(liveAllocations(), c.allocations);
 }
+
+INSTANTIATE_TEST_SUITE_P(Heights, NewFontSetAllocations, ::testing::ValuesIn(newSetBuilds),
+                         [](const auto& info) {
+                             return info.param.height ? "h" + std::to_string(info.param.height)
+                                                      : std::string("all");
+                         });
 
 // ---- addCodePage
 

@@ -438,16 +438,31 @@ TEST_F(HistoryTest, NewAndLoadEmptyTheHistorySaveKeepsIt) {
 
 // ---- the bound
 
-TEST_F(HistoryTest, TheResetPutsTheBoundsBack) {
-    // As a test that fails with its bounds lowered leaves them.
-    setHistoryLimits(1, 1);
-    resetEverything();
+// Bounds set lower hold from the next change on, the step bound and the byte bound alike, and
+// dropped steps stay dropped when they are raised again.
+TEST_F(HistoryTest, BoundsHoldFromTheNextChange) {
     threePages();
-    setNow({0, 8, 0x41}, 0, 0);
-    editPixel(pixelInvert);
-    setNow({0, 8, 0x41}, 1, 0);
-    editPixel(pixelInvert);
+    const auto invert = [](uint16_t col) {
+        setNow({0, 8, 0x41}, col, 0);
+        editPixel(pixelInvert);
+    };
+    invert(0);
+    invert(1);
+    setHistoryLimits(1, historyByteLimit);
     EXPECT_EQ(undoableSteps(), 2u);
+    invert(2);
+    EXPECT_EQ(undoableSteps(), 1u);
+    const std::size_t oneStep = historyBytes();
+    setHistoryLimits(historyStepLimit, oneStep);
+    invert(3);
+    EXPECT_EQ(undoableSteps(), 1u);
+    setHistoryLimits(historyStepLimit, historyByteLimit);
+    invert(4);
+    EXPECT_EQ(undoableSteps(), 2u);
+    // What is left to undo is the newest two, pixels 4 and 3; 0 to 2 stay inverted.
+    EXPECT_TRUE(undoStep() && undoStep());
+    EXPECT_FALSE(undoStep());
+    EXPECT_EQ(glyphOf(0, 8, 0x41)[0] ^ patternByte(0, 8, 0x41 * 8), 0xE0);
 }
 
 TEST_F(HistoryTest, TheStepBoundDropsTheOldestStepsOnly) {
