@@ -24,10 +24,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string psf = dir + "/cp850-16.psf", cpi = dir + "/cp850.cpi",
-                      png = dir + "/cp850-16.png";
+                      png = dir + "/cp850-16.png", yaff = dir + "/set.yaff";
     const std::string name = "vorla-convert";
     // The PSF that the second conversion reads back.
     bench::runQuietly(program, {name, "-q", input, "-c", "850", "-H", "16", psf}, 0);
+    // The yaff file that the sixth reads back: the whole set as text.
+    bench::runQuietly(program, {name, "-q", input, yaff}, 0);
     struct Conversion {
         const char* what;
         std::vector<std::string> args;
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
         {"PSF 2 to a FONT file, its code page found", {name, "-q", psf, cpi}},
         {"FONT file, one code page to a PNG sheet",
          {name, "-q", input, "-c", "850", "-H", "16", png}},
+        {"FONT file, every code page to yaff", {name, "-q", input, yaff}},
+        {"yaff, every code page to a FONT file", {name, "-q", yaff, cpi}},
     };
     std::printf("%s, outputs written and synced in %s\n", input.c_str(), dir.c_str());
     std::printf("goal: a PSF to a FONT file at x_floor 2 or less\n");
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
             bench::printBesideFloor(
                 c.what, bench::runBesideBareStart(program, c.args, 0, {name, "--version"}, 0));
     }
-    for (const std::string& f : {psf, cpi, png})
+    for (const std::string& f : {psf, cpi, png, yaff})
         unlink(f.c_str());
     rmdir(dir.c_str());
     return 0;

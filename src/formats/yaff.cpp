@@ -106,6 +106,15 @@ class Lines {
                 data_[at_] == '\r' && at_ + 1 < data_.size() && data_[at_ + 1] == '\n';
             at_ += crlf ? 2 : 1;
         }
+        // Rows and labels are ASCII: only a line with more is decoded.
+        bool ascii = true;
+        for (char ch : line.text) {
+            const uint8_t c = uint8_t(ch);
+            if (c >= 0x80) ascii = false;
+            if ((c < 0x20 && c != '\t') || c == 0x7F)
+                return fail(line.number, "control character", hexCode(c));
+        }
+        if (ascii) return true;
         if (!decodeUtf8(line.text, chars_)) return fail(line.number, "not UTF-8");
         for (char32_t c : chars_) {
             if (isControl(c) && c != '\t')
