@@ -187,14 +187,14 @@ bool readGlyph(Parser& p, const Box& cell, long index, Glyph& glyph) {
 
 } // namespace
 
-bool isBdf(const Bytes& data) {
+bool isBdf(ByteView data) {
     static const char start[] = "STARTFONT";
     const std::size_t n = sizeof start - 1;
     return data.size() > n && std::memcmp(data.data(), start, n) == 0 &&
            (data[n] == ' ' || data[n] == '\t');
 }
 
-bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error, Cells cells) {
+bool readBdf(ByteView data, bool byteValues, BitmapFont& font, FontError& error, Cells cells) {
     bool given = false;
     return readBdf(
         [&](const uint8_t*& begin, const uint8_t*& end) {

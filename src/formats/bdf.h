@@ -5,7 +5,7 @@
 
 #include <functional>
 
-bool isBdf(const Bytes& data);
+bool isBdf(ByteView data);
 
 // The text a BDF font is read from, a piece at a time: sets the next piece, or is false at the
 // end. The reader keeps no more than a line of it.
@@ -18,7 +18,7 @@ constexpr std::size_t maxBdfLine = 1024;
 // any that can be fitted); each glyph is placed in it by its own box. Encodings are Unicode
 // characters when the font says so (registry ISO10646, or ISO8859-1) or has codes beyond a byte,
 // else byte values; `byteValues` takes them as byte values always.
-bool readBdf(const Bytes& data, bool byteValues, BitmapFont& font, FontError& error,
+bool readBdf(ByteView data, bool byteValues, BitmapFont& font, FontError& error,
              Cells cells = Cells::usable);
 bool readBdf(const TextPieces& pieces, bool byteValues, BitmapFont& font, FontError& error,
              Cells cells = Cells::usable);

@@ -2,7 +2,6 @@
 
 #include "formats/bdf.h"
 #include "formats/code_page_font.h"
-#include "formats/gzip.h"
 #include "formats/held_fonts.h"
 #include "formats/psf.h"
 #include "model/fontset.h"
@@ -15,36 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::size_t gzipPiece = 64 * 1024;
-constexpr std::size_t psf1HeaderSize = 4;
-constexpr uint8_t psf1HasTable = 0x06; // a table, with or without sequences
-constexpr uint16_t psf1SequenceStart = 0xFFFE;
-constexpr uint32_t psf2HasTable = 0x01;
-constexpr uint8_t psf2SequenceStart = 0xFE;
-
-uint32_t get16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
-uint32_t get32(const Bytes& b, std::size_t at) { return get16(b, at) | get16(b, at + 2) << 16; }
-
-// Where glyph 0 begins, and how many sequences the table holds. The file has been read whole
-// by readPsf, so every field is there.
-void readPsfLayout(ConsoleFont& c) {
-    const Bytes& b = c.original;
-    const std::size_t glyphBytes = c.font.glyphs.size();
-    if (b[0] == 0x36) {
-        c.kind = ConsoleKind::psf1;
-        c.glyphsAt = psf1HeaderSize;
-        if (b[2] & psf1HasTable)
-            for (std::size_t at = psf1HeaderSize + glyphBytes; at + 2 <= b.size(); at += 2)
-                c.sequences += get16(b, at) == psf1SequenceStart;
-        return;
-    }
-    c.kind = ConsoleKind::psf2;
-    c.glyphsAt = get32(b, 8);
-    if (get32(b, 12) & psf2HasTable)
-        c.sequences = std::size_t(
-            std::count(b.begin() + long(c.glyphsAt + glyphBytes), b.end(), psf2SequenceStart));
-}
 
 // ---- BDF written back
 
@@ -265,30 +234,21 @@ std::string pageName(const ConsoleFont& c, int page) {
     return name += std::to_string(page * pageGlyphs);
 }
 
-ReadOutcome readConsoleFont(const Bytes& data, ConsoleFont& c, FontError& error) {
+ReadOutcome readConsoleFont(ByteView data, ConsoleFont& c, FontError& error) {
     c = ConsoleFont{};
-    // Read as any PSF or BDF is, with every bound on it, before the whole of it is unpacked.
-    const ReadOutcome read = readLinuxFont(data, false, c.font, error);
+    // Read as any PSF or BDF is, with every bound on it; a gzip stream is unpacked once.
+    LinuxFontLayout layout;
+    const ReadOutcome read = readLinuxFont(data, false, c.font, error, Cells::usable, &layout);
     if (read != ReadOutcome::done) return read;
-    c.gzipped = isGzip(data);
-    if (c.gzipped) {
-        GzipReader z(data);
-        while (z.read(c.original, gzipPiece))
-            if (c.original.size() > maxFontBytes) {
-                error = unpacksTooLarge(z, maxFontBytes);
-                return ReadOutcome::refused;
-            }
-        if (z.failed()) {
-            error = z.error();
-            return ReadOutcome::refused;
-        }
+    c.gzipped = layout.gzipped;
+    c.original = c.gzipped ? std::move(layout.unpacked) : Bytes(data.begin(), data.end());
+    if (layout.kind == FontKind::psf) {
+        c.kind = layout.psf.version == 1 ? ConsoleKind::psf1 : ConsoleKind::psf2;
+        c.glyphsAt = layout.psf.glyphsAt;
+        c.sequences = layout.psf.sequences;
     } else {
-        c.original = data;
-    }
-    if (isPsf(c.original))
-        readPsfLayout(c);
-    else
         c.kind = ConsoleKind::bdf;
+    }
     c.firstPageCp = codePageInOrder(c.font);
     c.codePage = defaultCodePage(c.font);
     return ReadOutcome::done;
@@ -325,9 +285,8 @@ BitmapFont editedConsoleFont(const ConsoleFont& c, const FontSet& set) {
 Bytes consoleFontBytes(const ConsoleFont& c, const BitmapFont& glyphs) {
     if (glyphs.glyphs.size() != c.font.glyphs.size()) return {};
     if (c.kind == ConsoleKind::bdf) return bdfWithGlyphs(c, glyphs);
-    Bytes out = c.original;
-    std::copy(glyphs.glyphs.begin(), glyphs.glyphs.end(), out.begin() + long(c.glyphsAt));
-    return out;
+    return psfWithGlyphs(c.original, {c.kind == ConsoleKind::psf1 ? 1 : 2, c.glyphsAt, c.sequences},
+                         glyphs.glyphs);
 }
 
 const std::vector<char32_t>& glyphCharacters(const ConsoleFont& c, std::size_t g) {

@@ -22,7 +22,7 @@ uint16_t pageNumber(const ConsoleFont& c, int page);
 std::string pageName(const ConsoleFont& c, int page);
 
 // A PSF or BDF, plain or gzip-compressed, read as itself. unknownKind when it is neither.
-ReadOutcome readConsoleFont(const Bytes& data, ConsoleFont& c, FontError& error);
+ReadOutcome readConsoleFont(ByteView data, ConsoleFont& c, FontError& error);
 
 // Builds `set`, which must be empty, of the font's pages (one code page each, with its one
 // height). 0, or 116 with nothing left in `set`.

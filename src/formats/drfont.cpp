@@ -1,5 +1,6 @@
 #include "formats/drfont.h"
 
+#include "formats/little_endian.h"
 #include "model/font_format.h"
 #include "model/fontset.h"
 
@@ -17,9 +18,6 @@ constexpr std::size_t heightsAt = heightsCountAt + 1;
 constexpr int mostHeights = 8;             // DR-DOS's own files have 4: 6, 8, 14 and 16 rows
 constexpr int mostCodepages = 256;         // far beyond any file, and bounds what is held
 constexpr std::size_t indexSize = 2 * 256; // the character index table: a glyph number per byte
-
-uint32_t get16(ByteView b, std::size_t at) { return b[at] | b[at + 1] << 8; }
-uint32_t get32(ByteView b, std::size_t at) { return get16(b, at) | get16(b, at + 2) << 16; }
 
 bool fail(FontError& error, std::size_t at, std::string what, std::string detail = {}) {
     error = {"byte " + std::to_string(at), std::move(what), std::move(detail)};

@@ -182,8 +182,7 @@ std::optional<FontFileRead> readLinuxFont(Load& load, LinuxFonts how) {
     try {
         ConsoleFont read;
         FontError error;
-        const ReadOutcome outcome =
-            readConsoleFont(Bytes(load.bytes.begin(), load.bytes.end()), read, error);
+        const ReadOutcome outcome = readConsoleFont(load.bytes, read, error);
         if (outcome == ReadOutcome::unknownKind) return {};
         if (outcome == ReadOutcome::refused) return refuse(load, unusable(error.what), freeHeader);
         freeFontSet(load.set, freeHeader, 0, 0);

@@ -16,11 +16,11 @@ struct GzipReader::Stream {
     bool ready = false;
 };
 
-bool isGzip(const Bytes& data) {
+bool isGzip(ByteView data) {
     return data.size() >= 2 && data[0] == gzipMagic[0] && data[1] == gzipMagic[1];
 }
 
-GzipReader::GzipReader(const Bytes& input) : data(input), z(new Stream) {
+GzipReader::GzipReader(ByteView input) : data(input), z(new Stream) {
     z->ready = inflateInit2(&z->s, gzipWindow) == Z_OK;
     if (!z->ready) damaged("no memory");
     z->s.next_in = const_cast<Bytef*>(data.data());

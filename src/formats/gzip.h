@@ -3,14 +3,14 @@
 
 #include "formats/bitmap_font.h"
 
-bool isGzip(const Bytes& data);
+bool isGzip(ByteView data);
 
 // A gzip stream unpacked a piece at a time, so that a reader can stop before the rest comes
 // out: every member one after another, and zero bytes after the last one (as tapes and some
 // archivers pad a file) taken for the end, as gzip takes them.
 class GzipReader {
   public:
-    explicit GzipReader(const Bytes& data);
+    explicit GzipReader(ByteView data);
     ~GzipReader();
     GzipReader(const GzipReader&) = delete;
     GzipReader& operator=(const GzipReader&) = delete;
@@ -25,7 +25,7 @@ class GzipReader {
 
   private:
     bool damaged(const char* what);
-    const Bytes& data;
+    ByteView data;
     struct Stream;
     Stream* z;
     bool ended = false, broken = false;

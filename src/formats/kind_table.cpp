@@ -29,6 +29,8 @@ bool isCompressed(const Bytes& data) {
     return data.size() >= 2 && data[0] == compressedId0 && data[1] == compressedId1;
 }
 bool knownDrfont(const Bytes& data) { return isDrfont(data); }
+bool knownPsf(const Bytes& data) { return isPsf(data); }
+bool knownBdf(const Bytes& data) { return isBdf(data); }
 bool knownHex(const Bytes& data) { return isUnifontHex(data); }
 bool knownYaff(const Bytes& data) { return isYaff(data); }
 bool knownRaw(const Bytes& data) { return isRawFont(data); }
@@ -109,13 +111,13 @@ const FontKindRow rows[] = {
     {K::drfont, B::firstBytes, knownDrfont, O::byName, "DRFONT file", "DRFONT file", nullptr,
      {}, {}, {".cpi"}, false, 0, 0, 256, U::none, true, false, true, false,
      nullptr, nullptr, "DRFONT files"},
-    {K::psf, B::firstBytes, isPsf, O::psf, "PSF 2", "PSF", "psf", {".psf"}, {".psfu"}, {},
+    {K::psf, B::firstBytes, knownPsf, O::psf, "PSF 2", "PSF", "psf", {".psf"}, {".psfu"}, {},
      true, 1, 1, 0, U::whole, true, true, true, true,
      readPsfFont, writePsf2Font, "PSF (.psf, .psf.gz)"},
     {K::psf, B::firstBytes, nullptr, O::psf1, "PSF 1", "PSF", "psf1", {}, {}, {},
      true, 1, 1, 512, U::whole, true, true, true, true,
      readPsfFont, writePsf1Font, nullptr},
-    {K::bdf, B::firstBytes, isBdf, O::bdf, "BDF", "BDF", "bdf", {".bdf"}, {}, {},
+    {K::bdf, B::firstBytes, knownBdf, O::bdf, "BDF", "BDF", "bdf", {".bdf"}, {}, {},
      true, 1, 1, 0, U::onePerGlyph, true, true, true, true,
      readBdfFont, writeBdfFont, "BDF (.bdf)"},
     {K::png, B::firstBytes, isPng, O::png, "PNG", "PNG", "png", {".png"}, {}, {},

@@ -1,12 +1,17 @@
 #include "formats/psf.h"
 
 #include "formats/codepage_map.h"
+#include "formats/little_endian.h"
+
+#include <algorithm>
 
 #include <string_view>
 
 namespace {
 
 constexpr uint8_t psf1Magic[2] = {0x36, 0x04};
+// The mode bits of version 1 (those of the kernel's and kbd's headers): a table is there when
+// either of the last two is set, and a writer sets the second for a table of single characters.
 constexpr uint8_t psf1Has512 = 0x01;
 constexpr uint8_t psf1HasTable = 0x02;
 constexpr uint8_t psf1HasSequences = 0x04;
@@ -20,17 +25,6 @@ constexpr uint32_t psf2HasTable = 0x01;
 constexpr std::size_t psf2HeaderSize = 32;
 constexpr uint8_t psf2Separator = 0xFF;
 constexpr uint8_t psf2SequenceStart = 0xFE;
-
-uint32_t get16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
-uint32_t get32(const Bytes& b, std::size_t at) { return get16(b, at) | get16(b, at + 2) << 16; }
-void put16(Bytes& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
 
 std::string at(std::size_t offset) { return "byte " + std::to_string(offset); }
 
@@ -62,8 +56,8 @@ void clearPadding(BitmapFont& font, long width) {
 }
 
 // The glyph bitmaps: `count` glyphs of `size` bytes from `start`.
-bool takeGlyphs(const Bytes& data, std::size_t start, uint64_t count, uint64_t size,
-                BitmapFont& font, FontError& error) {
+bool takeGlyphs(ByteView data, std::size_t start, uint64_t count, uint64_t size, BitmapFont& font,
+                FontError& error) {
     const uint64_t end = start + count * size;
     if (end > data.size())
         return fail(error, data.size(), "cut off in the glyphs",
@@ -73,7 +67,8 @@ bool takeGlyphs(const Bytes& data, std::size_t start, uint64_t count, uint64_t s
     return true;
 }
 
-bool readTable1(const Bytes& data, std::size_t pos, BitmapFont& font, FontError& error) {
+bool readTable1(ByteView data, std::size_t pos, BitmapFont& font, FontError& error,
+                std::size_t& sequences) {
     const std::size_t count = font.numGlyphs();
     font.codes = GlyphCodes::unicode;
     font.code.assign(count, {});
@@ -85,16 +80,18 @@ bool readTable1(const Bytes& data, std::size_t pos, BitmapFont& font, FontError&
             const uint16_t u = uint16_t(get16(data, pos));
             pos += 2;
             if (u == psf1Separator) break;
-            if (u == psf1SequenceStart)
+            if (u == psf1SequenceStart) {
                 sequence = true;
-            else if (!sequence)
+                sequences++;
+            } else if (!sequence)
                 font.code[g].push_back(u);
         }
     }
     return true;
 }
 
-bool readTable2(const Bytes& data, std::size_t pos, BitmapFont& font, FontError& error) {
+bool readTable2(ByteView data, std::size_t pos, BitmapFont& font, FontError& error,
+                std::size_t& sequences) {
     const std::size_t count = font.numGlyphs();
     font.codes = GlyphCodes::unicode;
     font.code.assign(count, {});
@@ -108,6 +105,8 @@ bool readTable2(const Bytes& data, std::size_t pos, BitmapFont& font, FontError&
         std::size_t single = start;
         while (single < pos && data[single] != psf2SequenceStart)
             single++;
+        sequences += std::size_t(
+            std::count(data.begin() + long(single), data.begin() + long(pos), psf2SequenceStart));
         std::u32string chars;
         const std::string_view text(reinterpret_cast<const char*>(data.data() + start),
                                     single - start);
@@ -119,7 +118,7 @@ bool readTable2(const Bytes& data, std::size_t pos, BitmapFont& font, FontError&
     return true;
 }
 
-bool readPsf1(const Bytes& data, BitmapFont& font, FontError& error, Cells cells) {
+bool readPsf1(ByteView data, BitmapFont& font, FontError& error, Cells cells, PsfLayout& layout) {
     if (data.size() < psf1HeaderSize) return fail(error, data.size(), "cut off in the header");
     const uint8_t mode = data[2];
     if (mode & ~psf1KnownModes) return fail(error, 2, "unknown mode " + std::to_string(mode));
@@ -127,12 +126,13 @@ bool readPsf1(const Bytes& data, BitmapFont& font, FontError& error, Cells cells
     font.height = data[3];
     const uint64_t count = mode & psf1Has512 ? 512 : 256;
     if (!takeGlyphs(data, psf1HeaderSize, count, uint64_t(font.height), font, error)) return false;
+    layout = {1, psf1HeaderSize, 0};
     if (mode & (psf1HasTable | psf1HasSequences))
-        return readTable1(data, psf1HeaderSize + font.glyphs.size(), font, error);
+        return readTable1(data, psf1HeaderSize + font.glyphs.size(), font, error, layout.sequences);
     return true;
 }
 
-bool readPsf2(const Bytes& data, BitmapFont& font, FontError& error, Cells cells) {
+bool readPsf2(ByteView data, BitmapFont& font, FontError& error, Cells cells, PsfLayout& layout) {
     if (data.size() < psf2HeaderSize) return fail(error, data.size(), "cut off in the header");
     const uint32_t version = get32(data, 4), headerSize = get32(data, 8), flags = get32(data, 12),
                    count = get32(data, 16), charSize = get32(data, 20), height = get32(data, 24),
@@ -149,24 +149,32 @@ bool readPsf2(const Bytes& data, BitmapFont& font, FontError& error, Cells cells
     font.height = int(height);
     if (!takeGlyphs(data, headerSize, count, charSize, font, error)) return false;
     if (width < glyphWidth) clearPadding(font, long(width));
-    if (flags & psf2HasTable) return readTable2(data, headerSize + font.glyphs.size(), font, error);
+    layout = {2, headerSize, 0};
+    if (flags & psf2HasTable)
+        return readTable2(data, headerSize + font.glyphs.size(), font, error, layout.sequences);
     return true;
 }
 
 } // namespace
 
-bool isPsf(const Bytes& data) {
+bool isPsf(ByteView data) {
     return (data.size() >= 2 && data[0] == psf1Magic[0] && data[1] == psf1Magic[1]) ||
            (data.size() >= 4 && data[0] == psf2Magic[0] && data[1] == psf2Magic[1] &&
             data[2] == psf2Magic[2] && data[3] == psf2Magic[3]);
 }
 
-bool readPsf(const Bytes& data, BitmapFont& font, FontError& error, Cells cells) {
+bool readPsf(ByteView data, BitmapFont& font, FontError& error, Cells cells, PsfLayout* layout) {
     font = BitmapFont{};
+    PsfLayout found;
+    bool read;
     if (data.size() >= 2 && data[0] == psf1Magic[0] && data[1] == psf1Magic[1])
-        return readPsf1(data, font, error, cells);
-    if (isPsf(data)) return readPsf2(data, font, error, cells);
-    return fail(error, 0, "not a PSF file");
+        read = readPsf1(data, font, error, cells, found);
+    else if (isPsf(data))
+        read = readPsf2(data, font, error, cells, found);
+    else
+        read = fail(error, 0, "not a PSF file");
+    if (read && layout) *layout = found;
+    return read;
 }
 
 Bytes writePsf2(const BitmapFont& font) {
@@ -207,5 +215,12 @@ Bytes writePsf1(const BitmapFont& font) {
             put16(out, psf1Separator);
         }
     }
+    return out;
+}
+
+Bytes psfWithGlyphs(ByteView original, const PsfLayout& layout, const Bytes& glyphs) {
+    Bytes out(original.begin(), original.end());
+    if (layout.glyphsAt + glyphs.size() > out.size()) return {};
+    std::copy(glyphs.begin(), glyphs.end(), out.begin() + long(layout.glyphsAt));
     return out;
 }

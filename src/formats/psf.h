@@ -3,15 +3,28 @@
 
 #include "formats/bitmap_font.h"
 
-bool isPsf(const Bytes& data);
+bool isPsf(ByteView data);
+
+// Where the parts of a PSF file lie, as readPsf found them: what a write-back in place needs.
+struct PsfLayout {
+    int version = 0;           // 1 or 2
+    std::size_t glyphsAt = 0;  // where glyph 0 begins
+    std::size_t sequences = 0; // character sequences in its table, which no glyph shows
+};
 
 // Any glyph count and Unicode table; a height of 8, 14 or 16 and a width of 8 only, or with
 // Cells::fittable any cell that can be fitted (a narrower glyph's unused bits cleared). Glyphs
 // carry their Unicode characters when the file has a table (multi-character sequences, which
-// no single code-page byte can show, are left out), else their order.
-bool readPsf(const Bytes& data, BitmapFont& font, FontError& error, Cells cells = Cells::usable);
+// no single code-page byte can show, are left out), else their order. `layout`, where given,
+// is where the file's parts lie.
+bool readPsf(ByteView data, BitmapFont& font, FontError& error, Cells cells = Cells::usable,
+             PsfLayout* layout = nullptr);
 
 // A code page's font (256 glyphs). With Unicode codes the file gets a table.
 Bytes writePsf2(const BitmapFont& font);
 // Version 1 holds 16-bit characters only; any beyond are left out of its table.
 Bytes writePsf1(const BitmapFont& font);
+
+// The file as it was read, with `glyphs` (as many bytes as its own) in place of its glyphs'
+// bytes: every other byte as it was.
+Bytes psfWithGlyphs(ByteView original, const PsfLayout& layout, const Bytes& glyphs);

@@ -396,6 +396,88 @@ TEST_P(OddBdfGlyph, EditedReadsBackAsEdited) {
 
 INSTANTIATE_TEST_SUITE_P(Table, OddBdfGlyph, ::testing::ValuesIn(oddGlyphs), caseName);
 
+// ---- a PSF table's character sequences, which a BDF has no place for
+
+// 256 glyphs of 8 rows, glyph g showing U+0100 + g, glyph 0 also the sequences given, then the
+// bytes given after the table.
+Bytes psf1WithSequences(uint8_t mode, const std::vector<Chars>& sequences, const Bytes& after) {
+    Bytes b = {0x36, 0x04, mode, 8};
+    b.resize(4 + 256 * 8, 0x18);
+    for (int g = 0; g < 256; g++) {
+        fonttest::add16(b, 0x100 + uint32_t(g));
+        if (g == 0)
+            for (const Chars& s : sequences) {
+                fonttest::add16(b, 0xFFFE);
+                for (char32_t c : s)
+                    fonttest::add16(b, c);
+            }
+        fonttest::add16(b, 0xFFFF);
+    }
+    b.insert(b.end(), after.begin(), after.end());
+    return b;
+}
+Bytes psf2WithSequences(const std::vector<Chars>& sequences, const Bytes& after) {
+    fonttest::Psf2 s;
+    s.height = 8;
+    for (int g = 0; g < 256; g++)
+        s.table.push_back({char32_t(0x100 + g)});
+    Bytes b = fonttest::psf2(s);
+    // Glyph 0's entry ends at the first separator of the table.
+    auto end = std::find(b.begin() + 32 + 256 * 8, b.end(), uint8_t(0xFF));
+    Bytes more;
+    for (const Chars& seq : sequences) {
+        more.push_back(0xFE);
+        for (char32_t c : seq)
+            for (char ch : fonttest::utf8(c))
+                more.push_back(uint8_t(ch));
+    }
+    b.insert(end, more.begin(), more.end());
+    b.insert(b.end(), after.begin(), after.end());
+    return b;
+}
+
+struct Sequences {
+    const char* name;
+    Bytes file;
+    std::size_t lost; // Unicode mappings a BDF of it has no place for
+};
+void PrintTo(const Sequences& c, std::ostream* os) { *os << c.name; }
+const Chars aAcute = {U'A', 0x301}, aGrave = {U'A', 0x300};
+// Bytes after the table that look like it: a 257th entry with a sequence (a table left from a
+// font of more glyphs), which no glyph of the file's has.
+const Bytes entryPastTheLast = {0x41, 0x00, 0xFE, 0xFF, 0x41, 0x00, 0x01, 0x03, 0xFF, 0xFF};
+const Sequences sequenceCases[] = {
+    {"PSF 1 with a table", psf1WithSequences(0x02, {}, {}), 0},
+    {"PSF 1 marked as having sequences", psf1WithSequences(0x06, {aAcute, aGrave}, {}), 2},
+    {"PSF 1 marked by its sequences bit alone", psf1WithSequences(0x04, {aAcute}, {}), 1},
+    {"PSF 1 with an entry past its last glyph", psf1WithSequences(0x02, {}, entryPastTheLast), 0},
+    {"PSF 2 with sequences", psf2WithSequences({aAcute, aGrave}, {}), 2},
+    {"PSF 2 with bytes like a sequence after its table",
+     psf2WithSequences({aAcute}, {0xFE, 0x41, 0xFE, 0xFF}), 1},
+};
+
+class PsfSequences : public ConsoleFontEdit, public ::testing::WithParamInterface<Sequences> {};
+
+// Counted as the reader takes the table: only what lies in a glyph's entry is a sequence.
+TEST_P(PsfSequences, OnlyTheTablesOwnAreLostToABdf) {
+    const Sequences& c = GetParam();
+    ConsoleFont font;
+    FontError error;
+    ASSERT_EQ(readConsoleFont(c.file, font, error), ReadOutcome::done) << error.what;
+    EXPECT_EQ(font.sequences, c.lost);
+    EXPECT_EQ(glyphCharacters(font, 0), Chars{0x100});
+    EXPECT_EQ(consoleFontBytes(font, font.font), c.file);
+    writeBytes(dir / "in.psf", c.file);
+    open(dir / "in.psf");
+    const SavePlan plan = planSave("x.bdf");
+    const std::string lost = c.lost == 0   ? ""
+                             : c.lost == 1 ? "1 Unicode mapping"
+                                           : std::to_string(c.lost) + " Unicode mappings";
+    EXPECT_EQ(plan.lost, lost.empty() ? std::vector<std::string>{} : std::vector{lost});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PsfSequences, ::testing::ValuesIn(sequenceCases), caseName);
+
 // ---- the font's own table: the title, and typing a character
 
 struct Found {
