@@ -17,12 +17,19 @@ constexpr std::size_t maxBdfLine = 1024;
 // The font's cell (FONTBOUNDINGBOX) must be 8 wide and 8, 14 or 16 high (with Cells::fittable
 // any that can be fitted); each glyph is placed in it by its own box. Encodings are Unicode
 // characters when the font says so (registry ISO10646, or ISO8859-1) or has codes beyond a byte,
-// else byte values; `byteValues` takes them as byte values always.
+// else byte values; `byteValues` takes them as byte values always. `layout`, where given, is
+// where the glyphs' lines lie.
 bool readBdf(ByteView data, bool byteValues, BitmapFont& font, FontError& error,
-             Cells cells = Cells::usable);
+             Cells cells = Cells::usable, BdfLayout* layout = nullptr);
 bool readBdf(const TextPieces& pieces, bool byteValues, BitmapFont& font, FontError& error,
-             Cells cells = Cells::usable);
+             Cells cells = Cells::usable, BdfLayout* layout = nullptr);
 
 // A code page's font (256 glyphs), named for the code page. Glyphs with Unicode codes are
 // encoded by character (a control code by its picture where it has one), otherwise by byte.
 Bytes writeBdf(const BitmapFont& font, uint16_t codepage);
+
+// The text as it was read (into `read`, with `layout`), line for line, but for the bitmaps of
+// the glyphs whose bytes differ in `edited` (and, where a glyph's pixels left its box, the box,
+// which becomes the cell). Empty when the layout does not fit the text.
+Bytes bdfWithGlyphs(ByteView text, const BdfLayout& layout, const BitmapFont& read,
+                    const BitmapFont& edited);

@@ -21,7 +21,7 @@ constexpr std::size_t kindBytes = 64;
 // A BDF font as it comes out of the stream, a piece at a time: a line too long is refused
 // before the rest of the stream is unpacked. With `keep`, what came out stays there.
 ReadOutcome readGzippedBdf(GzipReader& z, Bytes first, bool byteValues, BitmapFont& font,
-                           FontError& error, Cells cells, Bytes* keep) {
+                           FontError& error, Cells cells, BdfLayout* layout, Bytes* keep) {
     Bytes buffer = std::move(first);
     Bytes& out = keep ? *keep : buffer;
     if (keep) out = std::move(buffer);
@@ -41,7 +41,7 @@ ReadOutcome readGzippedBdf(GzipReader& z, Bytes first, bool byteValues, BitmapFo
             end = out.data() + out.size();
             return true;
         },
-        byteValues, font, error, cells);
+        byteValues, font, error, cells, layout);
     if (read) {
         // The rest of the stream must be whole too, though nothing more is read from it.
         for (Bytes rest; !tooLarge && z.read(keep ? out : rest, piece); rest.clear())
@@ -60,6 +60,7 @@ ReadOutcome readLinuxFont(ByteView data, bool bdfByteValues, BitmapFont& font, F
                           Cells cells, LinuxFontLayout* layout) {
     if (layout) *layout = LinuxFontLayout{};
     PsfLayout* psf = layout ? &layout->psf : nullptr;
+    BdfLayout* bdf = layout ? &layout->bdf : nullptr;
     const auto found = [&](FontKind kind, ReadOutcome outcome) {
         if (layout && outcome == ReadOutcome::done) layout->kind = kind;
         return outcome;
@@ -69,7 +70,7 @@ ReadOutcome readLinuxFont(ByteView data, bool bdfByteValues, BitmapFont& font, F
             return found(FontKind::psf, outcomeOf(readPsf(data, font, error, cells, psf)));
         if (isBdf(data))
             return found(FontKind::bdf,
-                         outcomeOf(readBdf(data, bdfByteValues, font, error, cells)));
+                         outcomeOf(readBdf(data, bdfByteValues, font, error, cells, bdf)));
         return ReadOutcome::unknownKind;
     }
     if (layout) layout->gzipped = true;
@@ -83,7 +84,7 @@ ReadOutcome readLinuxFont(ByteView data, bool bdfByteValues, BitmapFont& font, F
     }
     if (isBdf(unpacked))
         return found(FontKind::bdf,
-                     readGzippedBdf(z, std::move(unpacked), bdfByteValues, font, error, cells,
+                     readGzippedBdf(z, std::move(unpacked), bdfByteValues, font, error, cells, bdf,
                                     layout ? &layout->unpacked : nullptr));
     while (z.read(unpacked, piece)) {
         if (unpacked.size() > maxFontBytes) {

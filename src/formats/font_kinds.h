@@ -1,6 +1,7 @@
 // Which kind of font file some bytes are, known by their content.
 #pragma once
 
+#include "formats/bdf.h"
 #include "formats/bitmap_font.h"
 #include "formats/psf.h"
 
@@ -30,12 +31,13 @@ constexpr std::size_t maxFontBytes = std::size_t(64) << 20;
 enum class ReadOutcome { done, unknownKind, refused };
 
 // What a reader of a PSF or BDF found beside its glyphs, for the font to be written back in
-// place: where a PSF's parts lie, and the bytes where they came out of a gzip stream.
+// place: where its parts lie, and the bytes they lie in where those came out of a gzip stream.
 struct LinuxFontLayout {
     FontKind kind = FontKind::unknown; // psf or bdf
     bool gzipped = false;
     Bytes unpacked; // what the gzip stream held, when it was one
     PsfLayout psf;
+    BdfLayout bdf;
 };
 
 // A PSF or BDF font, plain or gzip-compressed. unknownKind (nothing said in `error`) when the

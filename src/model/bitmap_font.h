@@ -38,6 +38,29 @@ struct CodePageFonts {
     std::string device{};
 };
 
+// Where each glyph's lines lie in a BDF text, as byte offsets, as its reader found them: what a
+// write-back in place needs, so that it reads nothing again but the box of a glyph it changes.
+struct BdfLayout {
+    static constexpr uint32_t none = UINT32_MAX;
+    struct Glyph {
+        uint32_t bbx = none;    // the BBX line of the box its first bitmap is drawn in (none: the
+                                // cell's); of its last BBX when it has no bitmap
+        uint32_t bitmap = none; // its first BITMAP line
+        uint32_t rowsEnd = 0;   // the line after that bitmap's rows
+        uint32_t endChar = 0;   // its ENDCHAR line
+    };
+    // A later BITMAP of a glyph, from its line to the line after its rows: the reader draws it
+    // over the first.
+    struct MoreBitmap {
+        uint32_t glyph, from, to;
+    };
+    long cell[4] = {};  // FONTBOUNDINGBOX: width, height, x, y
+    bool crlf = false;  // the first line ends in CR LF
+    bool whole = false; // every offset was kept (a text of more than 4 GiB has none)
+    std::vector<Glyph> glyphs;
+    std::vector<MoreBitmap> moreBitmaps; // in the glyphs' order
+};
+
 // strikes: a PCF or OTB font's strike, which no writer of its own kind writes back.
 enum class ConsoleKind { none, psf1, psf2, bdf, strikes };
 
@@ -50,6 +73,7 @@ struct ConsoleFont {
     BitmapFont font;           // every glyph as read, with its characters
     std::size_t glyphsAt = 0;  // PSF: where glyph 0 begins in `original`
     std::size_t sequences = 0; // PSF: character sequences in its table, which no glyph shows
+    BdfLayout bdfLines;        // BDF: where each glyph's lines lie in `original`
     uint16_t firstPageCp = 0;  // the code page in whose order the first page stands, or 0
     uint16_t codePage = 0;     // the code page that a FONT file of it holds
 };
