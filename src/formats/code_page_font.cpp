@@ -12,12 +12,32 @@ constexpr uint16_t fallbackCodePage = 437;
 constexpr uint16_t dosCodePages[] = {437, 850, 737, 775, 852, 855, 857, 858,
                                      860, 861, 862, 863, 864, 865, 866, 869};
 
-std::unordered_map<char32_t, std::size_t> glyphsByCharacter(const BitmapFont& font) {
-    std::unordered_map<char32_t, std::size_t> index;
+using GlyphIndex = std::unordered_map<char32_t, std::size_t>;
+
+// The glyph of each of the `wanted` characters that the font has: a font of all Unicode has
+// far more characters than any code page asks for, and only these are kept.
+GlyphIndex glyphsByCharacter(const BitmapFont& font, const std::vector<char32_t>& wanted) {
+    GlyphIndex index;
+    constexpr std::size_t noGlyph = ~std::size_t(0);
+    for (char32_t c : wanted)
+        index.emplace(c, noGlyph);
     for (std::size_t g = 0; g < font.code.size() && g < font.numGlyphs(); g++)
-        for (char32_t c : font.code[g])
-            index.emplace(c, g); // the first glyph with a character keeps it
+        for (char32_t c : font.code[g]) {
+            auto it = index.find(c);
+            if (it != index.end() && it->second == noGlyph) it->second = g; // the first keeps it
+        }
+    std::erase_if(index, [](const auto& entry) { return entry.second == noGlyph; });
     return index;
+}
+
+// Every character that a byte of these code pages stands for.
+template <class CodePages> std::vector<char32_t> charactersOf(const CodePages& codepages) {
+    std::vector<char32_t> all;
+    for (uint16_t cp : codepages)
+        for (int b = 0; b < 256; b++)
+            for (char32_t c : byteCharacters(cp, uint8_t(b)))
+                all.push_back(c);
+    return all;
 }
 
 // Whether a byte is one of the code page's characters, so that a blank glyph for it counts.
@@ -72,7 +92,7 @@ std::vector<long> places(const BitmapFont& font, uint16_t codepage,
                 if (c < glyphCount && from[c] < 0) from[c] = long(g);
         break;
     case GlyphCodes::unicode: {
-        const auto index = glyphsByCharacter(font);
+        const auto index = glyphsByCharacter(font, charactersOf(std::array{codepage}));
         const bool known = codePageKnown(codepage);
         for (int b = 0; b < glyphCount; b++) {
             const std::vector<char32_t> chars = byteCharacters(codepage, uint8_t(b));
@@ -164,7 +184,7 @@ template <class Fits> uint16_t firstCodePageWhere(Fits fits) {
 
 uint16_t fullyCoveredCodePage(const BitmapFont& font) {
     if (font.codes != GlyphCodes::unicode) return 0;
-    const auto index = glyphsByCharacter(font);
+    const auto index = glyphsByCharacter(font, charactersOf(dosCodePages));
     return firstCodePageWhere([&](std::size_t, const std::vector<char32_t>& chars) {
         return std::any_of(chars.begin(), chars.end(), [&](char32_t c) { return index.count(c); });
     });
@@ -172,7 +192,7 @@ uint16_t fullyCoveredCodePage(const BitmapFont& font) {
 
 uint16_t codePageInOrder(const BitmapFont& font) {
     if (font.codes != GlyphCodes::unicode || font.numGlyphs() < glyphCount) return 0;
-    const auto index = glyphsByCharacter(font);
+    const auto index = glyphsByCharacter(font, charactersOf(dosCodePages));
     // The byte's first character the font has must be drawn by the glyph of that number.
     return firstCodePageWhere([&](std::size_t b, const std::vector<char32_t>& chars) {
         for (char32_t c : chars) {
