@@ -14,22 +14,6 @@ constexpr uint16_t dosCodePages[] = {437, 850, 737, 775, 852, 855, 857, 858,
 
 using GlyphIndex = std::unordered_map<char32_t, std::size_t>;
 
-// The glyph of each of the `wanted` characters that the font has: a font of all Unicode has
-// far more characters than any code page asks for, and only these are kept.
-GlyphIndex glyphsByCharacter(const BitmapFont& font, const std::vector<char32_t>& wanted) {
-    GlyphIndex index;
-    constexpr std::size_t noGlyph = ~std::size_t(0);
-    for (char32_t c : wanted)
-        index.emplace(c, noGlyph);
-    for (std::size_t g = 0; g < font.code.size() && g < font.numGlyphs(); g++)
-        for (char32_t c : font.code[g]) {
-            auto it = index.find(c);
-            if (it != index.end() && it->second == noGlyph) it->second = g; // the first keeps it
-        }
-    std::erase_if(index, [](const auto& entry) { return entry.second == noGlyph; });
-    return index;
-}
-
 // Every character that a byte of these code pages stands for.
 template <class CodePages> std::vector<char32_t> charactersOf(const CodePages& codepages) {
     std::vector<char32_t> all;
@@ -38,6 +22,34 @@ template <class CodePages> std::vector<char32_t> charactersOf(const CodePages& c
             for (char32_t c : byteCharacters(cp, uint8_t(b)))
                 all.push_back(c);
     return all;
+}
+
+// Up to this many glyphs, a font is indexed whole: fewer than the characters of a code page
+// that would be looked for.
+constexpr std::size_t indexedWhole = 1024;
+
+// The first glyph that shows each character, for the characters of these code pages at least:
+// a font of all Unicode has far more than any code page asks for, and only those are kept.
+template <class CodePages>
+GlyphIndex glyphsByCharacter(const BitmapFont& font, const CodePages& codepages) {
+    GlyphIndex index;
+    const std::size_t count = std::min(font.code.size(), font.numGlyphs());
+    if (count <= indexedWhole) {
+        for (std::size_t g = 0; g < count; g++)
+            for (char32_t c : font.code[g])
+                index.emplace(c, g); // the first glyph with a character keeps it
+        return index;
+    }
+    constexpr std::size_t noGlyph = ~std::size_t(0);
+    for (char32_t c : charactersOf(codepages))
+        index.emplace(c, noGlyph);
+    for (std::size_t g = 0; g < count; g++)
+        for (char32_t c : font.code[g]) {
+            auto it = index.find(c);
+            if (it != index.end() && it->second == noGlyph) it->second = g;
+        }
+    std::erase_if(index, [](const auto& entry) { return entry.second == noGlyph; });
+    return index;
 }
 
 // Whether a byte is one of the code page's characters, so that a blank glyph for it counts.
@@ -92,7 +104,7 @@ std::vector<long> places(const BitmapFont& font, uint16_t codepage,
                 if (c < glyphCount && from[c] < 0) from[c] = long(g);
         break;
     case GlyphCodes::unicode: {
-        const auto index = glyphsByCharacter(font, charactersOf(std::array{codepage}));
+        const auto index = glyphsByCharacter(font, std::array{codepage});
         const bool known = codePageKnown(codepage);
         for (int b = 0; b < glyphCount; b++) {
             const std::vector<char32_t> chars = byteCharacters(codepage, uint8_t(b));
@@ -184,7 +196,7 @@ template <class Fits> uint16_t firstCodePageWhere(Fits fits) {
 
 uint16_t fullyCoveredCodePage(const BitmapFont& font) {
     if (font.codes != GlyphCodes::unicode) return 0;
-    const auto index = glyphsByCharacter(font, charactersOf(dosCodePages));
+    const auto index = glyphsByCharacter(font, dosCodePages);
     return firstCodePageWhere([&](std::size_t, const std::vector<char32_t>& chars) {
         return std::any_of(chars.begin(), chars.end(), [&](char32_t c) { return index.count(c); });
     });
@@ -192,7 +204,7 @@ uint16_t fullyCoveredCodePage(const BitmapFont& font) {
 
 uint16_t codePageInOrder(const BitmapFont& font) {
     if (font.codes != GlyphCodes::unicode || font.numGlyphs() < glyphCount) return 0;
-    const auto index = glyphsByCharacter(font, charactersOf(dosCodePages));
+    const auto index = glyphsByCharacter(font, dosCodePages);
     // The byte's first character the font has must be drawn by the glyph of that number.
     return firstCodePageWhere([&](std::size_t b, const std::vector<char32_t>& chars) {
         for (char32_t c : chars) {
