@@ -27,5 +27,6 @@ int16_t loadFontFile() {
     heldConsoleFont = std::move(read.consoleFont);
     heldLeftOut = std::move(read.leftOut);
     loadMissingBytes = read.missingBytes;
+    openDocument.fileEnding = std::move(read.ending);
     return toMessage(read.result, "OK");
 }

@@ -126,7 +126,13 @@ void planOneFont(SavePlan& plan, const FontKindRow& kind, int height) {
 
 } // namespace
 
-Bytes fontFileBytes() { return fontFileBytes(fontSet, Trailer::with); }
+Bytes fontFileBytes() {
+    // The file's own ending where it had one, else the editor's trailer.
+    FileEnding ending = openDocument.fileEnding;
+    if (ending.after.empty())
+        ending.after.assign(fileTrailer, fileTrailer + sizeof fileTrailer - 1);
+    return fontFileBytes(fontSet, ending);
+}
 
 SavePlan planSave(const char* path) {
     SavePlan plan;

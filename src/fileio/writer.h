@@ -22,7 +22,8 @@ SavePlan planSave(const char* path);
 // then the blank line where there is one.
 std::vector<std::string> lossLines(const SavePlan& plan, std::size_t width);
 
-// The open document's font set as the bytes of a FONT file, as a save writes it.
+// The open document's font set as the bytes of a FONT file, as a save writes it: after the data
+// the bytes the file it was read from held there, else the editor's trailer.
 Bytes fontFileBytes();
 
 // Writes the held font set to the file named in fileName; 0 or 200.

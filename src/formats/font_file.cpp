@@ -27,6 +27,7 @@ struct Load {
     std::span<const uint8_t> bytes;
     FontSet set{}; // what is built of them
     std::size_t pos = 0;
+    std::size_t furthest = 0; // the end of the furthest record read
     long missing = 0;
     bool ntLayout = false; // CPEH offsets count from each CPEH
 };
@@ -64,6 +65,7 @@ void readBlock(Load& load, void* block, std::size_t size) {
     const std::size_t got = std::min(size, left);
     if (got > 0) std::memcpy(block, load.bytes.data() + load.pos, got);
     load.pos += got;
+    load.furthest = std::max(load.furthest, load.pos);
     load.missing += static_cast<long>(size - got);
 }
 
@@ -330,8 +332,15 @@ FontFileRead readInto(Load& load, Source source, LinuxFonts how, bool& compresse
         FontFileRead read = readCodepage(load, i);
         if (read.result.code) return read;
     }
+    // What follows the furthest record is the file's own; a file cut off has nothing there.
+    FontFileRead read = done(load);
+    if (load.missing == 0) {
+        read.ending.after.assign(load.bytes.begin() + long(load.furthest), load.bytes.end());
+        const uint32_t lastNext = load.set.cpeh[fih->numCodepages - 1]->nextCpehOffset;
+        read.ending.lastEntryPointsOn = lastNext != 0 && lastNext == load.furthest;
+    }
     layoutOffsets(load.set);
-    return done(load);
+    return read;
 }
 
 // The set read goes with the result; a refusal left nothing of it.
@@ -341,6 +350,15 @@ FontFileRead readBytes(std::span<const uint8_t> bytes, Source source, LinuxFonts
     FontFileRead read = readInto(load, source, how, compressed);
     read.set = OwnedFontSet(load.set);
     return read;
+}
+
+// How far before the end of a compact file's data the last code page's entry begins.
+std::size_t lastEntryBack(const FontSet& s) {
+    const int last = s.fih->numCodepages - 1;
+    std::size_t back = sizeof(CPEH) + sizeof(CPIH);
+    for (int j = 0; j < s.cpih[last]->numFonts; j++)
+        back += sizeof(SFH) + 256u * s.sfh[last][j]->height;
+    return back;
 }
 
 // The file as it is built: the records go where their offsets say.
@@ -363,7 +381,7 @@ bool seekTo(Image& f, uint32_t offset) {
     return true;
 }
 
-bool buildFile(Image& f, const FontSet& s, Trailer trailer) {
+bool buildFile(Image& f, const FontSet& s, const FileEnding& ending) {
     put(f, s.ffh, sizeof(FFH));
     if (!seekTo(f, s.ffh->fihOffset)) return false;
     put(f, s.fih, sizeof(FIH));
@@ -380,7 +398,14 @@ bool buildFile(Image& f, const FontSet& s, Trailer trailer) {
             put(f, bitmap, 256u * font->height);
         }
     }
-    if (trailer == Trailer::with) put(f, fileTrailer, sizeof fileTrailer - 1);
+    if (ending.lastEntryPointsOn) {
+        // The last entry's offset of a next one: the end of the data, where the ending starts.
+        const std::size_t at = f.bytes.size() - lastEntryBack(s);
+        const uint32_t end = uint32_t(f.bytes.size());
+        std::memcpy(f.bytes.data() + at + offsetof(CPEH, nextCpehOffset), &end, sizeof end);
+    }
+    f.pos = f.bytes.size();
+    if (!ending.after.empty()) put(f, ending.after.data(), ending.after.size());
     return true;
 }
 
@@ -401,7 +426,14 @@ FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompr
 }
 
 Bytes fontFileBytes(const FontSet& set, Trailer trailer) {
+    FileEnding ending;
+    if (trailer == Trailer::with)
+        ending.after.assign(fileTrailer, fileTrailer + sizeof fileTrailer - 1);
+    return fontFileBytes(set, ending);
+}
+
+Bytes fontFileBytes(const FontSet& set, const FileEnding& ending) {
     Image file;
-    if (!set.fih || !buildFile(file, set, trailer)) return {};
+    if (!set.fih || !buildFile(file, set, ending)) return {};
     return std::move(file.bytes);
 }

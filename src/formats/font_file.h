@@ -3,6 +3,7 @@
 
 #include "formats/bitmap_font.h"
 #include "formats/result.h"
+#include "model/font_format.h" // FileEnding
 #include "model/fontset.h"
 
 #include <functional>
@@ -21,6 +22,9 @@ struct FontFileRead {
     // What the file holds that a FONT file has no place for, as a save names it before it
     // writes ("4 fonts of 6 rows"); empty when there is nothing.
     std::vector<std::string> leftOut{};
+    // A FONT file's bytes after its data: after the furthest byte of any record read, wherever
+    // the records stood; nothing for a file that ends early.
+    FileEnding ending{};
 };
 
 // Turns a compressed font file into the bytes of a plain one; false when it cannot.
@@ -45,6 +49,7 @@ FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompr
 Result largerThanAnyFont();
 
 // A font set as the bytes of a FONT file: every record at its offset, then the trailer when
-// asked for. Empty when the records do not describe a whole file.
+// asked for, or a file's own ending. Empty when the records do not describe a whole file.
 enum class Trailer { with, without };
 Bytes fontFileBytes(const FontSet& set, Trailer trailer);
+Bytes fontFileBytes(const FontSet& set, const FileEnding& ending);

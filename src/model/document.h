@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/bitmap_font.h"
+#include "model/font_format.h"
 #include "model/fontset.h"
 
 #include <memory>
@@ -25,6 +26,9 @@ struct OpenDocument {
     std::vector<std::string> leftOut;
     // Bytes the file lacked because it ended early: the blocks they belong to stay blank.
     long missingBytes = 0;
+    // A FONT file's own bytes after its data, which a save writes back; none for a set the
+    // editor made or read from a file of another kind.
+    FileEnding fileEnding;
     // Whether fileName names the file the set was read from or last written to: not so at the
     // start, nor after "new".
     bool named = false;

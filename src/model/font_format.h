@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 constexpr uint8_t fontId0 = 0xFF;       // first byte of a plain font file
 constexpr char fontId[] = "FONT   ";    // the kind written and held in memory
@@ -18,8 +19,18 @@ constexpr char newDeviceName[] = "EGA     "; // what a code page the editor make
 constexpr uint16_t cpihVersion = 1;          // CPIH version
 constexpr uint8_t glyphWidth = 8;            // SFH width
 constexpr uint16_t glyphCount = 256;         // SFH numChars
-// Written after the data of every saved file.
+// Written after the data of a saved file that brought nothing of its own there: a set the
+// editor made, or a file that ended with its data.
 constexpr char fileTrailer[] = "\r\nThis file was created with the VORLA editor version 1.3a";
+
+// What a FONT file holds after its data (another program's notice, with its copyright line):
+// written back after the data, so that a file loaded and saved unchanged is the same file.
+struct FileEnding {
+    std::vector<uint8_t> after; // empty: nothing after the data
+    // The last code page's entry pointed at the end of the data rather than being 0, as some
+    // tools write it: a save points it at the end of its own data.
+    bool lastEntryPointsOn = false;
+};
 
 static_assert(sizeof fontId == 8 && sizeof fontIdNt == 8 && sizeof newDeviceName == 9);
 

@@ -2,9 +2,11 @@
 #include "cpx_test_util.h"
 
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "fileio/loader.h"
+#include "fileio/writer.h"
 #include "model/document.h"
 #include "model/shared.h"
 #include "platform/backends/headless/headless.h"
@@ -103,6 +105,19 @@ TEST_P(CpxLoadCompressed, HoldsWhatThePlainFileHolds) {
     }
     EXPECT_TRUE(tmp.names().empty()) << "left in TMPDIR: " << tmp.names().front();
     EXPECT_TRUE(work.names().empty()) << "left in the current directory: " << work.names().front();
+}
+
+// Saved, a compressed file read through the converter is the plain file it unpacks to, the
+// notice after its data included.
+TEST_P(CpxLoadCompressed, SavesThePlainFileItHolds) {
+    const std::string name = GetParam();
+    ASSERT_EQ(load(cpxtest::fixtures / (name + ".CPX")), 0) << message;
+    const fs::path out = tmp.path / (name + ".CPI");
+    ASSERT_EQ(saveFontFileTo(out.c_str()), 0) << message;
+    std::ifstream saved(out, std::ios::binary),
+        plain(cpxtest::fixtures / (name + ".CPI"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),
+              std::string(std::istreambuf_iterator<char>(plain), {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpx, CpxLoadCompressed,

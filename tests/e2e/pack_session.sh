@@ -79,34 +79,23 @@ save back.cpi
 finish F10
 
 # Each saved file against the original: the data byte for byte but for the glyphs named, and
-# the editor's trailer after it.
+# the original's own notice after it.
 python3 - "$here" <<'PY' || fail "the saved files are not what the session made"
-import struct
 import sys
 
 sys.path.insert(0, sys.argv[1])
 from font_glyphs import fonts, places
 
-TRAILER = b"\r\nThis file was created with the VORLA editor version 1.3a"
 old, where = fonts("original.cpi"), places("original.cpi")
+end = max(at + size for at, size in where.values())
+ending = open("original.cpi", "rb").read()[end:]
 
 def data(name):
-    """The file's records and fonts: all but the text after them."""
+    """The file's records and fonts: all but what follows them, the original's own notice."""
     raw = open(name, "rb").read()
-    if name != "original.cpi":
-        if not raw.endswith(TRAILER):
-            sys.exit(f"{name}: no trailer of the editor's")
-        return raw[: -len(TRAILER)]
-    end = max(at + size for at, size in where.values())
+    if raw[end:] != ending:
+        sys.exit(f"{name}: not the original's own ending after the data")
     return raw[:end]
-
-def last_entry_next(name):
-    """The bytes of the last code page entry's offset of a next entry."""
-    raw = open(name, "rb").read()
-    entry = struct.unpack_from("<I", raw, 19)[0] + 2
-    for _ in range(struct.unpack_from("<H", raw, entry - 2)[0] - 1):
-        entry = struct.unpack_from("<I", raw, entry + 2)[0]
-    return range(entry + 2, entry + 6)
 
 def glyph_bytes(pages):
     return [i for page in pages for i in range(where[(page, 16)][0] + 0x82 * 16,
@@ -130,10 +119,8 @@ def has(name, pages, want):
         if g != want:
             sys.exit(f"{name}: code page {page} has 0x82 {g.hex()}, not {want.hex()}")
 
-# Saved untouched, the set is the original's but for the layout the editor writes: the last
-# entry points at no next one.
-compare("back.cpi", "original.cpi", last_entry_next("original.cpi"),
-        "the last entry's offset of a next entry")
+# Saved untouched, the set is the original byte for byte.
+compare("back.cpi", "original.cpi", [], "nothing")
 inverted = bytes(b ^ 0xFF for b in old[(850, 16)][0x82 * 16:0x83 * 16])
 given = [437, 850, 852, 857, 858]
 has("given.cpi", given, inverted)

@@ -121,7 +121,7 @@ TEST_F(RoundTripTest, EditedFixtureSavesExactlyTheEdits) {
     type(first.string() + "\n", cmdSave);
     const FontFile saved = readFontFile(first);
     EXPECT_TRUE(saved.compact);
-    EXPECT_EQ(saved.trailer, trailer);
+    EXPECT_EQ(saved.trailer, expected.trailer); // the file's own notice, after the new data
     expectSameFonts(saved, expected);
 
     // Saving again, and saving what was loaded back, give the same bytes.
@@ -137,6 +137,7 @@ TEST_F(RoundTripTest, EditedFixtureSavesExactlyTheEdits) {
 
 struct EveryFixture : CommandTest, ::testing::WithParamInterface<const char*> {};
 
+// Loaded and saved unchanged, a file is the same file, its own notice after its data.
 TEST_P(EveryFixture, SavesUnchanged) {
     const std::string source = fixture(GetParam());
     type(source + "\n", cmdLoad);
@@ -144,8 +145,9 @@ TEST_P(EveryFixture, SavesUnchanged) {
     type(out.string() + "\n", cmdSave);
     const FontFile saved = readFontFile(out);
     EXPECT_TRUE(saved.compact);
-    EXPECT_EQ(saved.trailer, trailer);
+    EXPECT_EQ(saved.trailer, readFontFile(source).trailer);
     expectSameFonts(saved, readFontFile(source));
+    EXPECT_EQ(readBytes(out), readBytes(source));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EveryFixture,

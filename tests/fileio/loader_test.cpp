@@ -239,7 +239,7 @@ TEST_F(FileTest, RealFilesLoadAndSaveCompact) {
         ASSERT_EQ(saveFontFile(), 0);
         EXPECT_STREQ(message, "OK");
         const Bytes first = readFile(path("first.cpi"));
-        EXPECT_TRUE(isCompactWithTrailer(first, &why)) << why;
+        EXPECT_EQ(first, input) << "loaded and saved unchanged, not the same file";
         EXPECT_TRUE(sameAsFontSet(readChain(first), &why)) << why;
         freeFontSet(freeEverything, 0, 0);
 

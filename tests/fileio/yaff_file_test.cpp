@@ -71,7 +71,8 @@ TEST_F(YaffFileTest, TwoFontsOfOneCodePageAndHeightAreRefused) {
 TEST_F(YaffFileTest, AFontFileSavedAsYaffComesBackTheSame) {
     setFileName(fixture("EGA.CPI"));
     ASSERT_EQ(loadFontFile(), 0) << message;
-    const Bytes original = fontFileBytes();
+    // Its records; a yaff file has no place for the FONT file's own notice after them.
+    const Bytes original = fontFileBytes(fontSet, Trailer::with);
     const std::string yaff = path("EGA.yaff");
     const SavePlan plan = planSave(yaff.c_str());
     EXPECT_EQ(plan.kindName, "yaff");

@@ -26,7 +26,9 @@ struct FilePage {
 struct FontFile {
     bool nt = false; // FONT.NT: each CPEH's offsets count from that CPEH
     std::vector<FilePage> pages;
-    bool compact = true; // offsets and sizes as the compact layout gives them
+    // Offsets and sizes as the compact layout gives them; the last entry points at no next one,
+    // or at the end of the data, as some tools write it.
+    bool compact = true;
     std::string trailer; // what follows the last bitmap
 };
 
@@ -85,7 +87,7 @@ inline FontFile readFontFileChain(const std::vector<uint8_t>& b) {
         }
         const bool last = i == n - 1;
         if (info != entry + 28 || fontsSize != at - (info + 6) ||
-            (last ? page.next != 0 : page.next != at))
+            (last ? page.next != 0 && page.next != at : page.next != at))
             file.compact = false;
         end = at;
         entry = page.next + base;
