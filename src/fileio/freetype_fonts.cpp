@@ -55,6 +55,7 @@ FontFileRead scalable(const Bytes& bytes, const DrawnFontChoice& choice) {
     if (!scalableInputFonts(bytes, {height}, 0, {cp}, true, in, why)) return {unusable(why)};
     FontFileRead read;
     read.result = buildCodePages({{cp, {placeFont(in.fonts[0], cp).font}}}, *read.set);
+    read.kind = FontKind::scalableFont;
     return read;
 }
 
@@ -81,6 +82,7 @@ FontFileRead strikes(const Bytes& bytes, bool gzipped, const DrawnFontChoice& ch
     c.codePage = defaultCodePage(c.font);
     FontFileRead read;
     read.result = buildConsolePages(c, *read.set);
+    read.kind = FontKind::bitmapStrikes;
     if (read.result.code == 0) read.consoleFont = std::move(c);
     return read;
 }

@@ -25,6 +25,7 @@ int16_t loadFontFile() {
     // The set and all the file holds beside it become the document's, or nothing when refused.
     openDocument.set = std::move(read.set);
     heldConsoleFont = std::move(read.consoleFont);
+    heldReadKind = read.result.code == 0 ? read.kind : FontKind::unknown;
     heldLeftOut = std::move(read.leftOut);
     loadMissingBytes = read.missingBytes;
     openDocument.fileEnding = std::move(read.ending);

@@ -189,15 +189,19 @@ std::optional<FontFileRead> readLinuxFont(Load& load, LinuxFonts how) {
         if (outcome == ReadOutcome::refused) return refuse(load, unusable(error.what), freeHeader);
         freeFontSet(load.set, freeHeader, 0, 0);
         // No bytes missing: a short header read says nothing about this kind.
+        const FontKind readAs = read.kind == ConsoleKind::bdf ? FontKind::bdf : FontKind::psf;
         if (how == LinuxFonts::asPages) {
             FontFileRead pages{buildConsolePages(read, load.set)};
+            pages.kind = readAs;
             if (pages.result.code == 0) pages.consoleFont = std::move(read);
             return pages;
         }
         const uint16_t codepage = read.codePage;
         int missing = 0;
-        return FontFileRead{buildCodePages(
+        FontFileRead placed{buildCodePages(
             {{codepage, {placeOnCodePage(read.font, codepage, missing)}}}, load.set)};
+        placed.kind = readAs;
+        return placed;
     } catch (const std::bad_alloc&) {
         // Such a font is held whole while it is read: a large one can find no room.
         const Result noRoom{116, "Not enough memory for the font\n"};
@@ -214,6 +218,7 @@ std::optional<FontFileRead> readDosFont(Load& load) {
     const ByteView bytes = load.bytes;
     std::vector<CodePageFonts> pages;
     FontError error;
+    const FontKind kind = isDrfont(bytes) ? FontKind::drfont : FontKind::rawFont;
     if (isDrfont(bytes)) {
         if (!readDrfont(bytes, pages, error)) return refuse(load, unusable(error.what), freeHeader);
     } else if (isRawFont(bytes)) {
@@ -241,6 +246,7 @@ std::optional<FontFileRead> readDosFont(Load& load) {
                       freeHeader);
     freeFontSet(load.set, freeHeader, 0, 0);
     FontFileRead read{buildCodePages(kept, load.set)};
+    read.kind = kind;
     if (read.result.code == 0)
         for (const auto& [height, count] : leftOut)
             read.leftOut.push_back(std::to_string(count) +
@@ -263,6 +269,7 @@ std::optional<FontFileRead> readYaffFile(Load& load) {
             return refuse(load, unusable(error.what), freeHeader);
         freeFontSet(load.set, freeHeader, 0, 0);
         FontFileRead built{buildCodePages(pages, load.set)};
+        built.kind = FontKind::yaff;
         if (built.result.code == 0) {
             built.leftOut = std::move(read.leftOut);
             built.leftOut.insert(built.leftOut.end(), leftOut.begin(), leftOut.end());
@@ -340,6 +347,7 @@ FontFileRead readInto(Load& load, Source source, LinuxFonts how, bool& compresse
         read.ending.lastEntryPointsOn = lastNext != 0 && lastNext == load.furthest;
     }
     layoutOffsets(load.set);
+    read.kind = FontKind::fontFile;
     return read;
 }
 
@@ -422,7 +430,9 @@ FontFileRead readFontFileBytes(std::span<const uint8_t> bytes, const UnpackCompr
     if (!compressed) return read;
     Bytes plain;
     if (!unpack(plain)) return {{101, "Unsupported format, id0=0x81\n"}, read.missingBytes};
-    return readBytes(plain, Source::converted, how, compressed);
+    FontFileRead unpacked = readBytes(plain, Source::converted, how, compressed);
+    unpacked.kind = FontKind::compressedFontFile;
+    return unpacked;
 }
 
 Bytes fontFileBytes(const FontSet& set, Trailer trailer) {

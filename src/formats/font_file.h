@@ -4,6 +4,7 @@
 #include "formats/bitmap_font.h"
 #include "formats/result.h"
 #include "model/font_format.h" // FileEnding
+#include "model/font_kind.h"
 #include "model/fontset.h"
 
 #include <functional>
@@ -25,6 +26,7 @@ struct FontFileRead {
     // A FONT file's bytes after its data: after the furthest byte of any record read, wherever
     // the records stood; nothing for a file that ends early.
     FileEnding ending{};
+    FontKind kind = FontKind::unknown; // what the file was read as (a FONT.NT file: fontFile)
 };
 
 // Turns a compressed font file into the bytes of a plain one; false when it cannot.

@@ -4,22 +4,7 @@
 #include "formats/bdf.h"
 #include "formats/bitmap_font.h"
 #include "formats/psf.h"
-
-enum class FontKind {
-    unknown,
-    fontFile,
-    compressedFontFile,
-    drfont,
-    psf,
-    bdf,
-    png,
-    gzip,
-    unifontHex,
-    scalableFont,  // TrueType, OpenType and their collections
-    bitmapStrikes, // PCF, and OpenType of bitmaps alone
-    yaff,
-    rawFont, // known by its size alone: tried last
-};
+#include "model/font_kind.h"
 
 // By the table of kinds (kind_table.h).
 FontKind fontKindOf(const Bytes& data);

@@ -6,6 +6,7 @@ OpenDocument openDocument;
 constinit FontSet& fontSet = *openDocument.set;
 constinit ConsoleFont& heldConsoleFont = openDocument.consoleFont;
 constinit std::vector<std::string>& heldLeftOut = openDocument.leftOut;
+constinit FontKind& heldReadKind = openDocument.readKind;
 constinit long& loadMissingBytes = openDocument.missingBytes;
 constinit bool& fileNamed = openDocument.named;
 

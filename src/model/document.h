@@ -7,6 +7,7 @@
 
 #include "model/bitmap_font.h"
 #include "model/font_format.h"
+#include "model/font_kind.h"
 #include "model/fontset.h"
 
 #include <memory>
@@ -22,6 +23,9 @@ struct OpenDocument {
     OwnedFontSet set;
     // A PSF or BDF font held as itself, its pages the set's code pages; kind none otherwise.
     ConsoleFont consoleFont;
+    // The kind the file was read as, which a save under a name of no kind of its own keeps;
+    // unknown for a set made with "new".
+    FontKind readKind = FontKind::unknown;
     // What the file holds that the set does not, as a save names it ("4 fonts of 6 rows").
     std::vector<std::string> leftOut;
     // Bytes the file lacked because it ended early: the blocks they belong to stay blank.
@@ -40,6 +44,7 @@ extern OpenDocument openDocument;
 extern FontSet& fontSet;
 extern ConsoleFont& heldConsoleFont;
 extern std::vector<std::string>& heldLeftOut;
+extern FontKind& heldReadKind;
 extern long& loadMissingBytes;
 extern bool& fileNamed;
 
