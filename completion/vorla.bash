@@ -4,8 +4,8 @@
 
 # The font files each program reads, by extension (_filedir adds the upper-case spellings), as
 # the table of kinds has them (src/formats/kind_table.cpp; a test holds the two together).
-_vorla_editor_fonts='cpi|cpx|psf|psf.gz|psfu|psfu.gz|bdf|bdf.gz|f08|f14|f16|fnt|yaff|ttf|otf|ttc|pcf|pcf.gz|otb'
-_vorla_convert_fonts='cpi|cpx|psf|psf.gz|psfu|psfu.gz|bdf|bdf.gz|png|f08|f14|f16|fnt|hex|yaff|ttf|otf|ttc|pcf|pcf.gz|otb'
+_vorla_editor_fonts='cpi|cpx|psf|psf.gz|psfu|psfu.gz|psf1|psf1.gz|bdf|bdf.gz|f08|f14|f16|fnt|yaff|ttf|otf|ttc|pcf|pcf.gz|otb'
+_vorla_convert_fonts='cpi|cpx|psf|psf.gz|psfu|psfu.gz|psf1|psf1.gz|bdf|bdf.gz|png|f08|f14|f16|fnt|hex|yaff|ttf|otf|ttc|pcf|pcf.gz|otb'
 
 _vorla() {
     local cur prev words cword

@@ -1,5 +1,6 @@
 #include "app/help.h"
 
+#include "formats/kind_table.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "screen/dialog.h"
@@ -181,10 +182,23 @@ std::vector<std::string> keyHelpLines() {
 
 std::string usageText() {
     std::string text = "usage: vorla [FILE]\n"
-                       "       vorla --help | --version\n"
-                       "Edits the code-page font file FILE (FONT, FONT.NT or compressed), or a "
-                       "new one.\n"
-                       "A file named --help or --version opens as ./--help or ./--version.\n\n";
+                       "       vorla --help | --version\n";
+    // The kinds it opens, from the table of kinds, in lines as wide as the key help's.
+    const std::string kinds =
+        "Edits the font file FILE, or a new one. FILE may be " + editorKinds() + ".";
+    std::string line;
+    for (std::size_t at = 0; at < kinds.size();) {
+        const std::size_t end = std::min(kinds.find(' ', at), kinds.size());
+        const std::string word = kinds.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > listBoxColumns) {
+            text += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    text += line + "\n";
+    text += "A file named --help or --version opens as ./--help or ./--version.\n\n";
     for (const std::string& line : keyHelpLines())
         text += line + "\n";
     return text;

@@ -33,26 +33,44 @@ void nameTheFile(const char* path) {
     fileNamed = true;
 }
 
-// A file of another kind than the font set's own that cannot hold all of it is written only
-// once the user agrees to lose what it leaves out.
-int16_t saveAskingFirst(const char* path) {
+char refusalTitle[64] = "CPI file not saved";
+
+// The title of the box that shows a save's refusal names the kind it was saving.
+void nameTheRefusal(const char* path) {
+    const std::string kind = kindOfSave(path).family;
+    const bool saysWhat = kind.ends_with(" file") || kind.ends_with(" font");
+    std::snprintf(refusalTitle, sizeof refusalTitle, "%s not saved",
+                  kind == "FONT file" ? "CPI file" : (kind + (saysWhat ? "" : " file")).c_str());
+}
+
+int16_t saveOffering(const std::string& name);
+
+// A file of another kind than the font set's own that cannot hold all of it, or of another kind
+// than its name says, is written only once the user agrees. Where the name's kind was not the
+// one written, n asks for another name, Tab offering it with the ending of the kind written.
+int16_t saveTo(const char* path) {
+    nameTheRefusal(path);
     const SavePlan plan = planSave(path);
-    if (!plan.bytes.empty() && (!plan.lost.empty() || !plan.blank.empty())) {
+    if (!plan.bytes.empty() &&
+        (!plan.lost.empty() || !plan.blank.empty() || !plan.notKind.empty())) {
         const std::string title = "Saving as " + plan.kindName;
         if (messageBoxOfLines(title.c_str(), lossLines(plan, boxTextColumns), dialogDrop) ==
             answerNo)
-            return promptEscaped;
+            return plan.offered.empty() ? promptEscaped : saveOffering(plan.offered);
     }
-    return writePlanned(path, plan);
-}
-
-int16_t saveTo(const char* path) {
-    const int16_t result = saveAskingFirst(path);
+    const int16_t result = writePlanned(path, plan);
     if (result == 0) {
         nameTheFile(path);
         markFontSetSaved();
         heldLeftOut.clear(); // the file now named holds all the set holds
     }
+    return result;
+}
+
+int16_t saveOffering(const std::string& name) {
+    offeredFileName = name;
+    const int16_t result = savePrompt();
+    offeredFileName.clear();
     return result;
 }
 
@@ -102,9 +120,14 @@ int16_t savePrompt() {
     std::string path;
     const bool fits = askFileName(read, path);
     if (read == wordEscaped) return promptEscaped;
-    if (!fits) return toMessage({200, "Cannot create file at this path\n", nameTooLong}, "");
+    if (!fits) {
+        nameTheRefusal(path.c_str());
+        return toMessage({200, "Cannot create file at this path\n", nameTooLong}, "");
+    }
     return saveTo(path.c_str());
 }
+
+const char* saveRefusalTitle() { return refusalTitle; }
 
 std::string missingBytesNotice(const char* name) {
     return std::string(name ? name : fileName) +
@@ -138,7 +161,7 @@ void cmdLoad() {
 
 void cmdSave() {
     drawCommandLabel("save");
-    const int16_t result = attemptUntilGivenUp("CPI file not saved", savePrompt);
+    const int16_t result = attemptUntilGivenUp(saveRefusalTitle(), savePrompt);
     if (result != promptEscaped) lastError = result;
     redrawScreen();
 }
@@ -150,7 +173,7 @@ void cmdSaveAtOnce() {
     }
     drawCommandLabel("save");
     // Tried again, it asks for a name: the same one would be refused the same way.
-    const int16_t result = attemptUntilGivenUp("CPI file not saved", savePrompt, saveUnderItsName);
+    const int16_t result = attemptUntilGivenUp(saveRefusalTitle(), savePrompt, saveUnderItsName);
     if (result != promptEscaped) lastError = result;
     redrawScreen();
 }

@@ -12,6 +12,10 @@ int16_t loadPrompt();
 std::string missingBytesNotice(const char* name = nullptr);
 void cmdLoad();
 int16_t savePrompt();
+// The title of the box that shows a save's refusal: "CPI file not saved" for a FONT file, else
+// the kind the last save was writing ("PSF file not saved"). The box reads it once the save is
+// refused, so that it names the kind of the name that was tried.
+const char* saveRefusalTitle();
 void cmdSave();
 // Ctrl+S: the save of "save" to the file's own name, without asking it; "save" itself while
 // the font set has no file yet.

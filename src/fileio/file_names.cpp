@@ -142,11 +142,15 @@ std::vector<std::string> nameMatches(const std::string& typed) {
     return matches;
 }
 
+std::string offeredFileName;
+
 std::string fileNameTab(const std::string& line, int tabsInARow) {
     // The prompt drops blanks before a name; what follows them is the name.
     const std::size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos)
+    if (start == std::string::npos) {
+        if (!offeredFileName.empty()) return typeableName(offeredFileName) ? offeredFileName : "";
         return editorState.fileOpen && fileNamed && typeableName(fileName) ? fileName : "";
+    }
     const std::string word = line.substr(start);
     if (word == "~") return "/";
     const std::vector<std::string> matches = nameMatches(word);

@@ -18,3 +18,5 @@ std::vector<std::string> nameMatches(const std::string& typed);
 // blank; a Tab that adds nothing after another Tab lists the matches in the box, with what no
 // line could hold escaped.
 std::string fileNameTab(const std::string& line, int tabsInARow);
+// The name Tab brings in with nothing typed instead of the file's, while a save offers one.
+extern std::string offeredFileName;

@@ -95,7 +95,7 @@ void cmdUse() {
     // Both words: the command saves first.
     drawCommandLabel("save");
     drawCommandLabel("use");
-    const int16_t result = attemptUntilGivenUp("CPI file not saved", savePrompt);
+    const int16_t result = attemptUntilGivenUp(saveRefusalTitle(), savePrompt);
     if (result != promptEscaped) lastError = result;
     if (result == 0) {
         // A console font's pages are no code pages: the console gets the one its file holds

@@ -9,6 +9,7 @@
 #include "formats/held_fonts.h"
 #include "formats/kind_table.h"
 #include "formats/psf.h"
+#include "formats/unifont_hex.h"
 #include "formats/yaff.h"
 #include "model/document.h"
 #include "model/editor_state.h"
@@ -26,17 +27,6 @@ int16_t cannotCreate(std::string why) {
     return toMessage({200, "Cannot create file at this path\n", std::move(why)}, "");
 }
 
-// The kind a save under this name writes: the one its ending asks for among those the editor
-// saves, else a FONT file.
-const FontKindRow& kindOfName(const std::string& name) {
-    const FontKindRow* row = rowOfName(name, true);
-    return row ? *row : rowOf(OutputFormat::cpi);
-}
-
-std::string counted(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // Cells of the last page that lie past the font's last glyph and hold pixels: no file of its
 // kind has a place for them.
 std::size_t drawnPastTheEnd(const BitmapFont& font) {
@@ -52,20 +42,26 @@ std::size_t drawnPastTheEnd(const BitmapFont& font) {
     return drawn;
 }
 
-// The characters of a Unicode table that a BDF, one encoding a glyph, has no place for; as
-// writeBdf chooses them.
-std::size_t mappingsLeftOut(const ConsoleFont& c) {
-    if (c.font.codes != GlyphCodes::unicode) return 0;
+// Glyphs that a hex file, a line for each character, gives no line: those without a character of
+// their own, as writeUnifontHex picks them.
+std::size_t glyphsWithoutALine(const BitmapFont& font) {
     std::set<char32_t> taken;
-    std::size_t all = c.sequences, kept = 0;
-    for (const auto& chars : c.font.code) {
-        all += chars.size();
-        auto pick = std::find_if(chars.begin(), chars.end(),
-                                 [](char32_t ch) { return ch >= 0x20 && ch != 0x7F; });
-        if (pick == chars.end() && !chars.empty()) pick = chars.begin();
-        if (pick != chars.end() && taken.insert(*pick).second) kept++;
-    }
-    return all - kept;
+    std::set<std::size_t> lined;
+    for (std::size_t g = 0; g < font.code.size() && g < font.numGlyphs(); g++)
+        for (char32_t c : font.code[g]) {
+            const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+            const bool direct = c >= directGlyphBase && c < directGlyphBase + 256;
+            if (!control && !direct && taken.insert(c).second) lined.insert(g);
+        }
+    return font.numGlyphs() - lined.size();
+}
+
+// The console font's kind that a save as `kind` writes: a PSF keeps its own version, unless the
+// name asks for version 1.
+OutputFormat consoleFormat(const FontKindRow& kind) {
+    if (kind.output == OutputFormat::psf && heldConsoleFont.kind == ConsoleKind::psf1)
+        return OutputFormat::psf1;
+    return kind.output;
 }
 
 void planConsoleFont(SavePlan& plan, const FontKindRow& kind) {
@@ -92,16 +88,14 @@ void planConsoleFont(SavePlan& plan, const FontKindRow& kind) {
         }
         const CodePageFonts page{c.codePage, {placeOnCodePage(edited, c.codePage, missing)}};
         plan.bytes = kind.output == OutputFormat::yaff ? yaffOfCodePages({page}) : fontFileOf(page);
-    } else if (c.kind != ConsoleKind::strikes && (kind.content == FontKind::bdf) == wasBdf) {
-        plan.bytes = consoleFontBytes(c, edited);
-    } else if (kind.content == FontKind::psf) {
-        if (wasBdf) plan.lost.push_back("BDF properties");
-        plan.bytes = writePsf2(edited);
+    } else if (kind.output == OutputFormat::hex) {
+        if (const std::size_t left = glyphsWithoutALine(edited))
+            plan.lost.push_back(counted(left, "glyph", "glyphs"));
+        if (c.sequences)
+            plan.lost.push_back(counted(c.sequences, "character sequence", "character sequences"));
+        plan.bytes = writeUnifontHex(edited);
     } else {
-        if (const std::size_t left =
-                kind.unicode == UnicodeTable::onePerGlyph ? mappingsLeftOut(c) : 0)
-            plan.lost.push_back(counted(left, "Unicode mapping", "Unicode mappings"));
-        plan.bytes = writeBdf(edited, c.codePage);
+        plan.bytes = consoleFontAs(consoleFormat(kind), c, edited, plan.lost);
     }
 }
 
@@ -124,7 +118,49 @@ void planOneFont(SavePlan& plan, const FontKindRow& kind, int height) {
     plan.bytes = codePageFontBytes(kind.output, {font, fontSet.cpeh[cp]->codepage}, notes);
 }
 
+// Whether the open set can be written as this kind at all: a hex file's glyphs are 16 rows and
+// go by their characters.
+bool writable(const FontKindRow& kind) {
+    if (kind.output != OutputFormat::hex) return true;
+    if (consoleFontHeld())
+        return heldConsoleFont.font.height == 16 &&
+               heldConsoleFont.font.codes == GlyphCodes::unicode;
+    return bitmapOf(editorState.curCp, 16) != nullptr;
+}
+
+// The kind the file was read as, where the editor writes it; else a FONT file.
+const FontKindRow& keptKind() {
+    for (const FontKindRow& row : fontKindRows())
+        if (row.content == heldReadKind && row.editorSaves && row.output != OutputFormat::byName)
+            return row;
+    return rowOf(OutputFormat::cpi);
+}
+
+// The name with the ending of `kind` in place of the one that named `named`: upper case where
+// that was.
+std::string offeredName(const std::string& name, const FontKindRow& named, const FontKindRow& kind,
+                        int height) {
+    const std::size_t cut = endingLength(named, name);
+    std::string ending = kind.output == OutputFormat::raw && height
+                             ? ".f" + std::string(height < 10 ? "0" : "") + std::to_string(height)
+                             : std::string(kind.endings[0] ? kind.endings[0] : "");
+    if (kind.gzipToo && consoleFontHeld() && heldConsoleFont.gzipped) ending += ".gz";
+    const std::string old = name.substr(name.size() - cut);
+    if (std::none_of(old.begin(), old.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+        for (char& ch : ending)
+            if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+    return name.substr(0, name.size() - cut) + ending;
+}
+
 } // namespace
+
+const FontKindRow& kindOfSave(const char* path, const FontKindRow** unwritten) {
+    const FontKindRow* named = rowOfEnding(path);
+    const FontKindRow& kind =
+        named && named->editorSaves && fontSet.fih && writable(*named) ? *named : keptKind();
+    if (unwritten) *unwritten = named && named != &kind ? named : nullptr;
+    return kind;
+}
 
 Bytes fontFileBytes() {
     // The file's own ending where it had one, else the editor's trailer.
@@ -137,30 +173,62 @@ Bytes fontFileBytes() {
 SavePlan planSave(const char* path) {
     SavePlan plan;
     if (!fontSet.fih) return plan;
-    const FontKindRow& kind = kindOfName(path);
+    const FontKindRow* unwritten = nullptr;
+    const FontKindRow& kind = kindOfSave(path, &unwritten);
     plan.kindName = kind.family;
-    if (kind.output == OutputFormat::raw) {
-        planOneFont(plan, kind, heightOfOutput(path, OutputFormat::raw));
-        if (consoleFontHeld() && heldConsoleFont.font.codes == GlyphCodes::unicode)
+    const bool console = consoleFontHeld();
+    int height = editorState.curHeight;
+    switch (kind.output) {
+    case OutputFormat::cpi:
+        if (console)
+            planConsoleFont(plan, kind);
+        else
+            plan.bytes = fontFileBytes();
+        break;
+    case OutputFormat::raw:
+    case OutputFormat::png:
+        if (const int named = heightOfOutput(path, kind.output)) height = named;
+        planOneFont(plan, kind, height);
+        if (console && heldConsoleFont.font.codes == GlyphCodes::unicode)
             plan.lost.push_back("Unicode table");
-    } else if (consoleFontHeld()) {
-        planConsoleFont(plan, kind);
-    } else if (kind.output == OutputFormat::cpi) {
-        plan.bytes = fontFileBytes();
-    } else if (kind.output == OutputFormat::yaff) {
-        plan.bytes = yaffOfCodePages(codePagesOf(fontSet));
-    } else {
-        planOneFont(plan, kind, editorState.curHeight);
+        break;
+    case OutputFormat::yaff:
+        if (console)
+            planConsoleFont(plan, kind);
+        else
+            plan.bytes = yaffOfCodePages(codePagesOf(fontSet));
+        break;
+    case OutputFormat::hex:
+        if (console)
+            planConsoleFont(plan, kind);
+        else
+            planOneFont(plan, kind, height = 16);
+        break;
+    default:
+        if (console)
+            planConsoleFont(plan, kind);
+        else
+            planOneFont(plan, kind, height);
+        break;
     }
     // Read from a file of another kind, the set may lack what that file held.
     plan.lost.insert(plan.lost.end(), heldLeftOut.begin(), heldLeftOut.end());
-    if (kind.output != OutputFormat::cpi && namesGzip(path) && !plan.bytes.empty())
+    // Compressed where the name says so, or where the file's own kind is kept and it was.
+    const bool kept = !rowOfEnding(path) || unwritten;
+    const bool gzipped =
+        namesGzip(path) || (kept && console && heldConsoleFont.gzipped && kind.gzipToo);
+    if (kind.output != OutputFormat::cpi && gzipped && !plan.bytes.empty())
         plan.bytes = gzipBytes(plan.bytes);
+    if (unwritten) {
+        plan.notKind = unwritten->name;
+        plan.offered = offeredName(path, *unwritten, kind, height);
+    }
     return plan;
 }
 
 std::vector<std::string> lossLines(const SavePlan& plan, std::size_t width) {
     std::vector<std::string> lines;
+    if (!plan.notKind.empty()) lines.push_back("Not a " + plan.notKind);
     std::string line;
     for (std::size_t k = 0; k < plan.lost.size(); k++) {
         const std::string item =
@@ -173,6 +241,11 @@ std::vector<std::string> lossLines(const SavePlan& plan, std::size_t width) {
     }
     if (!line.empty()) lines.push_back(line);
     if (!plan.blank.empty()) lines.push_back(plan.blank);
+    if (!plan.offered.empty()) {
+        const std::size_t slash = plan.offered.rfind('/');
+        lines.push_back("n: a name, Tab gives " +
+                        plan.offered.substr(slash == std::string::npos ? 0 : slash + 1));
+    }
     return lines;
 }
 

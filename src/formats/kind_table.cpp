@@ -3,6 +3,7 @@
 #include "formats/bdf.h"
 #include "formats/bitmap_strikes.h"
 #include "formats/codepage_map.h"
+#include "formats/console_font.h"
 #include "formats/drfont.h"
 #include "formats/gzip.h"
 #include "formats/png_sheet.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -114,20 +116,20 @@ const FontKindRow rows[] = {
     {K::psf, B::firstBytes, knownPsf, O::psf, "PSF 2", "PSF", "psf", {".psf"}, {".psfu"}, {},
      true, 1, 1, 0, U::whole, true, true, true, true,
      readPsfFont, writePsf2Font, "PSF (.psf, .psf.gz)"},
-    {K::psf, B::firstBytes, nullptr, O::psf1, "PSF 1", "PSF", "psf1", {}, {}, {},
+    {K::psf, B::firstBytes, nullptr, O::psf1, "PSF 1", "PSF", "psf1", {}, {".psf1"}, {},
      true, 1, 1, 512, U::whole, true, true, true, true,
      readPsfFont, writePsf1Font, nullptr},
     {K::bdf, B::firstBytes, knownBdf, O::bdf, "BDF", "BDF", "bdf", {".bdf"}, {}, {},
      true, 1, 1, 0, U::onePerGlyph, true, true, true, true,
      readBdfFont, writeBdfFont, "BDF (.bdf)"},
     {K::png, B::firstBytes, isPng, O::png, "PNG", "PNG", "png", {".png"}, {}, {},
-     false, 1, 1, 256, U::none, false, false, true, true,
+     false, 1, 1, 256, U::none, false, true, true, true,
      readPngFont, writePngFont, "PNG (.png)"},
     {K::rawFont, B::size, knownRaw, O::raw, "raw font", "raw font", "raw",
      {".f08", ".f14", ".f16"}, {}, {".fnt"}, false, 1, 1, 256, U::none, true, true, true, true,
      readRawFontOf, writeRawFontOf, "raw fonts (.f08, .f14, .f16)"},
     {K::unifontHex, B::text, knownHex, O::hex, "Unifont hex", "Unifont hex", "hex", {".hex"}, {},
-     {}, false, 1, 1, 0, U::whole, false, false, true, true,
+     {}, false, 1, 1, 0, U::whole, false, true, true, true,
      readHexFont, writeHexFont, "Unifont hex (.hex)"},
     // Every code page and height of a font set in one file, each a yaff font of its own.
     {K::yaff, B::text, knownYaff, O::yaff, "yaff", "yaff", "yaff", {".yaff"}, {}, {}, false,
@@ -154,6 +156,41 @@ bool endsWith(const std::string& s, const char* tail) {
         if (c != tail[k]) return false;
     }
     return true;
+}
+
+// The characters of a Unicode table that a BDF, one encoding a glyph, has no place for; as
+// writeBdf chooses them.
+std::size_t mappingsLeftOut(const ConsoleFont& c, const BitmapFont& glyphs) {
+    if (glyphs.codes != GlyphCodes::unicode) return 0;
+    std::set<char32_t> taken;
+    std::size_t all = c.sequences, kept = 0;
+    for (const auto& chars : glyphs.code) {
+        all += chars.size();
+        auto pick = std::find_if(chars.begin(), chars.end(),
+                                 [](char32_t ch) { return ch >= 0x20 && ch != 0x7F; });
+        if (pick == chars.end() && !chars.empty()) pick = chars.begin();
+        if (pick != chars.end() && taken.insert(*pick).second) kept++;
+    }
+    return all - kept;
+}
+
+// PSF 1 holds 256 or 512 glyphs, and characters below its separators alone.
+Bytes psf1Of(const BitmapFont& glyphs, std::vector<std::string>& lost) {
+    constexpr std::size_t most = 512;
+    constexpr char32_t firstOutOfReach = 0xFFFE;
+    BitmapFont font = glyphs;
+    const std::size_t n = font.numGlyphs(), kept = n <= pageGlyphs ? pageGlyphs : most;
+    if (n > most) lost.push_back(counted(n - most, "glyph", "glyphs"));
+    font.glyphs.resize(kept * std::size_t(font.height), 0);
+    if (font.codes == GlyphCodes::unicode) {
+        font.code.resize(kept);
+        std::size_t far = 0;
+        for (const auto& chars : font.code)
+            far += std::size_t(std::count_if(chars.begin(), chars.end(),
+                                             [&](char32_t ch) { return ch >= firstOutOfReach; }));
+        if (far) lost.push_back(counted(far, "character past U+FFFD", "characters past U+FFFD"));
+    }
+    return writePsf1(font);
 }
 
 // "A, B and C".
@@ -185,6 +222,30 @@ const FontKindRow* rowOfName(const std::string& output, bool editorSaves) {
             if (ending && endsWith(name, ending)) return &row;
     }
     return nullptr;
+}
+
+const FontKindRow* rowOfEnding(const std::string& name) {
+    if (const FontKindRow* asked = rowOfName(name)) return asked;
+    const std::string unpacked = namesGzip(name) ? name.substr(0, name.size() - 3) : name;
+    for (const FontKindRow& row : rows)
+        for (const char* ending : row.readEndings)
+            if (ending && (endsWith(name, ending) || (row.gzipToo && endsWith(unpacked, ending))))
+                return &row;
+    return nullptr;
+}
+
+std::size_t endingLength(const FontKindRow& row, const std::string& name) {
+    std::size_t longest = 0;
+    for (const auto& list : {row.endings,
+                             {row.alsoAsks[0], row.alsoAsks[1]},
+                             {row.readEndings[0], row.readEndings[1], row.readEndings[2]}})
+        for (const char* e : list) {
+            if (!e) continue;
+            const std::string ending = e;
+            for (const std::string& tail : {ending, ending + ".gz"})
+                if (endsWith(name, tail.c_str())) longest = std::max(longest, tail.size());
+        }
+    return longest;
 }
 
 const FontKindRow* rowOfWord(const std::string& word) {
@@ -219,6 +280,36 @@ Bytes codePageFontBytes(OutputFormat format, const OneFont& font, std::vector<st
     return row.writeFont ? row.writeFont(font, notes) : Bytes{};
 }
 
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+Bytes consoleFontAs(OutputFormat format, const ConsoleFont& c, const BitmapFont& glyphs,
+                    std::vector<std::string>& lost) {
+    const bool wasBdf = c.kind == ConsoleKind::bdf;
+    const bool asRead = !c.original.empty() && glyphs.height == c.font.height &&
+                        glyphs.numGlyphs() == c.font.numGlyphs();
+    switch (format) {
+    case OutputFormat::psf:
+    case OutputFormat::psf1:
+        if (asRead &&
+            c.kind == (format == OutputFormat::psf ? ConsoleKind::psf2 : ConsoleKind::psf1))
+            return consoleFontBytes(c, glyphs);
+        if (wasBdf) lost.push_back("BDF properties");
+        // The reader keeps no sequences: only a write-back in place has them.
+        if (c.sequences)
+            lost.push_back(counted(c.sequences, "character sequence", "character sequences"));
+        return format == OutputFormat::psf ? writePsf2(glyphs) : psf1Of(glyphs, lost);
+    case OutputFormat::bdf:
+        if (asRead && wasBdf) return consoleFontBytes(c, glyphs);
+        if (const std::size_t left = mappingsLeftOut(c, glyphs))
+            lost.push_back(counted(left, "Unicode mapping", "Unicode mappings"));
+        return writeBdf(glyphs, c.codePage);
+    default:
+        return {};
+    }
+}
+
 FontKind fontKindOf(const Bytes& data) {
     // Known by the first bytes first, then a gzip stream (which any of those may be packed
     // in), then by text, and last by size alone.
@@ -244,6 +335,37 @@ std::string formatWords() {
     for (const FontKindRow& row : rows)
         if (row.word && row.convertWrites) words.push_back(row.word);
     return listed(words, " or ");
+}
+
+std::string editorKinds() {
+    std::vector<std::string> kinds;
+    std::vector<std::string> families;
+    for (const FontKindRow& row : rows) {
+        if (!row.editorOpens) continue;
+        if (std::find(families.begin(), families.end(), row.family) != families.end()) continue;
+        families.push_back(row.family);
+        std::vector<std::string> endings;
+        for (const FontKindRow& same : rows) {
+            if (same.family != std::string(row.family)) continue;
+            for (const auto& list :
+                 {same.endings, {same.readEndings[0], same.readEndings[1], same.readEndings[2]}})
+                for (const char* e : list)
+                    if (e && std::find(endings.begin(), endings.end(), e) == endings.end()) {
+                        endings.push_back(e);
+                        if (same.gzipToo) endings.push_back(std::string(e) + ".gz");
+                    }
+        }
+        // The FONT row stands for both plain kinds, FONT.NT read as FONT.
+        const std::string name =
+            row.content == FontKind::fontFile ? "FONT or FONT.NT file" : std::string(row.family);
+        std::string text = (std::strchr("AEIOU", name[0]) ? "an " : "a ") + name;
+        std::string within;
+        for (const std::string& e : endings)
+            within += (within.empty() ? "" : ", ") + e;
+        if (!within.empty()) text += " (" + within + ")";
+        kinds.push_back(text);
+    }
+    return listed(kinds, " or ");
 }
 
 std::string completionEndings(bool editor) {

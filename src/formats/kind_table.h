@@ -71,6 +71,12 @@ const FontKindRow& rowOf(OutputFormat format);
 // The row a name asks for by its ending, past any ".gz"; nullptr when none does. Among the rows
 // the editor saves when `editorSaves` is set.
 const FontKindRow* rowOfName(const std::string& name, bool editorSaves = false);
+// The row a name's ending names: one that asks for its kind (as rowOfName), else one whose files
+// carry it though it asks for none (".fnt", ".cpx", ".ttf"); nullptr for none.
+const FontKindRow* rowOfEnding(const std::string& name);
+// How many of the name's last characters are the ending of this row it ends in, with any ".gz"
+// after it; 0 for none.
+std::size_t endingLength(const FontKindRow& row, const std::string& name);
 // The row of a --format word; nullptr for none.
 const FontKindRow* rowOfWord(const std::string& word);
 
@@ -89,11 +95,26 @@ int heightOfOutput(const std::string& output, OutputFormat format);
 // alone); notes say what could not be given. Empty for a kind that holds no single font.
 Bytes codePageFontBytes(OutputFormat format, const OneFont& font, std::vector<std::string>& notes);
 
+// A console font's glyphs (every one, with its characters: editedConsoleFont's) as a PSF 2, PSF 1
+// or BDF file; empty for any other format. Where c, as read, is of that kind and holds as many
+// glyphs of the same height, it is written back as it was but for the glyphs (a PSF of either
+// version is kept so only by the format of its own version). `lost` gets what the file has no
+// place for, a word or two each, as the editor's save names it: "BDF properties", "12 Unicode
+// mappings".
+Bytes consoleFontAs(OutputFormat format, const ConsoleFont& c, const BitmapFont& glyphs,
+                    std::vector<std::string>& lost);
+
+// "1 glyph", "5 glyphs": a count of what a file has no place for.
+std::string counted(std::size_t n, const char* one, const char* many);
+
 // What --help says of the kinds, as one line: "Converts fonts between FONT files (.cpi), ...
 // and reads DRFONT files."
 std::string kindsHelp();
 // The --format words as a list: "cpi, psf, psf1, bdf, png, raw or hex".
 std::string formatWords();
+// The kinds the editor opens, as its --help names them: "a FONT or FONT.NT file (.cpi), a
+// compressed FONT file (.cpx), ... or a PCF or OpenType bitmap font (.pcf, .pcf.gz, .otb)".
+std::string editorKinds();
 // The endings a program's completion offers, "cpi|cpx|psf|psf.gz|...": those the editor opens,
 // or those vorla-convert reads and writes.
 std::string completionEndings(bool editor);

@@ -6,6 +6,7 @@
 #include "formats/code_page_font.h"
 #include "formats/kind_table.h"
 
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -16,26 +17,46 @@ namespace {
 struct NameCase {
     const char* name;
     OutputFormat asked;      // by vorla-convert's output
-    const char* editorSaves; // the editor's save: its family
+    const char* editorSaves; // the family of the editor's save the name asks for, or nullptr
+    const char* ending;      // the kind its ending names, asked for or only read, or nullptr
 };
 
 const NameCase nameCases[] = {
-    {"x.cpi", OutputFormat::cpi, "FONT file"},    {"X.CPI", OutputFormat::cpi, "FONT file"},
-    {"x.psf", OutputFormat::psf, "PSF"},          {"x.psfu", OutputFormat::psf, "PSF"},
-    {"x.PSF.GZ", OutputFormat::psf, "PSF"},       {"x.bdf.gz", OutputFormat::bdf, "BDF"},
-    {"x.png", OutputFormat::png, "FONT file"},    {"x.F14", OutputFormat::raw, "raw font"},
-    {"x.f16.gz", OutputFormat::raw, "raw font"},  {"x.hex", OutputFormat::hex, "FONT file"},
-    {"x.fnt", OutputFormat::byName, "FONT file"}, // read as a raw font, never asked for
-    {"x.cpx", OutputFormat::byName, "FONT file"}, {"x.gz", OutputFormat::byName, "FONT file"},
-    {"psf", OutputFormat::byName, "FONT file"},   {"x.yaff", OutputFormat::yaff, "yaff"},
-    {"X.YAFF", OutputFormat::yaff, "yaff"},
+    {"x.cpi", OutputFormat::cpi, "FONT file", "FONT file"},
+    {"X.CPI", OutputFormat::cpi, "FONT file", "FONT file"},
+    {"x.psf", OutputFormat::psf, "PSF", "PSF 2"},
+    {"x.psfu", OutputFormat::psf, "PSF", "PSF 2"},
+    {"x.PSF.GZ", OutputFormat::psf, "PSF", "PSF 2"},
+    {"x.psf1", OutputFormat::psf1, "PSF", "PSF 1"},
+    {"x.psf1.gz", OutputFormat::psf1, "PSF", "PSF 1"},
+    {"x.bdf.gz", OutputFormat::bdf, "BDF", "BDF"},
+    {"x.png", OutputFormat::png, "PNG", "PNG"},
+    {"x.F14", OutputFormat::raw, "raw font", "raw font"},
+    {"x.f16.gz", OutputFormat::raw, "raw font", "raw font"},
+    {"x.hex", OutputFormat::hex, "Unifont hex", "Unifont hex"},
+    {"x.yaff", OutputFormat::yaff, "yaff", "yaff"},
+    {"X.YAFF", OutputFormat::yaff, "yaff", "yaff"},
+    // Read as their kinds, never asked for.
+    {"x.fnt", OutputFormat::byName, nullptr, "raw font"},
+    {"x.CPX", OutputFormat::byName, nullptr, "compressed FONT file"},
+    {"x.ttf", OutputFormat::byName, nullptr, "TrueType or OpenType font"},
+    {"x.pcf.gz", OutputFormat::byName, nullptr, "PCF or OpenType bitmap font"},
+    {"x.gz", OutputFormat::byName, nullptr, nullptr},
+    {"psf", OutputFormat::byName, nullptr, nullptr},
 };
 
 TEST(KindTable, ANameAsksForTheKindOfItsEnding) {
     for (const NameCase& c : nameCases) {
         EXPECT_EQ(formatOfName(c.name), c.asked) << c.name;
         const FontKindRow* saved = rowOfName(c.name, true);
-        EXPECT_STREQ(saved ? saved->family : "FONT file", c.editorSaves) << c.name;
+        EXPECT_STREQ(saved ? saved->family : nullptr, c.editorSaves) << c.name;
+        const FontKindRow* named = rowOfEnding(c.name);
+        EXPECT_STREQ(named ? named->name : nullptr, c.ending) << c.name;
+        // What a name offered in place of this one keeps: all before the ending.
+        if (named) {
+            const std::size_t cut = endingLength(*named, c.name);
+            EXPECT_EQ(std::string(c.name).substr(1, std::strlen(c.name) - cut - 1), "") << c.name;
+        }
     }
 }
 
