@@ -6,6 +6,7 @@
 #include "formats/bitmap_strikes.h"
 #include "formats/code_page_font.h"
 #include "formats/codepage_map.h"
+#include "formats/console_font.h"
 #include "formats/drfont.h"
 #include "formats/font_file.h"
 #include "formats/font_kinds.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -265,14 +267,15 @@ bool collectYaff(Collected& c, const ConvertRequest& r, const std::string& input
     return unnamedFonts;
 }
 
-Collected collect(const ConvertRequest& r, const ConvertFiles& files) {
+// `first`, where given, is the first input's bytes, read already.
+Collected collect(const ConvertRequest& r, const ConvertFiles& files, const Bytes* first) {
     Collected c;
     std::vector<bool> found(r.codepages.size(), false);
     bool onlyFontFiles = true;
     std::vector<uint16_t> heldNumbers;
     const Cells cells = r.fit ? Cells::fittable : Cells::usable;
     for (const std::string& input : r.inputs) {
-        const Bytes data = readInput(files, input);
+        const Bytes data = first && &input == &r.inputs[0] ? *first : readInput(files, input);
         const FontKind kind = fontKindOf(data);
         BitmapFont font;
         FontError error;
@@ -453,6 +456,94 @@ void listMissing(uint16_t codepage, const PlacedFont& placed, std::vector<std::s
     }
 }
 
+// The inputs' fonts put on code pages and written as the output's kind; `first` as collect takes
+// it.
+Bytes byCodePage(const ConvertRequest& request, const ConvertRequest& r, const ConvertFiles& files,
+                 const Bytes* first, ConvertReport& report, std::vector<std::string>& notes,
+                 std::vector<std::string>& drawn, std::string& what) {
+    const OutputFormat format = r.format;
+    Collected c = collect(r, files, first);
+    if (c.pages.empty()) stop(convertDamaged, "the inputs give no font");
+    if (const int height = heightOfOutput(r.output, format))
+        for (const HeldPage& page : c.pages)
+            for (const HeldFont& f : page.fonts)
+                if (f.placed.font.height != height)
+                    stop(convertUsage, r.output + ": a " + formatName(format) +
+                                           " of this name holds " + std::to_string(height) +
+                                           " rows, and " + f.source + " gives " +
+                                           fontName(page.codepage, f.placed.font.height));
+    Bytes bytes = format == OutputFormat::cpi || format == OutputFormat::yaff
+                      ? fontSetOutput(format, c, what)
+                      : oneFontOutput(r, format, c, c.notes, what);
+    // One line for all: a font of each height counts on its own.
+    std::map<uint16_t, int> blanks;
+    for (const HeldPage& page : c.pages)
+        for (const HeldFont& f : page.fonts) {
+            blanks[page.codepage] += f.placed.missing();
+            if (r.listMissing) listMissing(page.codepage, f.placed, report.missing);
+        }
+    std::string blank;
+    for (const auto& [cp, n] : blanks)
+        if (n > 0)
+            blank += (blank.empty() ? "" : ", ") + std::to_string(n) + " of code page " +
+                     std::to_string(cp);
+    if (!blank.empty())
+        c.notes.push_back(std::string("glyphs left blank, the input") +
+                          (request.inputs.size() > 1 ? "s" : "") +
+                          " having none for their characters: " + blank);
+    notes = std::move(c.notes);
+    drawn = std::move(c.drawn);
+    return bytes;
+}
+
+// A PSF or BDF output of one console font, no code page asked for: every glyph with its
+// characters, as the editor saves one.
+bool keepsWholeFont(const ConvertRequest& r) {
+    const bool kind = r.format == OutputFormat::psf || r.format == OutputFormat::psf1 ||
+                      r.format == OutputFormat::bdf;
+    return kind && r.inputs.size() == 1 && r.codepages.empty() && !r.byteValues;
+}
+
+// The font as the output's kind, its notes said; nothing where the input is no PSF or BDF read
+// as itself, which then goes by code page (and is refused there if it is damaged).
+std::optional<Bytes> wholeConsoleFont(const ConvertRequest& r, const Bytes& data,
+                                      std::vector<std::string>& notes, std::string& what) {
+    const std::string& input = r.inputs[0];
+    const FontKind kind = fontKindOf(data);
+    if (kind != FontKind::psf && kind != FontKind::bdf && kind != FontKind::gzip) return {};
+    ConsoleFont c;
+    FontError error;
+    BitmapFont glyphs;
+    if (readConsoleFont(data, c, error) == ReadOutcome::done) {
+        glyphs = c.font;
+    } else {
+        // A cell of another size, fitted: nothing of the file is written back as it was.
+        if (!r.fit ||
+            readLinuxFont(data, false, c.font, error, Cells::fittable) != ReadOutcome::done)
+            return {};
+        Bytes plain;
+        const bool bdf =
+            kind == FontKind::bdf || (gunzip(data, maxFontBytes, plain, error) && isBdf(plain));
+        c.kind = bdf ? ConsoleKind::bdf : ConsoleKind::psf2;
+        const long letterH = glyphOfCharacter(c, U'H');
+        glyphs = fitFont(c.font, letterH < 0 ? 0x48 : std::size_t(letterH));
+        c.codePage = defaultCodePage(glyphs);
+    }
+    std::vector<std::string> lost;
+    Bytes bytes = consoleFontAs(r.format, c, glyphs, lost);
+    if (!lost.empty()) {
+        std::string items;
+        for (const std::string& item : lost)
+            items += (items.empty() ? "" : ", ") + item;
+        notes.push_back(input + ": the " + formatName(r.format) + " has no place for " + items);
+    }
+    what = formatName(r.format) + std::string(", ") +
+           counted(glyphs.numGlyphs(), "glyph", "glyphs") + " of 8x" +
+           std::to_string(glyphs.height) +
+           (glyphs.codes == GlyphCodes::unicode ? " with their characters" : "");
+    return bytes;
+}
+
 } // namespace
 
 ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& files) {
@@ -479,47 +570,29 @@ ConvertReport convertFonts(const ConvertRequest& request, const ConvertFiles& fi
                                        std::to_string(height) + " rows, not --height " +
                                        std::to_string(r.heights[0]));
         }
-        Collected c = collect(r, files);
-        if (c.pages.empty()) stop(convertDamaged, "the inputs give no font");
-        if (const int height = heightOfOutput(r.output, format))
-            for (const HeldPage& page : c.pages)
-                for (const HeldFont& f : page.fonts)
-                    if (f.placed.font.height != height)
-                        stop(convertUsage, r.output + ": a " + formatName(format) +
-                                               " of this name holds " + std::to_string(height) +
-                                               " rows, and " + f.source + " gives " +
-                                               fontName(page.codepage, f.placed.font.height));
         std::string what;
-        const Bytes bytes = format == OutputFormat::cpi || format == OutputFormat::yaff
-                                ? fontSetOutput(format, c, what)
-                                : oneFontOutput(r, format, c, c.notes, what);
-        // One line for all: a font of each height counts on its own.
-        std::map<uint16_t, int> blanks;
-        for (const HeldPage& page : c.pages)
-            for (const HeldFont& f : page.fonts) {
-                blanks[page.codepage] += f.placed.missing();
-                if (r.listMissing) listMissing(page.codepage, f.placed, report.missing);
-            }
-        std::string blank;
-        for (const auto& [cp, n] : blanks)
-            if (n > 0)
-                blank += (blank.empty() ? "" : ", ") + std::to_string(n) + " of code page " +
-                         std::to_string(cp);
-        if (!blank.empty())
-            c.notes.push_back(std::string("glyphs left blank, the input") +
-                              (request.inputs.size() > 1 ? "s" : "") +
-                              " having none for their characters: " + blank);
-        const Bytes out = withGzip(request.output, bytes);
+        std::vector<std::string> notes;
+        std::vector<std::string> drawn;
+        std::optional<Bytes> bytes;
+        std::optional<Bytes> first;
+        if (keepsWholeFont(r)) {
+            first = readInput(files, r.inputs[0]);
+            bytes = wholeConsoleFont(r, *first, notes, what);
+        }
+        if (!bytes)
+            bytes = byCodePage(request, r, files, first ? &*first : nullptr, report, notes, drawn,
+                               what);
+        const Bytes out = withGzip(request.output, *bytes);
         if (out.empty()) stop(convertUnwritable, request.output + ": nothing could be made");
         std::string why;
         if (!files.replace(request.output, out, why))
             stop(convertUnwritable, request.output + ": cannot write: " + why);
-        report.notes = std::move(c.notes);
+        report.notes = std::move(notes);
         std::string inputs;
         for (const std::string& in : request.inputs)
             inputs += (inputs.empty() ? "" : " ") + in;
-        for (const std::string& drawn : c.drawn)
-            what += "; " + drawn;
+        for (const std::string& d : drawn)
+            what += "; " + d;
         report.done = inputs + " -> " + request.output + " (" + what + ")";
     } catch (const Stop& s) {
         report = ConvertReport{};
