@@ -53,10 +53,15 @@ FontFileRead done(const Load& load, Result result = {}) {
     return {std::move(result), load.missing};
 }
 
-// The text is already formatted: it may quote records that this releases.
-FontFileRead refuse(Load& load, Result text, FreeStage stage, int cp = 0, int slot = 0) {
+// The text is already formatted: it may quote records that this releases. Within a code page
+// only the refusal goes back; the read's result is made once, where the code pages are read.
+Result dropped(Load& load, Result text, FreeStage stage, int cp = 0, int slot = 0) {
     freeFontSet(load.set, stage, int16_t(cp), int16_t(slot));
-    return done(load, std::move(text));
+    return text;
+}
+
+FontFileRead refuse(Load& load, Result text, FreeStage stage, int cp = 0, int slot = 0) {
+    return done(load, dropped(load, std::move(text), stage, cp, slot));
 }
 
 // A short file leaves the rest of the block as fontAlloc filled it: zero.
@@ -72,14 +77,14 @@ void readBlock(Load& load, void* block, std::size_t size) {
 void seekTo(Load& load, uint32_t offset) { load.pos = offset; }
 
 // Zero when every font of code page i was read; the refusal otherwise.
-FontFileRead readFonts(Load& load, int i) {
+Result readFonts(Load& load, int i) {
     CPEH* e = load.set.cpeh[i];
     for (int j = 0; j < load.set.cpih[i]->numFonts; j++) {
         SFH* f = static_cast<SFH*>(fontAlloc(sizeof(SFH)));
         if (!f) {
             Result text = refusal(116, "Not enough memory for SFH[%d][%d]\n", i, j);
-            return j == 0 ? refuse(load, text, freeCpInfo, i)
-                          : refuse(load, text, freeBitmap, i, j - 1);
+            return j == 0 ? dropped(load, text, freeCpInfo, i)
+                          : dropped(load, text, freeBitmap, i, j - 1);
         }
         load.set.sfh[i][j] = f;
         readBlock(load, f, sizeof(SFH));
@@ -87,46 +92,46 @@ FontFileRead readFonts(Load& load, int i) {
         uint16_t* flag = heightFlag(load.set, i, f->height);
         if (flag) {
             if (*flag)
-                return refuse(load,
-                              refusal(113, "Height %u already in cp%03u (%u;%u)\n",
-                                      unsigned(f->height), unsigned(e->codepage), unsigned(i),
-                                      unsigned(j)),
-                              freeFontHeader, i, j);
+                return dropped(load,
+                               refusal(113, "Height %u already in cp%03u (%u;%u)\n",
+                                       unsigned(f->height), unsigned(e->codepage), unsigned(i),
+                                       unsigned(j)),
+                               freeFontHeader, i, j);
             *flag = 1;
         } else {
-            return refuse(load,
-                          refusal(110, "Wrong height (%u) in SFH[%u][%u]\n", unsigned(f->height),
-                                  unsigned(i), unsigned(j)),
-                          freeFontHeader, i, j);
+            return dropped(load,
+                           refusal(110, "Wrong height (%u) in SFH[%u][%u]\n", unsigned(f->height),
+                                   unsigned(i), unsigned(j)),
+                           freeFontHeader, i, j);
         }
         if (f->width != glyphWidth)
-            return refuse(load,
-                          refusal(111, "Wrong width (%u) in SFH[%u][%u]\n", unsigned(f->width),
-                                  unsigned(i), unsigned(j)),
-                          freeBitmap, i, j);
+            return dropped(load,
+                           refusal(111, "Wrong width (%u) in SFH[%u][%u]\n", unsigned(f->width),
+                                   unsigned(i), unsigned(j)),
+                           freeBitmap, i, j);
         if (f->numChars != glyphCount)
-            return refuse(load,
-                          refusal(112, "Wrong no.of chars(%u)in SFH[%u][%u]\n",
-                                  unsigned(f->numChars), unsigned(i), unsigned(j)),
-                          freeBitmap, i, j);
+            return dropped(load,
+                           refusal(112, "Wrong no.of chars(%u)in SFH[%u][%u]\n",
+                                   unsigned(f->numChars), unsigned(i), unsigned(j)),
+                           freeBitmap, i, j);
 
         const std::size_t size = 256u * f->height;
         uint8_t* bitmap = static_cast<uint8_t*>(fontAlloc(size));
         if (!bitmap)
-            return refuse(
+            return dropped(
                 load,
                 refusal(116, "Not enough memory for SFB%u[%d] (%d)\n", unsigned(f->height), i, j),
                 freeBitmap, i, j);
         *bitmapSlot(load.set, i, f->height) = bitmap;
         readBlock(load, bitmap, size);
     }
-    return done(load);
+    return {};
 }
 
-FontFileRead readCodepage(Load& load, int i) {
+Result readCodepage(Load& load, int i) {
     if (i > 0) seekTo(load, load.set.cpeh[i - 1]->nextCpehOffset);
     CPEH* e = static_cast<CPEH*>(fontAlloc(sizeof(CPEH)));
-    if (!e) return refuse(load, refusal(116, "Not enough memory for CPEH[%d]\n", i), freeEntry, i);
+    if (!e) return dropped(load, refusal(116, "Not enough memory for CPEH[%d]\n", i), freeEntry, i);
     load.set.cpeh[i] = e;
     const std::size_t start = load.pos;
     readBlock(load, e, sizeof(CPEH));
@@ -135,40 +140,40 @@ FontFileRead readCodepage(Load& load, int i) {
         e->cpihOffset += uint32_t(start);
     }
     if (e->cpehSize != sizeof(CPEH))
-        return refuse(
+        return dropped(
             load, refusal(106, "Wrong CPEH[%u] size (0x%x)\n", unsigned(i), unsigned(e->cpehSize)),
             freeEntry, i);
     if (e->deviceType != screenDevice)
-        return refuse(load,
-                      refusal(107, "Wrong device type(%u) in CPEH[%u]\n", unsigned(e->deviceType),
-                              unsigned(i)),
-                      freeEntry, i);
+        return dropped(load,
+                       refusal(107, "Wrong device type(%u) in CPEH[%u]\n", unsigned(e->deviceType),
+                               unsigned(i)),
+                       freeEntry, i);
     for (int k = 0; k < i; k++) {
         if (load.set.cpeh[k]->codepage == e->codepage)
-            return refuse(load,
-                          refusal(114, "cp%03u (%u) already in CPEH[%u]\n", unsigned(e->codepage),
-                                  unsigned(i), unsigned(k)),
-                          freeEntry, i);
+            return dropped(load,
+                           refusal(114, "cp%03u (%u) already in CPEH[%u]\n", unsigned(e->codepage),
+                                   unsigned(i), unsigned(k)),
+                           freeEntry, i);
     }
 
     seekTo(load, e->cpihOffset);
     CPIH* info = static_cast<CPIH*>(fontAlloc(sizeof(CPIH)));
     if (!info)
-        return refuse(load, refusal(116, "Not enough memory for CPIH[%d]\n", i), freeEntry, i);
+        return dropped(load, refusal(116, "Not enough memory for CPIH[%d]\n", i), freeEntry, i);
     load.set.cpih[i] = info;
     readBlock(load, info, sizeof(CPIH));
     if (info->version != cpihVersion)
-        return refuse(
+        return dropped(
             load,
             refusal(108, "Wrong version of CPIH[%u] (%u)\n", unsigned(i), unsigned(info->version)),
             freeCpInfo, i);
     if (info->numFonts > maxFonts)
-        return refuse(load,
-                      refusal(109, "Too many fonts in CPIH[%u] (%u)\n", unsigned(i),
-                              unsigned(info->numFonts)),
-                      freeCpInfo, i);
+        return dropped(load,
+                       refusal(109, "Too many fonts in CPIH[%u] (%u)\n", unsigned(i),
+                               unsigned(info->numFonts)),
+                       freeCpInfo, i);
     if (info->numFonts == 0)
-        return refuse(load, refusal(115, "No fonts in CPIH[%u])\n", unsigned(i)), freeCpInfo, i);
+        return dropped(load, refusal(115, "No fonts in CPIH[%u])\n", unsigned(i)), freeCpInfo, i);
     return readFonts(load, i);
 }
 
@@ -336,8 +341,8 @@ FontFileRead readInto(Load& load, Source source, LinuxFonts how, bool& compresse
     if (fih->numCodepages == 0) return refuse(load, {117, "No codepages\n"}, freeInfo);
     // The first CPEH lies where the FIH ended, not behind any offset.
     for (int i = 0; i < fih->numCodepages; i++) {
-        FontFileRead read = readCodepage(load, i);
-        if (read.result.code) return read;
+        if (Result refused = readCodepage(load, i); refused.code)
+            return done(load, std::move(refused));
     }
     // What follows the furthest record is the file's own; a file cut off has nothing there.
     FontFileRead read = done(load);
