@@ -1,9 +1,9 @@
 #include "convert/pack.h"
 #include "convert/pack_read.h"
 
+#include "convert/picture.h"
 #include "formats/pack_characters.h"
 #include "formats/png_sheet.h"
-#include "platform/fonts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int heights[] = {8, 14, 16};
-constexpr uint8_t ink = 0, paper = 255, rule = 176;
-constexpr int textCell = 8;    // the 8 x 8 font the labels are drawn in
 constexpr int numberWidth = 5; // characters of the widest code page number
 constexpr int labelWidth = 6;  // "U+00B0", "8x16"
 
@@ -34,27 +32,6 @@ std::string line(const FontSet& set, const Finding& f) {
     }
     return text;
 }
-
-struct Picture {
-    int width, height;
-    Bytes gray;
-    void fill(int x, int y, int w, int h, uint8_t v) {
-        for (int r = y; r < y + h; r++)
-            std::fill_n(gray.begin() + long(r) * width + x, w, v);
-    }
-    void text(int x, int y, const std::string& s, int scale) {
-        for (std::size_t k = 0; k < s.size(); k++)
-            for (int r = 0; r < textCell; r++)
-                for (int c = 0; c < textCell; c++)
-                    if (font8x8[uint8_t(s[k])][r] & (0x80 >> c))
-                        fill(x + (int(k) * textCell + c) * scale, y + r * scale, scale, scale, ink);
-    }
-    void glyph(int x, int y, const uint8_t* rows, int height, int scale) {
-        for (int r = 0; r < height; r++)
-            for (int c = 0; c < 8; c++)
-                if (rows[r] & (0x80 >> c)) fill(x + c * scale, y + r * scale, scale, scale, ink);
-    }
-};
 
 // A row for each finding: its height and code point at the left, then each variant's glyph
 // in a frame with its code pages under it, one a line.
@@ -85,12 +62,12 @@ Bytes drawFindings(const FontSet& set, const std::vector<Finding>& findings, int
                 " of the largest sheet: choose a smaller --scale";
         return {};
     }
-    Picture pic{int(width), int(height), Bytes(std::size_t(width * height), paper)};
-    pic.fill(0, 0, pic.width, 1, rule);
+    Picture pic(int(width), int(height), false);
+    pic.fill(0, 0, pic.width(), 1, ruleColour);
     int y = 1;
     if (findings.empty()) {
         pic.text(pad + 1, y + pad, "no glyph differs", t);
-        pic.fill(0, y + rowH[0], pic.width, 1, rule);
+        pic.fill(0, y + rowH[0], pic.width(), 1, ruleColour);
     }
     for (std::size_t k = 0; k < findings.size(); k++) {
         const Finding& f = findings[k];
@@ -103,8 +80,8 @@ Bytes drawFindings(const FontSet& set, const std::vector<Finding>& findings, int
             const int x = 1 + labelW + int(v) * cellW + pad;
             const std::vector<Holder>& pages = f.variants[v];
             // A frame one pixel round the glyph's cell shows its blank rows and columns too.
-            pic.fill(x, y + pad, 8 * scale + 2, f.height * scale + 2, rule);
-            pic.fill(x + 1, y + pad + 1, 8 * scale, f.height * scale, paper);
+            pic.fill(x, y + pad, 8 * scale + 2, f.height * scale + 2, ruleColour);
+            pic.fill(x + 1, y + pad + 1, 8 * scale, f.height * scale, paperColour);
             pic.glyph(x + 1, y + pad + 1, heldGlyph(set, f.height, pages.front()), f.height, scale);
             int ty = y + pad + f.height * scale + 2 + pad;
             for (const Holder& h : pages) {
@@ -113,12 +90,12 @@ Bytes drawFindings(const FontSet& set, const std::vector<Finding>& findings, int
             }
         }
         y += rowH[k];
-        pic.fill(0, y, pic.width, 1, rule);
+        pic.fill(0, y, pic.width(), 1, ruleColour);
         y++;
     }
-    pic.fill(0, 0, 1, pic.height, rule);
-    pic.fill(pic.width - 1, 0, 1, pic.height, rule);
-    return writePngGray(pic.width, pic.height, pic.gray);
+    pic.fill(0, 0, 1, pic.height(), ruleColour);
+    pic.fill(pic.width() - 1, 0, 1, pic.height(), ruleColour);
+    return pic.png();
 }
 
 } // namespace

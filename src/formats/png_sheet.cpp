@@ -22,20 +22,23 @@ struct Picture {
     uint8_t& at(int x, int y) { return gray[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
-Bytes encode(const Picture& pic) {
+Bytes encodePixels(int width, int height, png_uint_32 format, const Bytes& pixels) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(pic.width);
-    image.height = png_uint_32(pic.height);
-    image.format = PNG_FORMAT_GRAY;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = format;
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pic.gray.data(), 0, nullptr))
-        return {};
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) return {};
     Bytes out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pic.gray.data(), 0, nullptr))
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr))
         return {};
     out.resize(size);
     return out;
+}
+
+Bytes encode(const Picture& pic) {
+    return encodePixels(pic.width, pic.height, PNG_FORMAT_GRAY, pic.gray);
 }
 
 void drawGlyph(Picture& pic, const BitmapFont& font, std::size_t glyph, int x0, int y0, int scale) {
@@ -124,6 +127,12 @@ Bytes writePngGray(int width, int height, const Bytes& gray) {
     pic.height = height;
     pic.gray = gray;
     return encode(pic);
+}
+
+Bytes writePngRgb(int width, int height, const Bytes& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() != 3 * std::size_t(width) * std::size_t(height))
+        return {};
+    return encodePixels(width, height, PNG_FORMAT_RGB, rgb);
 }
 
 long long lineWidth(std::size_t characters, int scale) {

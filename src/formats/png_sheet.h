@@ -22,6 +22,8 @@ bool readPngSheet(const uint8_t* data, std::size_t size, BitmapFont& font, FontE
 // A picture of one byte of grey per pixel (0 black, 255 white), row by row, as a PNG file;
 // empty where it cannot be made.
 Bytes writePngGray(int width, int height, const Bytes& gray);
+// The same of three bytes per pixel, red, green and blue.
+Bytes writePngRgb(int width, int height, const Bytes& rgb);
 
 // The glyphs of `text` (byte values of the font's code page) side by side.
 Bytes writePngLine(const BitmapFont& font, const Bytes& text, int scale);
