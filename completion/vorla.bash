@@ -52,8 +52,8 @@ _vorla_convert() {
     $split && return
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--codepage --height --format --fit --missing --psf1 --bytes
-            --size --scale --text --check --output --unify --quiet --help --version -c -H -f -s
-            -t -o -q -h -V' -- "$cur"))
+            --size --scale --text --check --output --unify --diff --dump --quiet --help --version
+            -c -H -f -s -t -o -q -h -V' -- "$cur"))
         return
     fi
     _filedir "$_vorla_convert_fonts"

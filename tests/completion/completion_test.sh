@@ -111,6 +111,9 @@ vorla-convert --u                   | --unify
 vorla-convert --unify _             |
 vorla-convert --check -o _          | sheet.png sub
 vorla-convert --check --output=s    | sheet.png sub
+vorla-convert --d                   | --diff --dump
+vorla-convert --diff -o _           | sheet.png sub
+vorla-convert --diff EGA.CPI t      | ter.psf ter16.psf.gz
 cpx2cpi -                           | --help --version -q
 cpx2cpi _                           | EGA.CPX ega2.cpx sub
 cpx2cpi -q e                        | ega2.cpx

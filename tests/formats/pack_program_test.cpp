@@ -283,7 +283,7 @@ const Refusal refusals[] = {
     {"a picture without check",
      {"-o", "$D/x.png", "$F", "$D/out.cpi"},
      4,
-     "vorla-convert: --output draws a picture for --check\n" + packUsage},
+     "vorla-convert: --output draws a picture for --check or --diff\n" + packUsage},
     {"check and unify at once",
      {"--check", "--unify", "850", "$F", "$D/out.cpi"},
      4,

@@ -3,6 +3,7 @@
 // work the file routines and reports.
 #include "convert/convert_files.h"
 #include "convert/pack.h"
+#include "convert/review.h"
 #include "files/printed_name.h"
 #include "files/replace.h"
 
@@ -20,6 +21,9 @@ const char* const version = "1.3a";
 const char* const usage = "usage: vorla-convert [options] INPUT... OUTPUT";
 const char* const packUsage = "usage: vorla-convert --check [-o PICTURE.png] FILE\n"
                               "       vorla-convert --unify CP FILE OUTPUT";
+const char* const reviewUsage =
+    "usage: vorla-convert --diff [-c LIST] [-H LIST] [-o PICTURE.png] BEFORE AFTER\n"
+    "       vorla-convert --dump [-c LIST] [-H LIST] FILE";
 // The kinds' sentence of the help, from the table of kinds, in lines of at most this many
 // characters.
 constexpr std::size_t helpWidth = 85;
@@ -70,21 +74,37 @@ std::string helpText() {
            "      --check          FILE (FONT or DRFONT): list each character whose glyph differs\n"
            "                       between the code pages that hold it, the pages grouped by "
            "glyph\n"
-           "  -o, --output PICTURE with --check: draw those glyphs side by side in a PNG\n"
            "      --unify CP       FILE OUTPUT: every character takes code page CP's glyph in "
            "every\n"
            "                       page that holds it; OUTPUT is a FONT file\n"
+           "      --diff           BEFORE AFTER: list each glyph that differs, by code page, "
+           "height\n"
+           "                       and byte, or by character, and what one file alone has\n"
+           "      --dump           FILE: every glyph as text that changes only where a glyph "
+           "does\n"
+           "                       (for git's textconv)\n"
+           "  -o, --output PICTURE with --check or --diff: draw those glyphs in a PNG\n"
            "  -q, --quiet          no warnings and no line when done\n"
            "  -h, --help           this text\n"
            "  -V, --version        the version\n"
            "\n"
            "Exit status: 0 done, 1 an input cannot be read or is of no known kind, 2 an input is\n"
            "damaged or cannot be converted, 3 the output cannot be written, 4 wrong usage. With\n"
-           "--check: 0 no glyph differs, 1 some do, 2 the file cannot be read or checked, 3 and 4\n"
-           "as above.\n";
+           "--check and --diff: 0 no glyph differs, 1 some do, 2 a file cannot be read or\n"
+           "compared, 3 and 4 as above.\n";
 }
 
-enum LongOnly { optPsf1 = 256, optBytes, optFit, optMissing, optSize, optCheck, optUnify };
+enum LongOnly {
+    optPsf1 = 256,
+    optBytes,
+    optFit,
+    optMissing,
+    optSize,
+    optCheck,
+    optUnify,
+    optDiff,
+    optDump
+};
 
 int wrongUsage(const std::string& what, const char* form = usage) {
     std::fprintf(stderr, "vorla-convert: %s\n%s\n", printedName(what).c_str(), form);
@@ -115,12 +135,13 @@ bool numberList(const char* text, long lo, long hi, std::vector<long>& out) {
     }
 }
 
-// What --check and --unify are asked, and the first option of a conversion given with them.
+// What --check, --unify, --diff and --dump are asked, and the first option of a conversion
+// given with them (reviewOption: beside --codepage and --height, which a review takes).
 struct PackCommand {
-    bool check = false, unify = false;
+    bool check = false, unify = false, diff = false, dump = false;
     uint16_t codepage = 0;
     std::string picture;
-    std::string conversionOption;
+    std::string conversionOption, reviewOption;
 };
 
 std::string optionName(const option* options, int c) {
@@ -138,7 +159,7 @@ void printNotes(const std::vector<std::string>& notes, bool quiet) {
 int runPack(const PackCommand& pack, int scale, bool quiet, int count, char** names) {
     if (pack.check == pack.unify)
         return wrongUsage(pack.check ? "--check and --unify are asked apart"
-                                     : "--output draws a picture for --check",
+                                     : "--output draws a picture for --check or --diff",
                           packUsage);
     const char* name = pack.check ? "--check" : "--unify";
     if (!pack.conversionOption.empty())
@@ -163,6 +184,34 @@ int runPack(const PackCommand& pack, int scale, bool quiet, int count, char** na
     return report.status;
 }
 
+int runReview(const PackCommand& pack, const ConvertRequest& request, bool quiet, int count,
+              char** names) {
+    if (pack.diff == pack.dump || pack.check || pack.unify)
+        return wrongUsage("--check, --unify, --diff and --dump are asked apart", reviewUsage);
+    const char* name = pack.diff ? "--diff" : "--dump";
+    if (!pack.reviewOption.empty())
+        return wrongUsage(pack.reviewOption + " is no option of " + name, reviewUsage);
+    if (pack.dump && !pack.picture.empty())
+        return wrongUsage("--output draws a picture for --check or --diff", reviewUsage);
+    if (pack.diff && count != 2)
+        return wrongUsage("--diff takes a BEFORE and an AFTER", reviewUsage);
+    if (pack.dump && count != 1) return wrongUsage("--dump takes one FILE", reviewUsage);
+    const ReviewChoice choice{request.codepages, request.heights, {}};
+    const ReviewReport report =
+        pack.diff ? diffFonts(names[0], names[1], choice, pack.picture, request.scale, convertFiles)
+                  : dumpFonts(names[0], choice, convertFiles);
+    printNotes(report.notes, quiet);
+    if (!report.error.empty()) {
+        std::fprintf(stderr, "vorla-convert: %s\n", printedName(report.error).c_str());
+        return report.status;
+    }
+    // The lines name the files as names are printed; the characters are the fonts' own, UTF-8.
+    for (const std::string& line : report.lines)
+        std::printf("%s\n", line.c_str());
+    if (pack.diff && !quiet) std::printf("vorla-convert: %s\n", printedName(report.done).c_str());
+    return report.status;
+}
+
 int run(int argc, char** argv) {
     ignoreFileSizeSignal();
     static const option options[] = {{"codepage", required_argument, nullptr, 'c'},
@@ -177,6 +226,8 @@ int run(int argc, char** argv) {
                                      {"text", required_argument, nullptr, 't'},
                                      {"check", no_argument, nullptr, optCheck},
                                      {"unify", required_argument, nullptr, optUnify},
+                                     {"diff", no_argument, nullptr, optDiff},
+                                     {"dump", no_argument, nullptr, optDump},
                                      {"output", required_argument, nullptr, 'o'},
                                      {"quiet", no_argument, nullptr, 'q'},
                                      {"help", no_argument, nullptr, 'h'},
@@ -189,10 +240,19 @@ int run(int argc, char** argv) {
     for (int c; (c = getopt_long(argc, argv, "c:H:f:s:t:o:qhV", options, nullptr)) != -1;) {
         std::vector<long> values;
         long value;
-        if (c != 's' && c != 'q' && c != 'o' && c != optCheck && c != optUnify &&
-            pack.conversionOption.empty())
+        const bool ownOption = c == 's' || c == 'q' || c == 'o' || c == optCheck || c == optUnify ||
+                               c == optDiff || c == optDump;
+        if (!ownOption && pack.conversionOption.empty())
             pack.conversionOption = optionName(options, c);
+        if (!ownOption && c != 'c' && c != 'H' && pack.reviewOption.empty())
+            pack.reviewOption = optionName(options, c);
         switch (c) {
+        case optDiff:
+            pack.diff = true;
+            break;
+        case optDump:
+            pack.dump = true;
+            break;
         case optCheck:
             pack.check = true;
             break;
@@ -265,7 +325,8 @@ int run(int argc, char** argv) {
             break;
         case 'h':
             // The pack's forms under the conversion's, "usage: " left out.
-            std::printf("%s\n       %s\n\n%s", usage, packUsage + 7, helpText().c_str());
+            std::printf("%s\n       %s\n       %s\n\n%s", usage, packUsage + 7, reviewUsage + 7,
+                        helpText().c_str());
             return convertDone;
         case 'V':
             std::printf("vorla-convert %s\n", version);
@@ -276,6 +337,8 @@ int run(int argc, char** argv) {
                        : std::string("unknown option or missing value: ") + argv[optind - 1]);
         }
     }
+    if (pack.diff || pack.dump)
+        return runReview(pack, request, quiet, argc - optind, argv + optind);
     if (pack.check || pack.unify || !pack.picture.empty())
         return runPack(pack, request.scale, quiet, argc - optind, argv + optind);
     if (argc - optind < 2) return wrongUsage("an INPUT and an OUTPUT are needed");
