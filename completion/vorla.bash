@@ -10,13 +10,21 @@ _vorla_convert_fonts='cpi|cpx|psf|psf.gz|psfu|psfu.gz|psf1|psf1.gz|bdf|bdf.gz|pn
 _vorla() {
     local cur prev words cword
     _init_completion || return
+    # One virtual console to give back: the ones there are, by their device.
+    if ((cword == 2)) && [[ ${words[1]} == --restore-console ]]; then
+        local tty
+        for tty in /dev/tty[1-9] /dev/tty[1-6][0-9]; do
+            [[ -c $tty && $tty == "$cur"* ]] && COMPREPLY+=("$tty")
+        done
+        return
+    fi
     # The editor takes one file; what follows it is ignored.
     local i
     for ((i = 1; i < cword; i++)); do
         [[ ${words[i]} ]] && return
     done
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '--help --version --restore-console' -- "$cur"))
         return
     fi
     _filedir "$_vorla_editor_fonts"

@@ -11,6 +11,11 @@ void handleKey();
 void handleMouse();
 // Ends the program with status 0, unless the user keeps unsaved changes when asked.
 void cmdEnd();
+// vorla --restore-console [TTY], handed the words after the option: the virtual terminal
+// given back as its note says (app/restore_console.cpp). The exit status; 1 with a line on
+// standard error for a word that names no virtual terminal, one of another user's, or one that
+// cannot be given back.
+int restoreConsole(int count, char** words);
 
 // The window's title, from the file name and whether it has unsaved changes; shown after
 // every pass of the main loop.

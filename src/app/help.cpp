@@ -182,7 +182,8 @@ std::vector<std::string> keyHelpLines() {
 
 std::string usageText() {
     std::string text = "usage: vorla [FILE]\n"
-                       "       vorla --help | --version\n";
+                       "       vorla --help | --version\n"
+                       "       vorla --restore-console [TTY]\n";
     // The kinds it opens, from the table of kinds, in lines as wide as the key help's.
     const std::string kinds =
         "Edits the font file FILE, or a new one. FILE may be " + editorKinds() + ".";
@@ -198,7 +199,9 @@ std::string usageText() {
         at = end + 1;
     }
     text += line + "\n";
-    text += "A file named --help or --version opens as ./--help or ./--version.\n\n";
+    text += "--restore-console gives back the virtual console TTY (/dev/ttyN or N; else the\n"
+            "one on standard input) left dead by a killed editor: text, keyboard, settings.\n"
+            "To open a file named --help, --version or --restore-console, give ./NAME.\n\n";
     for (const std::string& line : keyHelpLines())
         text += line + "\n";
     return text;

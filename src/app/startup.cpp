@@ -5,17 +5,20 @@
 #include "fileio/commands.h"
 #include "fileio/loader.h"
 #include "fileio/recovery.h"
+#include "files/console_note.h"
 #include "files/printed_name.h"
 #include "files/replace.h"
 #include "model/document.h"
 #include "model/editor_state.h"
 #include "model/shared.h"
+#include "platform/console_modes.h"
 #include "platform/platform.h"
 #include "screen/menu.h"
 #include "screen/views.h"
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -57,7 +60,18 @@ void keepUnsavedWork() {
 void endBySignalKeepingWork(int signal) {
     removeConverterFolder();
     keepUnsavedWork();
+    forgetConsoleNote();
     endBySignal(signal);
+}
+
+// Should the editor be killed, vorla --restore-console finds the console's modes noted.
+void noteConsole() {
+    const ConsoleModes* modes = consoleModesTaken();
+    std::string why;
+    if (!modes || noteConsoleModes(*modes, why)) return;
+    if (const char* debug = std::getenv("VORLA_DEBUG"); debug && *debug)
+        std::fprintf(stderr, "vorla: console: no note of its modes: %s\n",
+                     printedName(why).c_str());
 }
 
 } // namespace
@@ -74,6 +88,8 @@ int vorlaMain(int argc, char** argv) {
         consoleWrite(usageText().c_str());
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--restore-console") == 0)
+        return restoreConsole(argc - 2, argv + 2);
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         consoleWrite(versionText);
         consoleWrite("\n");
@@ -114,6 +130,7 @@ int vorlaMain(int argc, char** argv) {
         return 400;
     }
     setCloseHandler(closeWindow);
+    noteConsole();
 
     redrawScreen();
     showWindowTitle();
@@ -126,6 +143,7 @@ int vorlaMain(int argc, char** argv) {
         removeConverterFolder();
         keepUnsavedWork();
         setVideoMode(videoRestore);
+        forgetConsoleNote();
         consoleWrite(outOfMemory);
         programExit(outOfMemoryStatus);
     }
@@ -137,5 +155,6 @@ void cmdEnd() {
     if (editorState.mousePresent) mouseReset();
     dropFontSet();
     setVideoMode(videoRestore);
+    forgetConsoleNote();
     programExit(0);
 }

@@ -29,16 +29,16 @@ bool refuse(PrivateFolder& f, const std::string& path, const std::string& why) {
 }
 
 // What is in a folder of the user's own that no one else may write was put there by the user.
-bool checkPrivate(PrivateFolder& f, const std::string& path) {
+bool checkPrivate(PrivateFolder& f, const std::string& path, uid_t owner) {
     struct stat st;
     if (fstat(f.fd, &st) != 0) return refuse(f, path, std::strerror(errno));
-    if (st.st_uid != geteuid()) return refuse(f, path, "owned by another user");
+    if (st.st_uid != owner) return refuse(f, path, "owned by another user");
     if (st.st_mode & othersMayWrite) return refuse(f, path, "others may write to it");
     return true;
 }
 
 // The level `name` inside the open folder, in its place.
-bool enter(PrivateFolder& f, const char* name, bool create) {
+bool enter(PrivateFolder& f, const char* name, bool create, uid_t owner) {
     const std::string path = f.path + "/" + name;
     if (create && mkdirat(f.fd, name, privateMode) != 0 && errno != EEXIST)
         return refuse(f, path, std::strerror(errno));
@@ -54,7 +54,7 @@ bool enter(PrivateFolder& f, const char* name, bool create) {
     close(f.fd);
     f.fd = next;
     f.path = path;
-    return checkPrivate(f, path);
+    return checkPrivate(f, path, owner);
 }
 
 } // namespace
@@ -91,7 +91,7 @@ std::string stateFolder() {
     return base.empty() ? "" : base + "/" + stateName;
 }
 
-PrivateFolder openStateFolder(const std::string& base, const char* sub, bool create) {
+PrivateFolder openStateFolder(const std::string& base, const char* sub, bool create, uid_t owner) {
     PrivateFolder f;
     f.path = base;
     if (base.empty()) {
@@ -109,7 +109,7 @@ PrivateFolder openStateFolder(const std::string& base, const char* sub, bool cre
         refuse(f, base, std::strerror(errno));
         return f;
     }
-    if (enter(f, stateName, create)) enter(f, sub, create);
+    if (enter(f, stateName, create, owner)) enter(f, sub, create, owner);
     return f;
 }
 
@@ -125,14 +125,14 @@ PrivateFolder freshPrivateFolder(const std::string& parent, const char* prefix) 
         refuse(f, parent, std::strerror(errno));
         return f;
     }
-    if (!checkPrivate(f, parent)) return f;
+    if (!checkPrivate(f, parent, geteuid())) return f;
     std::string name = parent + "/" + prefix + "XXXXXX";
     // The parent is the user's alone, so the name mkdtemp made is still its folder.
     if (!mkdtemp(name.data())) {
         refuse(f, parent, std::strerror(errno));
         return f;
     }
-    enter(f, name.c_str() + parent.size() + 1, false);
+    enter(f, name.c_str() + parent.size() + 1, false, geteuid());
     return f;
 }
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <utility>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 // $XDG_STATE_HOME (a relative value is ignored), else ~/.local/state: the folder that holds the
 // state folder; "" when neither is known.
 std::string stateBase();
@@ -30,8 +33,10 @@ class PrivateFolder {
 
 // base/vorla/sub: base is the user's choice and is followed as it is, made (for the user alone)
 // where missing when `create`; from vorla down each level is opened relative to the one above
-// with O_NOFOLLOW, made where missing when `create`, and checked.
-PrivateFolder openStateFolder(const std::string& base, const char* sub, bool create);
+// with O_NOFOLLOW, made where missing when `create`, and checked: owner's own (root reads a
+// user's) and writable by no one else.
+PrivateFolder openStateFolder(const std::string& base, const char* sub, bool create,
+                              uid_t owner = geteuid());
 
 // A new folder of the user's alone under `parent`, named prefix followed by six random
 // characters; parent itself must be the user's own and writable by no one else.

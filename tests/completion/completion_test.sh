@@ -91,7 +91,10 @@ while IFS='|' read -r line want; do
     fi
 done <<'CASES'
 vorla --v                           | --version
-vorla -                             | --help --version
+vorla -                             | --help --restore-console --version
+vorla --r                           | --restore-console
+vorla --restore-console /dev/ttyS   |
+vorla --restore-console 1 _         |
 vorla _                             | EGA.CPI EGA.CPX VGA.F16 ega2.cpx sub ter.psf ter16.psf.gz x.bdf
 vorla E                             | EGA.CPI EGA.CPX
 vorla EGA.CPI _                     |

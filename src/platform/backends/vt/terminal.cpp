@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/backend_choice.h"
+#include "platform/console_modes.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int savedDisplayMode;
 vt_mode savedVtMode;
 unsigned char savedLeds;
 bool termiosSet, keyboardSet, displaySet, vtModeSet, ledsSet;
+ConsoleModes found; // what a note tells, should the editor be killed
 struct sigaction savedRelease, savedAcquire;
 
 volatile std::sig_atomic_t releaseAsked, acquireAsked;
@@ -98,6 +100,7 @@ bool terminalOpen(ConsoleKeymap& map, ConsoleKeyState& keys, const char** why) {
         fd = -1;
         return false;
     }
+    found = {number, savedKeyboardMode, savedTermios, savedVtMode};
     readKeymap(map);
     keys = ConsoleKeyState{};
     keys.capsLock = savedLeds & K_CAPSLOCK;
@@ -128,6 +131,7 @@ bool terminalOpen(ConsoleKeymap& map, ConsoleKeyState& keys, const char** why) {
         raw.c_cc[VTIME] = 0;
         ok = termiosSet = tcsetattr(fd, TCSAFLUSH, &raw) == 0;
     }
+    if (ok) setConsoleModesTaken(&found);
     if (!ok) {
         *why = "the virtual terminal's modes may not be changed (it is not this session's own)";
         terminalClose();
@@ -138,6 +142,7 @@ bool terminalOpen(ConsoleKeymap& map, ConsoleKeyState& keys, const char** why) {
 
 void terminalRestoreNow() {
     if (fd < 0) return;
+    setConsoleModesTaken(nullptr);
     if (keyboardSet) ioctl(fd, KDSKBMODE, savedKeyboardMode);
     if (ledsSet) ioctl(fd, KDSKBLED, savedLeds);
     if (displaySet) ioctl(fd, KDSETMODE, savedDisplayMode);
