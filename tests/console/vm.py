@@ -39,7 +39,8 @@ def _apt_download(package, folder):
     raise VmError(f"cannot download the Debian package {package}: {r.stderr.strip()}")
 
 
-# Unpacked beside the kernel: the mouse daemon, and loadkeys with the keymaps it loads.
+# Unpacked beside the kernel: the mouse daemon, and loadkeys with the keymaps it loads (and
+# kbd_mode).
 PACKAGES = ("gpm", "kbd", "console-data")
 
 
@@ -76,6 +77,7 @@ def assets(cache):
             "modules": os.path.join(root, "lib", "modules", version),
             "gpm": os.path.join(root, "usr", "sbin", "gpm"),
             "loadkeys": os.path.join(root, "bin", "loadkeys"),
+            "kbd_mode": os.path.join(root, "bin", "kbd_mode"),
             "keymaps": os.path.join(root, "usr", "share", "keymaps")}
 
 
@@ -125,10 +127,10 @@ def _module_order(modules, names):
 
 
 def build_initramfs(out, programs, files, kit):
-    """A cpio archive: busybox, the programs in /opt/vorla/bin with their libraries, gpm and
-    loadkeys with the keymaps, glibc's code page tables, the modules for the bochs display, the
-    PS/2 mouse and its event device, the guest's scripts and files (target path: source
-    path)."""
+    """A cpio archive: busybox, the programs in /opt/vorla/bin with their libraries, gpm,
+    kbd_mode and loadkeys with the keymaps, glibc's code page tables, the modules for the bochs
+    display, the PS/2 mouse and its event device, the guest's scripts and files (target path:
+    source path)."""
     root = out + ".root"
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
@@ -136,7 +138,7 @@ def build_initramfs(out, programs, files, kit):
     _copy(busybox, root, "/bin/busybox")
     for program in programs:
         _copy(program, root, "/opt/vorla/bin/" + os.path.basename(program))
-    helpers = [kit["gpm"], kit["loadkeys"]]
+    helpers = [kit["gpm"], kit["loadkeys"], kit["kbd_mode"]]
     for helper in helpers:
         _copy(helper, root, "/opt/vorla/bin/" + os.path.basename(helper))
     for program in list(programs) + helpers:

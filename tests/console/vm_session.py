@@ -2,8 +2,9 @@
 """The editor on a real Linux console: Debian's kernel in QEMU, the editor on tty1, driven by
 QEMU's keys and mouse. After every step the screen must show, once the scale is undone,
 exactly what the headless screen shows for the same session. Each way out must give the
-terminal back (modes, DRM master, a shell that reads a typed line), and "use" must leave the
-console showing text in the font that was used. Once on a DRM device, once on the kernel's
+terminal back (modes, DRM master, a shell that reads a typed line), SIGKILL's through vorla
+--restore-console, and "use" must show what its lines printed in the editor's box and leave
+the console showing text in the font that was used. Once on a DRM device, once on the kernel's
 VESA framebuffer with gpm's mouse."""
 
 import argparse
@@ -43,15 +44,19 @@ def check(condition, text):
 class Session:
     """One run of the editor on tty1, and the replay script of what was typed into it."""
 
-    def __init__(self, t, number, args, env=""):
+    def __init__(self, t, number, args, env="", user=None, setup=""):
         self.t, self.number, self.args = t, number, args
         self.machine = t.machine
         self.script = []
         self.x, self.y, self.buttons = 320, 240, 0
         self.last_want = None
         self.steps = 0
+        command = f"{'env ' + env + ' ' if env else ''}vorla {args}"
+        if user:
+            # The user's own session on the terminal: su keeps it, and the editor is its process.
+            command = f"su -s /bin/sh {user} -c '{setup}exec {command}'"
         self.machine.sh(f"rm -f /tmp/*.{number}; cp /data/EGA.CPI /work/EGA.CPI; setsid -c session {number} "
-                        f"{'env ' + env + ' ' if env else ''}vorla {args} </dev/tty1 >/dev/tty1 2>&1 &")
+                        f"{command} </dev/tty1 >/dev/tty1 2>&1 &")
 
     def pid(self):
         for _ in range(100):
@@ -192,9 +197,9 @@ class Run:
         # The same name as in the guest, where the editor runs in /work with its copy.
         return args.split()
 
-    def session(self, args="EGA.CPI", env=""):
+    def session(self, args="EGA.CPI", env="", user=None, setup=""):
         self.sessions += 1
-        return Session(self, self.sessions, args, env)
+        return Session(self, self.sessions, args, env, user, setup)
 
     def state_after(self, number):
         return self.machine.sh(f"cat /tmp/vt.{number}")[1]
@@ -282,7 +287,8 @@ def drm_run(args):
         s.given_back("F10", s.ended()[0], 0)
         print(f"ok: drm: VORLA_MODE=640x480 takes that mode ({how})", flush=True)
 
-        use(t)
+        font = use(t)
+        restored_after_kill(t, font)
         # SIGINT takes the way of SIGTERM; a background job, as the editor is here, ignores it.
         for name in ("TERM", "HUP", "SEGV", "ABRT", "BUS"):
             killed(t, name)
@@ -302,22 +308,27 @@ def use(t):
     s.type("used.cpi")
     s.machine.sendkey("ret")
     s.script.append(f"key {KEYS['ret']:04x}")
-    # Back in its picture, the editor shows what the lines printed in a box of its own, across
-    # the screen: a row of its brown frame. The key that takes it away is the box's alone.
+    # Back in its picture, the editor shows the two lines and what each printed in a box of its
+    # own, across the screen, read cell by cell in its own font. The key that takes it away is
+    # the box's alone.
+    lines = ["mode con:cp prep=((437) used.cpi)",
+             "vorla-mode: code page 437 prepared from used.cpi: fonts 8x16, 8x14 and 8x8",
+             "mode con:cp sel=437",
+             "vorla-mode: code page 437 selected: font 8x16"]
+    want = box_rows("mode", lines)
+    top = (480 - len(want) * 8) // 2 // 8
     deadline = time.time() + 120
     while True:
         picture, how = vm.unscale(s.machine.screendump())
-        # A row of the frame's shade in every one of the 80 cells across: only the box's.
-        rows = [y for y in range(480) if picture and all(
-            b"\xaa\x55\x00" in bytes(picture[2][(y * 640 + c * 8) * 3:(y * 640 + c * 8 + 8) * 3])
-            for c in range(80))]
-        if rows:
+        got = text_rows(picture)[top:top + len(want)] if picture else []
+        if got == want:
             break
-        check(time.time() < deadline, f"use shows no box of the editor's after the screen "
-                                      f"came back ({how})")
+        if time.time() > deadline:
+            shown = "\n".join(got) if got else how
+            raise Failure(f"after use the editor's box does not show the mode lines:\n{shown}")
         time.sleep(0.5)
-    print(f"ok: drm: after use the editor shows the lines in its box (its frame across the "
-          f"screen at row {rows[0]})", flush=True)
+    print(f"ok: drm: after use the editor's box shows the mode lines and what they printed, at "
+          f"text row {top}: \"{lines[1]}\"", flush=True)
     s.machine.sendkey("ret")
     s.shows("the editor after use", timeout=120)
     s.machine.sendkey("f10")
@@ -338,6 +349,114 @@ def use(t):
     original = font_glyphs.fonts(os.path.join(t.fixtures, "EGA.CPI"))[(437, 16)]
     check(font[0x42 * 16:0x43 * 16] != original[0x42 * 16:0x43 * 16],
           "the saved B is the file's own: the edit did not reach the font")
+    return font
+
+
+def editor_font():
+    """{8 rows: character} of the editor's own 8 x 8 font, from its readable data; where
+    glyphs look alike, the printable character is the one read."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src",
+                        "platform", "fonts", "font8x8.txt")
+    glyphs, code, rows = {}, None, []
+    for line in open(path):
+        line = line.strip()
+        if line.startswith("0x"):
+            code, rows = int(line.split()[0], 16), []
+        elif code is not None and line and set(line) <= {"#", "."}:
+            rows.append(sum(0x80 >> i for i, c in enumerate(line) if c == "#"))
+            if len(rows) == 8:
+                char = bytes([code]).decode("cp437")
+                if bytes(rows) not in glyphs or (char.isprintable() and
+                                                 not glyphs[bytes(rows)].isprintable()):
+                    glyphs[bytes(rows)] = char
+                code = None
+    return glyphs
+
+
+EDITOR_FONT = None
+
+
+def text_rows(picture):
+    """The picture as the 60 rows of 80 cells of 8 x 8 that the editor's texts are drawn in,
+    each cell the character whose glyph its lit pixels are ("?" for none)."""
+    global EDITOR_FONT
+    EDITOR_FONT = EDITOR_FONT or editor_font()
+    w, h, px = picture
+    out = []
+    for row in range(h // 8):
+        text = ""
+        for col in range(w // 8):
+            bits = bytes(sum(0x80 >> x for x in range(8)
+                             if px[((row * 8 + y) * w + col * 8 + x) * 3:
+                                   ((row * 8 + y) * w + col * 8 + x) * 3 + 3] != b"\0\0\0")
+                         for y in range(8))
+            text += EDITOR_FONT.get(bits, "?")
+        out.append(text)
+    return out
+
+
+def box_rows(title, lines):
+    """The rows of the editor's list box holding these lines, as text_rows reads them."""
+    edge = "\u2592" * 80
+    rows = [edge[0] + title + edge[1 + len(title):]]
+    rows += ["\u2592" + line.ljust(78) + "\u2592" for line in lines]
+    rows.append(edge[:73] + "anykey" + edge[0])
+    return rows
+
+
+def restored_after_kill(t, font):
+    """SIGKILL cannot be answered: an ordinary user's editor killed on tty1 leaves it in
+    graphics, its keyboard giving key numbers and its settings raw. vorla --restore-console,
+    run by root from the serial line, gives it back as the user had it (an 8-bit keyboard and
+    no flow control here, neither of them what a console without a note gets), and a shell on
+    it reads a typed line, which the console shows in its font."""
+    m = t.machine
+    # A user as logged in on the console: its terminal, the DRM device (logind's ACL) and the
+    # input devices (the input group) its own.
+    m.sh("mkdir -p /etc /work/user && printf 'root:x:0:0::/root:/bin/sh\\nuser:x:1000:1000::"
+         "/work/user:/bin/sh\\n' >/etc/passwd && printf 'root:x:0:\\nuser:x:1000:\\n' "
+         ">/etc/group && mkdir -m 0700 -p /run/user/1000 && chown 1000:1000 /run/user/1000 "
+         "/work/user && chown 1000 /dev/tty1 && chmod o+rw /dev/dri/card0 && "
+         "chmod o+r /dev/input/mice /dev/input/event* && kbd_mode -a -C /dev/tty1")
+    # A console's settings last only while it is open: set by the session itself.
+    s = t.session("EGA.CPI", "XDG_RUNTIME_DIR=/run/user/1000", user="user", setup="stty -ixon; ")
+    s.shows("start")
+    s.key("spc", "a change not saved")
+    note = "/run/user/1000/vorla/console/tty1"
+    owner = m.sh(f"stat -c %u {note}", check=False)[1]
+    check(owner == "1000", f"the user's editor left no note of its own in {note}: {owner}")
+    m.sh("kill -KILL $(pidof vorla)")
+    status, dead = s.ended()
+    check(status == 128 + signal.SIGKILL, f"SIGKILL: the status is {status}")
+    check(all(w in dead for w in ("keyboard=mediumraw", "display=graphics", "switching=process")),
+          f"the killed editor left the terminal working:\n{dead}")
+    started = time.time()
+    out = m.sh("vorla --restore-console /dev/tty1")[1]
+    took = time.time() - started
+    check(out == f"/dev/tty1 given back: text mode, 8-bit keyboard, the settings noted in {note}",
+          f"vorla --restore-console said: {out}")
+    state = m.sh("vt_state")[1]
+    want = t.baseline.replace("keyboard=unicode", "keyboard=xlate").replace("flow=1", "flow=0")
+    check(state == want, f"vorla --restore-console left the terminal\n{state}\nnot\n{want}")
+    check(m.sh(f"test -e {note}", check=False)[0] != 0, "the note used is still there")
+    line = f"Bx{s.number}B"
+    for c in line:
+        m.sendkey("shift-" + c.lower() if c.isupper() else c)
+    m.sendkey("ret")
+    deadline = time.time() + 60
+    while m.sh(f"test -e /tmp/line.{s.number}", check=False)[0] != 0:
+        check(time.time() < deadline, "after vorla --restore-console no shell reads a typed line")
+        time.sleep(0.2)
+    got = m.sh(f"cat /tmp/line.{s.number}")[1]
+    check(got == line, f"after vorla --restore-console the shell read {got!r}, not {line!r}")
+    cells = find_text(m.screendump(), line, font)
+    check(cells is not None, f"after vorla --restore-console the console does not show "
+                             f"\"{line}\" in its font")
+    print(f"ok: drm: SIGKILL, then vorla --restore-console from the serial line "
+          f"({took:.1f} s): the keyboard and settings the user had, \"{got}\" read and shown "
+          f"at cell {cells}", flush=True)
+    m.sh("kbd_mode -u -C /dev/tty1 && chown 0 /dev/tty1 && chmod o-rw /dev/dri/card0 && "
+         "chmod o-r /dev/input/mice /dev/input/event*")
 
 
 def find_text(screen, text, font, height=16):
