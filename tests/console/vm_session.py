@@ -44,7 +44,7 @@ def check(condition, text):
 class Session:
     """One run of the editor on tty1, and the replay script of what was typed into it."""
 
-    def __init__(self, t, number, args, env="", user=None, setup=""):
+    def __init__(self, t, number, args, env="", user=None, setup="", then=""):
         self.t, self.number, self.args = t, number, args
         self.machine = t.machine
         self.script = []
@@ -53,8 +53,10 @@ class Session:
         self.steps = 0
         command = f"{'env ' + env + ' ' if env else ''}vorla {args}"
         if user:
-            # The user's own session on the terminal: su keeps it, and the editor is its process.
-            command = f"su -s /bin/sh {user} -c '{setup}exec {command}'"
+            # The user's own session on the terminal: su keeps it; the editor is its process,
+            # or its shell's child where `then` follows it.
+            script = f"{command}; {then}" if then else f"exec {command}"
+            command = f"su -s /bin/sh {user} -c '{setup}{script}'"
         self.machine.sh(f"rm -f /tmp/*.{number}; cp /data/EGA.CPI /work/EGA.CPI; setsid -c session {number} "
                         f"{command} </dev/tty1 >/dev/tty1 2>&1 &")
 
@@ -197,9 +199,9 @@ class Run:
         # The same name as in the guest, where the editor runs in /work with its copy.
         return args.split()
 
-    def session(self, args="EGA.CPI", env="", user=None, setup=""):
+    def session(self, args="EGA.CPI", env="", user=None, setup="", then=""):
         self.sessions += 1
-        return Session(self, self.sessions, args, env, user, setup)
+        return Session(self, self.sessions, args, env, user, setup, then)
 
     def state_after(self, number):
         return self.machine.sh(f"cat /tmp/vt.{number}")[1]
@@ -406,10 +408,11 @@ def box_rows(title, lines):
 
 def restored_after_kill(t, font):
     """SIGKILL cannot be answered: an ordinary user's editor killed on tty1 leaves it in
-    graphics, its keyboard giving key numbers and its settings raw. vorla --restore-console,
-    run by root from the serial line, gives it back as the user had it (an 8-bit keyboard and
-    no flow control here, neither of them what a console without a note gets), and a shell on
-    it reads a typed line, which the console shows in its font."""
+    graphics, its keyboard giving key numbers and its settings raw. vorla --restore-console
+    gives it back as the user had it (an 8-bit keyboard and no flow control here, neither of
+    them what a console without a note gets): run by root from the serial line, and by the
+    user's own shell on the terminal, naming none. Then a shell on it reads a typed line,
+    which the console shows in its font."""
     m = t.machine
     # A user as logged in on the console: its terminal, the DRM device (logind's ACL) and the
     # input devices (the input group) its own.
@@ -418,43 +421,52 @@ def restored_after_kill(t, font):
          ">/etc/group && mkdir -m 0700 -p /run/user/1000 && chown 1000:1000 /run/user/1000 "
          "/work/user && chown 1000 /dev/tty1 && chmod o+rw /dev/dri/card0 && "
          "chmod o+r /dev/input/mice /dev/input/event* && kbd_mode -a -C /dev/tty1")
-    # A console's settings last only while it is open: set by the session itself.
-    s = t.session("EGA.CPI", "XDG_RUNTIME_DIR=/run/user/1000", user="user", setup="stty -ixon; ")
-    s.shows("start")
-    s.key("spc", "a change not saved")
     note = "/run/user/1000/vorla/console/tty1"
-    owner = m.sh(f"stat -c %u {note}", check=False)[1]
-    check(owner == "1000", f"the user's editor left no note of its own in {note}: {owner}")
-    m.sh("kill -KILL $(pidof vorla)")
-    status, dead = s.ended()
-    check(status == 128 + signal.SIGKILL, f"SIGKILL: the status is {status}")
-    check(all(w in dead for w in ("keyboard=mediumraw", "display=graphics", "switching=process")),
-          f"the killed editor left the terminal working:\n{dead}")
-    started = time.time()
-    out = m.sh("vorla --restore-console /dev/tty1")[1]
-    took = time.time() - started
-    check(out == f"/dev/tty1 given back: text mode, 8-bit keyboard, the settings noted in {note}",
-          f"vorla --restore-console said: {out}")
-    state = m.sh("vt_state")[1]
-    want = t.baseline.replace("keyboard=unicode", "keyboard=xlate").replace("flow=1", "flow=0")
-    check(state == want, f"vorla --restore-console left the terminal\n{state}\nnot\n{want}")
-    check(m.sh(f"test -e {note}", check=False)[0] != 0, "the note used is still there")
-    line = f"Bx{s.number}B"
-    for c in line:
-        m.sendkey("shift-" + c.lower() if c.isupper() else c)
-    m.sendkey("ret")
-    deadline = time.time() + 60
-    while m.sh(f"test -e /tmp/line.{s.number}", check=False)[0] != 0:
-        check(time.time() < deadline, "after vorla --restore-console no shell reads a typed line")
-        time.sleep(0.2)
-    got = m.sh(f"cat /tmp/line.{s.number}")[1]
-    check(got == line, f"after vorla --restore-console the shell read {got!r}, not {line!r}")
-    cells = find_text(m.screendump(), line, font)
-    check(cells is not None, f"after vorla --restore-console the console does not show "
-                             f"\"{line}\" in its font")
-    print(f"ok: drm: SIGKILL, then vorla --restore-console from the serial line "
-          f"({took:.1f} s): the keyboard and settings the user had, \"{got}\" read and shown "
-          f"at cell {cells}", flush=True)
+    said = f"/dev/tty1 given back: text mode, 8-bit keyboard, the settings noted in {note}"
+    for by_root in (True, False):
+        who = "root from the serial line" if by_root else "the user's shell on the terminal"
+        # A console's settings last only while it is open: set by the session itself.
+        s = t.session("EGA.CPI", user="user",
+                      setup="stty -ixon; export XDG_RUNTIME_DIR=/run/user/1000; ",
+                      then="" if by_root else "vorla --restore-console >/tmp/restored 2>&1")
+        s.shows("start")
+        s.key("spc", "a change not saved")
+        owner = m.sh(f"stat -c %u {note}", check=False)[1]
+        check(owner == "1000", f"the user's editor left no note of its own in {note}: {owner}")
+        m.sh("kill -KILL $(pidof vorla)")
+        status, state = s.ended()
+        if by_root:
+            check(status == 128 + signal.SIGKILL, f"SIGKILL: the status is {status}")
+            check(all(w in state for w in ("keyboard=mediumraw", "display=graphics",
+                                           "switching=process")),
+                  f"the killed editor left the terminal working:\n{state}")
+            out = m.sh("vorla --restore-console /dev/tty1")[1]
+            state = m.sh("vt_state")[1]
+        else:
+            check(status == 0, f"{who}: vorla --restore-console ended with {status}")
+            out = m.sh("cat /tmp/restored && rm /tmp/restored")[1]
+        check(out == said, f"{who}: vorla --restore-console said: {out}")
+        want = t.baseline.replace("keyboard=unicode", "keyboard=xlate").replace("flow=1", "flow=0")
+        check(state == want, f"{who}: vorla --restore-console left the terminal\n{state}\n"
+                             f"not\n{want}")
+        check(m.sh(f"test -e {note}", check=False)[0] != 0, f"{who}: the note used is still there")
+        line = f"Bx{s.number}B"
+        for c in line:
+            m.sendkey("shift-" + c.lower() if c.isupper() else c)
+        m.sendkey("ret")
+        deadline = time.time() + 60
+        while m.sh(f"test -e /tmp/line.{s.number}", check=False)[0] != 0:
+            check(time.time() < deadline, f"{who}: after vorla --restore-console no shell reads "
+                                          f"a typed line")
+            time.sleep(0.2)
+        got = m.sh(f"cat /tmp/line.{s.number}")[1]
+        check(got == line, f"{who}: after vorla --restore-console the shell read {got!r}, not "
+                           f"{line!r}")
+        cells = find_text(m.screendump(), line, font)
+        check(cells is not None, f"{who}: after vorla --restore-console the console does not "
+                                 f"show \"{line}\" in its font")
+        print(f"ok: drm: SIGKILL, then vorla --restore-console by {who}: the keyboard and "
+              f"settings the user had, \"{got}\" read and shown at cell {cells}", flush=True)
     m.sh("kbd_mode -u -C /dev/tty1 && chown 0 /dev/tty1 && chmod o-rw /dev/dri/card0 && "
          "chmod o-r /dev/input/mice /dev/input/event*")
 
