@@ -60,15 +60,17 @@ void keepUnsavedWork() {
 void endBySignalKeepingWork(int signal) {
     removeConverterFolder();
     keepUnsavedWork();
-    forgetConsoleNote();
     endBySignal(signal);
 }
 
-// Should the editor be killed, vorla --restore-console finds the console's modes noted.
+// Should the editor be killed, vorla --restore-console finds the console's modes noted; given
+// back any other way, the console needs no note.
 void noteConsole() {
     const ConsoleModes* modes = consoleModesTaken();
     std::string why;
-    if (!modes || noteConsoleModes(*modes, why)) return;
+    if (!modes) return;
+    setConsoleGivenBack(forgetConsoleNote);
+    if (noteConsoleModes(*modes, why)) return;
     if (const char* debug = std::getenv("VORLA_DEBUG"); debug && *debug)
         std::fprintf(stderr, "vorla: console: no note of its modes: %s\n",
                      printedName(why).c_str());
@@ -143,7 +145,6 @@ int vorlaMain(int argc, char** argv) {
         removeConverterFolder();
         keepUnsavedWork();
         setVideoMode(videoRestore);
-        forgetConsoleNote();
         consoleWrite(outOfMemory);
         programExit(outOfMemoryStatus);
     }
@@ -155,6 +156,5 @@ void cmdEnd() {
     if (editorState.mousePresent) mouseReset();
     dropFontSet();
     setVideoMode(videoRestore);
-    forgetConsoleNote();
     programExit(0);
 }

@@ -183,7 +183,7 @@ bool noteConsoleModes(const ConsoleModes& modes, std::string& why) {
 
 void forgetConsoleNote() {
     if (!noted.isOpen()) return;
-    // Also on the way out of a signal handler: nothing but system calls.
+    // Also from a crash's signal handler: nothing but system calls.
     unlinkat(noted.fd, notedName.c_str(), 0);
     close(noted.fd);
     noted.fd = -1;

@@ -24,7 +24,8 @@ bool readConsoleNoteText(std::string_view text, ConsoleModes& modes);
 // At start on the console: the modes noted for the terminal, replacing an older note. False
 // with the reason where no folder of the user's alone takes it.
 bool noteConsoleModes(const ConsoleModes& modes, std::string& why);
-// The note written at start removed, as the editor gives the terminal back itself.
+// The note written at start removed, as the editor gives the terminal back itself; only
+// async-signal-safe calls.
 void forgetConsoleNote();
 
 struct ConsoleNote {

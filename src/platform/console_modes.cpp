@@ -14,6 +14,7 @@ constexpr int lastTerminal = 63; // MAX_NR_CONSOLES
 
 // Written by the backend and read by a signal handler's caller: a pointer, set whole.
 const ConsoleModes* volatile taken = nullptr;
+void (*volatile givenBack)() = nullptr;
 
 // What the kernel gives a console that no program has changed (tty_std_termios, with UTF-8
 // input since the keyboard is given back in Unicode).
@@ -68,6 +69,10 @@ void redrawPalette(int fd) {
 
 const ConsoleModes* consoleModesTaken() { return taken; }
 void setConsoleModesTaken(const ConsoleModes* modes) { taken = modes; }
+void setConsoleGivenBack(void (*hook)()) { givenBack = hook; }
+void consoleGivenBack() {
+    if (void (*hook)() = givenBack) hook();
+}
 
 int virtualTerminalNumber(const std::string& word) {
     const std::string prefix = "/dev/tty";

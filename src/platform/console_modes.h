@@ -19,6 +19,11 @@ struct ConsoleModes {
 // nullptr while it holds none. The backend sets them (nullptr when it gives the terminal back).
 const ConsoleModes* consoleModesTaken();
 void setConsoleModesTaken(const ConsoleModes* modes);
+// What else is undone as the backend gives the terminal back, on every way out, a crash's
+// handler included: so nothing but async-signal-safe calls. nullptr for nothing.
+void setConsoleGivenBack(void (*hook)());
+// Called by the backend as it gives the terminal back.
+void consoleGivenBack();
 
 // N of a word that names a virtual terminal, "/dev/ttyN" or "N" with N from 1 to 63 written
 // without a leading zero; 0 for any other word.

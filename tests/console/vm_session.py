@@ -166,6 +166,9 @@ class Session:
         state = self.t.state_after(self.number)
         check(state == self.t.baseline,
               f"{how}: the terminal is not given back:\n{state}\nbut was\n{self.t.baseline}")
+        # Given back by the editor itself, the terminal needs no note for a restore.
+        notes = self.machine.sh("find /run/user -path '*/vorla/console/*'", check=False)[1]
+        check(not notes.strip(), f"{how}: the editor left its note of the console: {notes}")
         line = line or f"typed{self.number}"
         for c in line:
             self.machine.sendkey("shift-" + c.lower() if c.isupper() else QEMU_NAMES.get(c, c))

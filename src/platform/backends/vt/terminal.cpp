@@ -143,6 +143,7 @@ bool terminalOpen(ConsoleKeymap& map, ConsoleKeyState& keys, const char** why) {
 void terminalRestoreNow() {
     if (fd < 0) return;
     setConsoleModesTaken(nullptr);
+    consoleGivenBack();
     if (keyboardSet) ioctl(fd, KDSKBMODE, savedKeyboardMode);
     if (ledsSet) ioctl(fd, KDSKBLED, savedLeds);
     if (displaySet) ioctl(fd, KDSETMODE, savedDisplayMode);
