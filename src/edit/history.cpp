@@ -75,13 +75,20 @@ struct History : DocumentHistory {
 
 std::size_t stepLimit = historyStepLimit, byteLimit = historyByteLimit;
 
-// The document's history, made when first needed.
-History& history() {
-    if (!openDocument.history) openDocument.history = std::make_unique<History>();
+// The document's history, made when first needed. Undo and redo look it up several times a
+// step, so the look-up stays inline and the making out of line.
+[[gnu::noinline, gnu::cold]] History& newHistory() {
+    openDocument.history = std::make_unique<History>();
     return static_cast<History&>(*openDocument.history);
 }
+inline History& history() {
+    DocumentHistory* h = openDocument.history.get();
+    return h ? static_cast<History&>(*h) : newHistory();
+}
 // What the document's history would answer, without making one: none is an empty history.
-const History* historyIfAny() { return static_cast<const History*>(openDocument.history.get()); }
+inline const History* historyIfAny() {
+    return static_cast<const History*>(openDocument.history.get());
+}
 
 long stateNow(const History& h) { return h.dropped + static_cast<long>(h.applied); }
 
@@ -142,10 +149,7 @@ void push(Step&& s) {
     trim(h);
 }
 
-void commitPending() {
-    if (!openDocument.history) return;
-    History& h = history();
-    if (!h.pendingOpen) return;
+void commitOpenPending(History& h) {
     h.pendingOpen = false;
     std::vector<GlyphChange>& g = h.pending.glyphs;
     g.erase(std::remove_if(g.begin(), g.end(), [](const GlyphChange& c) { return !changes(c); }),
@@ -155,6 +159,12 @@ void commitPending() {
     g.shrink_to_fit();
     push(std::move(h.pending));
     h.pending = Step{};
+}
+
+// Every step and every undo asks first; mostly there is nothing pending.
+inline void commitPending() {
+    History* h = static_cast<History*>(openDocument.history.get());
+    if (h && h->pendingOpen) commitOpenPending(*h);
 }
 
 Step structural(StepKind kind, int cp) {
