@@ -2,8 +2,10 @@
 // loop for as long (picture_floors.h): the finished picture copied whole, and the rows the
 // operation changed copied as spans, each from its first to its last changed pixel. The
 // operations: the full redraw, a code-page switch
-// (PgDn), a character move and a pixel-cursor move, on EGA.CPI (or one code page of striped
-// glyphs without the fixtures). Counters per operation:
+// (PgDn), a character move, a height change (End) and a pixel-cursor move, on EGA.CPI (or one
+// code page of striped glyphs without the fixtures); the character move and the height change
+// also with a reference font held, whose marks the character table then draws. Counters per
+// operation:
 //   whole_us, spans_us  the floors' times
 //   x_whole, x_spans    the operation's time over each floor's
 //   drawn, changed      distinct pixels the operation writes, and those that change
@@ -21,7 +23,9 @@
 #include "picture_floors.h"
 
 #include "app/app.h"
+#include "edit/reference_glyphs.h"
 #include "fileio/loader.h"
+#include "files/font_file_at.h"
 #include "model/alloc.h"
 #include "model/document.h"
 #include "model/editor_state.h"
@@ -119,6 +123,41 @@ void BM_CharacterMove(benchmark::State& state) {
     timeWithFloors(state, {characterRight, characterLeft});
 }
 BENCHMARK(BM_CharacterMove)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", bench::minimum);
+
+// Around the three heights and back to 16 (End): the tables and grids of two heights each.
+void BM_HeightChange(benchmark::State& state) {
+    timeWithFloors(state, {cycleHeightUp, cycleHeightUp, cycleHeightUp});
+}
+BENCHMARK(BM_HeightChange)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", bench::minimum);
+
+// The same two with the Linux console's Lat15-VGA16 held as the reference (else the font set
+// itself, a glyph of it changed): the table of the current height compared glyph by glyph with
+// it and drawn with its marks, both tables anew at each height change.
+void holdReferenceFont() {
+    const std::string psf = "/usr/share/consolefonts/Lat15-VGA16.psf.gz";
+    const std::string path = std::filesystem::exists(psf) ? psf : std::string(fileName);
+    FontFileRead read = readFontFileAt(path.c_str(), LinuxFonts::asPages);
+    if (read.result.code == 0 && read.consoleFont.kind == ConsoleKind::none && read.set->sfb16[0])
+        read.set->sfb16[0][0x41 * 16] ^= 0xFF;
+    holdReference({path, std::move(read.set), std::move(read.consoleFont)});
+    redrawScreen();
+}
+
+void BM_CharacterMoveWithReference(benchmark::State& state) {
+    timeWithFloors(state, {characterRight, characterLeft}, holdReferenceFont);
+    letReferenceGo();
+}
+BENCHMARK(BM_CharacterMoveWithReference)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", bench::minimum);
+
+void BM_HeightChangeWithReference(benchmark::State& state) {
+    timeWithFloors(state, {cycleHeightUp, cycleHeightUp, cycleHeightUp}, holdReferenceFont);
+    letReferenceGo();
+}
+BENCHMARK(BM_HeightChangeWithReference)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", bench::minimum);
 

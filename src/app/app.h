@@ -58,3 +58,9 @@ void clearTitleNotice();
 void giveGlyphKey();
 void giveGlyphAllHeightsKey();
 void nextDifferingKey();
+
+// The keys of the reference font (app/reference_keys.cpp): the next character whose glyph at
+// the current height differs from the reference's, and the reference's glyph taken into the
+// current one. Each says in the title why it did nothing.
+void nextUnlikeReferenceKey();
+void takeReferenceKey();

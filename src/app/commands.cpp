@@ -14,6 +14,8 @@
 
 namespace {
 
+const char* const shiftHelp = "shift the glyph one pixel that way";
+
 const Command commands[] = {
     // scan, mode, menu item, its column, needs a font set, what it does, its help
     {scanUp, keyInGridMode, nullptr, 0, true, pixelCursorUp,
@@ -61,14 +63,11 @@ const Command commands[] = {
      ctrlChar('C'), modCtrl | modShift},
     {scanV, keyInBothModes, nullptr, 0, true, cmdPasteFont,
      "paste the 256 glyphs copied into this height", ctrlChar('V'), modCtrl | modShift},
-    {scanCtrlUp, keyInBothModes, nullptr, 0, true, cmdShiftGlyphUp,
-     "shift the glyph one pixel up (the top row is lost)"},
-    {scanCtrlDown, keyInBothModes, nullptr, 0, true, cmdShiftGlyphDown,
-     "shift the glyph one pixel down"},
-    {scanCtrlLeft, keyInBothModes, nullptr, 0, true, cmdShiftGlyphLeft,
-     "shift the glyph one pixel left"},
-    {scanCtrlRight, keyInBothModes, nullptr, 0, true, cmdShiftGlyphRight,
-     "shift the glyph one pixel right"},
+    // One entry of the help for the four: the list fills the screen.
+    {scanCtrlUp, keyInBothModes, nullptr, 0, true, cmdShiftGlyphUp, shiftHelp},
+    {scanCtrlDown, keyInBothModes, nullptr, 0, true, cmdShiftGlyphDown, shiftHelp},
+    {scanCtrlLeft, keyInBothModes, nullptr, 0, true, cmdShiftGlyphLeft, shiftHelp},
+    {scanCtrlRight, keyInBothModes, nullptr, 0, true, cmdShiftGlyphRight, shiftHelp},
     {scanL, keyInBothModes, nullptr, 0, true, cmdFlipLeftRight, "flip the glyph left to right",
      ctrlChar('L'), modCtrl},
     {scanT, keyInBothModes, nullptr, 0, true, cmdFlipTopBottom, "flip the glyph top to bottom",
@@ -83,6 +82,13 @@ const Command commands[] = {
      "the same, at every height of the code page", ctrlChar('G'), modCtrl | modShift},
     {scanD, keyInBothModes, nullptr, 0, true, nextDifferingKey,
      "next character that another code page draws otherwise", ctrlChar('D'), modCtrl},
+    // A second font beside the set, never written.
+    {scanR, keyInBothModes, nullptr, 0, true, cmdReference,
+     "hold a font file as the reference; again: let it go", ctrlChar('R'), modCtrl},
+    {scanD, keyInBothModes, nullptr, 0, true, nextUnlikeReferenceKey,
+     "next character that the reference draws otherwise", ctrlChar('D'), modCtrl | modShift},
+    {scanR, keyInBothModes, nullptr, 0, true, takeReferenceKey,
+     "take the reference's glyph into this one", ctrlChar('R'), modCtrl | modShift},
     {scanS, keyInBothModes, nullptr, 0, true, cmdSaveAtOnce,
      "save to the file's own name at once (a new set: as F2)", ctrlChar('S'), modCtrl},
     {scanF11, keyInBothModes, nullptr, 0, true, cmdTextLine,

@@ -89,7 +89,7 @@ std::string keyLabel(const Command& c) {
     return label;
 }
 
-// Rows that do the same one after the other share an entry: "Ctrl+Y, Ctrl+Shift+Z".
+// Rows told alike one after the other share an entry: "Ctrl+Y, Ctrl+Shift+Z".
 void section(std::vector<std::string>& lines, const char* title, KeyMode mode) {
     lines.push_back(title);
     std::vector<const Command*> rows;
@@ -98,9 +98,7 @@ void section(std::vector<std::string>& lines, const char* title, KeyMode mode) {
     for (std::size_t k = 0; k < rows.size();) {
         std::string label = keyLabel(*rows[k]);
         std::size_t next = k + 1;
-        for (; next < rows.size() && rows[next]->run == rows[k]->run &&
-               std::strcmp(rows[next]->help, rows[k]->help) == 0;
-             next++)
+        for (; next < rows.size() && std::strcmp(rows[next]->help, rows[k]->help) == 0; next++)
             label += ", " + keyLabel(*rows[next]);
         const std::vector<std::string> entry = helpEntry(label, rows[k]->help);
         lines.insert(lines.end(), entry.begin(), entry.end());

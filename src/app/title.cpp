@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "edit/history.h"
+#include "edit/reference_glyphs.h"
 #include "formats/codepage_map.h"
 #include "formats/console_font.h"
 #include "formats/pack_characters.h"
@@ -54,6 +55,17 @@ std::string otherPlaces(const EditorState& st) {
     return characterName(ch) + " also in" + pages;
 }
 
+// "reference ≠Lat15-VGA16.psf.gz": the font held as the reference, marked where the current
+// glyph differs from its own; "" while none is held.
+std::string referencePart(const EditorState& st) {
+    if (!referenceHeld()) return "";
+    const std::string& name = referenceFont.name;
+    const std::size_t slash = name.rfind('/');
+    const bool differs = differsFromReference(st.curCp, st.curHeight, st.curChar);
+    return " - reference " + std::string(differs ? "≠" : "") +
+           (slash == std::string::npos ? name : name.substr(slash + 1));
+}
+
 std::string titleNotice;
 EditorState noticePlace{};
 
@@ -92,7 +104,8 @@ std::string windowTitle() {
         std::snprintf(place, sizeof place, " - glyphs %zu-%zu 8x%02u - 0x%02zX", first, last,
                       unsigned(st.curHeight), glyph);
         const std::vector<char32_t>& chars = glyphCharacters(heldConsoleFont, glyph);
-        return title + place + (chars.empty() ? "" : shownAs(chars[0])) + " - VORLA";
+        return title + place + (chars.empty() ? "" : shownAs(chars[0])) + referencePart(st) +
+               " - VORLA";
     }
     const uint16_t codepage = fontSet.cpeh[st.curCp]->codepage;
     char place[32];
@@ -104,7 +117,7 @@ std::string windowTitle() {
                          noticePlace.curHeight == st.curHeight && noticePlace.curChar == st.curChar;
     const std::string more = noticed ? titleNotice : otherPlaces(st);
     if (!more.empty()) title += " - " + more;
-    return title + " - VORLA";
+    return title + referencePart(st) + " - VORLA";
 }
 
 void showWindowTitle() { setWindowTitle(windowTitle().c_str()); }

@@ -16,16 +16,14 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// The Filename prompt. A name too long for fileName is refused whole (false): its first bytes
-// would name another file.
-bool askFileName(WordRead& read, std::string& path) {
+bool askFileName(WordRead& read, std::string& path, const char* title) {
     char typed[nameSize];
-    read = promptLine("Filename", typed, fileNameTab);
+    read = promptLine(title, typed, fileNameTab);
     path = expandHome(typed);
     return read == wordWhole && path.size() < nameSize;
 }
+
+namespace {
 
 // The file's name changes only once the file is read or written.
 void nameTheFile(const char* path) {

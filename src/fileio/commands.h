@@ -1,8 +1,15 @@
 // The load, save and use commands.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
 #include <string>
+
+// The Filename prompt, or another of its kind: the name typed, ~ expanded, Tab completing it.
+// A name too long for fileName is refused whole (false): its first bytes would name another
+// file.
+bool askFileName(WordRead& read, std::string& path, const char* title = "Filename");
 
 // The Filename prompt, then the load or the save; promptEscaped for Esc. The file's name
 // changes only when the file is read or written.
@@ -21,3 +28,8 @@ void cmdSave();
 // the font set has no file yet.
 void cmdSaveAtOnce();
 void cmdUse();
+
+// Ctrl+R: asks for a font file of any kind the editor opens and holds it as the reference, which
+// the character table of the current height is compared with; again, or Esc at the prompt, lets
+// it go. A TrueType or OpenType font is drawn at the current height for the current code page.
+void cmdReference();

@@ -14,6 +14,12 @@ const uint8_t hatchMask[8] = {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00};
 
 bool active(const ViewPlace& v) { return editorState.curHeight == v.height; }
 
+GlyphMarked glyphMarked = nullptr;
+bool marking(const ViewPlace& v) { return glyphMarked && active(v); }
+int groundOf(const ViewPlace& v, int n) {
+    return marking(v) && glyphMarked(editorState.curCp, v.height, n) ? colourBlue : colourBlack;
+}
+
 // One digit of the text font, as drawing it as a text would.
 void drawLabel(int index, int x, int y) {
     drawBitmap(x, y, font8x8[static_cast<uint8_t>(hexDigits[index & 15])], 8, -1);
@@ -68,6 +74,30 @@ void paintGlyphRow(const ViewPlace& v, const uint8_t* bitmap, int first, int cou
                 colourBlack);
 }
 
+// With marks, a glyph repainted is painted opaque: its ground may have changed with it.
+void repaintGlyph(const ViewPlace& v, const uint8_t* bitmap, int n) {
+    if (!marking(v)) {
+        paintGlyph(v, bitmap, n);
+        return;
+    }
+    const int h = v.height;
+    drawBitmaps(v.tx + 8 * (n % 16), v.ty + h * (n / 16), bitmap + n * h, h, 1, h, groundOf(v, n));
+}
+
+// The glyphs first to first + count - 1 in one colour, in runs of one ground.
+void paintMarkedRow(const ViewPlace& v, const uint8_t* bitmap, int first, int count) {
+    const int h = v.height;
+    for (int n = first; n < first + count;) {
+        const int ground = groundOf(v, n);
+        int end = n + 1;
+        while (end < first + count && groundOf(v, end) == ground)
+            end++;
+        drawBitmaps(v.tx + 8 * (n % 16), v.ty + h * (n / 16), bitmap + n * h, h, end - n, h,
+                    ground);
+        n = end;
+    }
+}
+
 void drawTableOf(const ViewPlace& v, uint16_t mode) {
     if (!editorState.fileOpen) return;
     const int cp = editorState.curCp;
@@ -76,6 +106,12 @@ void drawTableOf(const ViewPlace& v, uint16_t mode) {
 
     if (mode == redrawPixel) {
         if (!bitmap) return;
+        if (marking(v)) {
+            // The edit may have made the glyph like its match, or unlike it.
+            setColor(colourGreen);
+            repaintGlyph(v, bitmap, cur);
+            return;
+        }
         const int col = editorState.pixCol, row = editorState.pixRow;
         const bool set = bitmap[cur * v.height + row] & (0x80 >> col);
         setColor(set ? colourGreen : colourBlack);
@@ -96,13 +132,13 @@ void drawTableOf(const ViewPlace& v, uint16_t mode) {
             if (prev % 16 != cur % 16) tableColumnLabel(v, prev % 16);
             if (prev / 16 != cur / 16) tableRowLabel(v, prev / 16);
             setColor(colourBrown);
-            paintGlyph(v, bitmap, prev);
+            repaintGlyph(v, bitmap, prev);
         }
         setColor(labelColour);
         tableColumnLabel(v, cur % 16);
         tableRowLabel(v, cur / 16);
         setColor(charColour);
-        paintGlyph(v, bitmap, cur);
+        repaintGlyph(v, bitmap, cur);
         return;
     }
 
@@ -110,6 +146,15 @@ void drawTableOf(const ViewPlace& v, uint16_t mode) {
     for (int i = 0; i < 16; i++) {
         setColor(i == cur / 16 ? labelColour : colourRed);
         tableRowLabel(v, i);
+    }
+    if (marking(v)) {
+        for (int first = 0; first < 256; first += 16) {
+            setColor(colourBrown);
+            paintMarkedRow(v, bitmap, first, 16);
+        }
+        setColor(charColour);
+        paintMarkedRow(v, bitmap, cur, 1);
+        return;
     }
     for (int first = 0; first < 256; first += 16) {
         setColor(colourBrown);
@@ -131,7 +176,10 @@ void drawTableGlyphOf(const ViewPlace& v) {
     if (!editorState.fileOpen || !hasHeight(cp, v.height) || !bitmap) return;
     // Opaque: the glyph's clear bits must cover what its old image had set there.
     setColor(active(v) ? colourGreen : colourBrown);
-    paintGlyphRow(v, bitmap, cur, 1);
+    if (marking(v))
+        paintMarkedRow(v, bitmap, cur, 1);
+    else
+        paintGlyphRow(v, bitmap, cur, 1);
 }
 
 // ---- Glyph grid
@@ -274,21 +322,25 @@ void cycleHeight(bool down) {
         moved = false;
         break;
     }
+    // The marks go with the current height: both tables anew.
+    const uint16_t tableMode = glyphMarked ? redrawWhole : redrawCurrent;
     if (moved) {
         const int newHeight = editorState.curHeight;
         if (newHeight < oldHeight)
             editorState.pixRow = static_cast<uint16_t>(editorState.pixRow % newHeight);
-        drawTable(newHeight, redrawCurrent);
+        drawTable(newHeight, tableMode);
         drawGrid(newHeight, newHeight < oldHeight ? redrawMoved : redrawCurrent);
         drawFrames(newHeight);
     }
-    drawTable(oldHeight, redrawCurrent);
+    drawTable(oldHeight, tableMode);
     drawGrid(oldHeight, oldHeight == 8 ? redrawCurrent : redrawMoved);
     drawFrames(oldHeight);
     drawCodePageList(statusRowOnly);
 }
 
 } // namespace
+
+void setGlyphMark(GlyphMarked marked) { glyphMarked = marked; }
 
 void emptyPattern(int x1, int y1, int x2, int y2) {
     setFillMask(solidFill);

@@ -55,6 +55,12 @@ void drawGrid(int height, uint16_t mode);
 void drawGridChanges(int height, const uint8_t* before);
 void drawTableGlyph(int height);
 
+// Marks on the character table of the current height: a glyph marked stands on a blue ground
+// instead of black, so that a blank one shows its mark too. None while unset; the views are
+// then drawn as they always were.
+using GlyphMarked = bool (*)(int cp, int height, int ch);
+void setGlyphMark(GlyphMarked marked);
+
 // The area of a height the code page lacks: black, dotted in red.
 void emptyPattern(int x1, int y1, int x2, int y2);
 

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "edit/edit.h"
 #include "edit/history.h"
+#include "edit/reference_glyphs.h"
 #include "model/alloc.h"
 #include "model/document.h"
 #include "model/editor_state.h"
@@ -29,6 +30,7 @@ void CommandTest::TearDown() {
     failAllocationAt(0);
     clearHistory(); // it holds what the commands took out of the font set
     freeFontSet(freeEverything, 0, 0);
+    letReferenceGo();
     EXPECT_EQ(liveAllocations(), 0) << "a block of the font set was not released";
     resetEverything();
     temp_.reset();

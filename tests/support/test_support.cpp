@@ -4,6 +4,7 @@
 #include "edit/edit.h"
 #include "edit/glyph.h"
 #include "edit/history.h"
+#include "edit/reference_glyphs.h"
 #include "fileio/loader.h"
 #include "formats/console_font.h"
 #include "model/alloc.h"
@@ -28,6 +29,7 @@ void resetEverything() {
     setHistoryLimits(historyStepLimit, historyByteLimit);
     forgetCopies();
     forgetTextLine();
+    letReferenceGo();
     openDocument = OpenDocument{}; // its set, its history and all it holds beside them
     resetShared();
     resetEditorState();

@@ -1,0 +1,3 @@
+#include "model/reference.h"
+
+ReferenceFont referenceFont;
