@@ -46,7 +46,17 @@ launch() {
     xdotool mousemove 795 595
     "$@" >"$work/out" 2>"$work/err" &
     pid=$!
-    wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    # A search ends with an X error when a window it lists goes meanwhile (one a program ended
+    # just before leaves, under load, a moment later): searched again until the deadline.
+    local deadline=$((SECONDS + 60))
+    wid=
+    while [ -z "$wid" ] && [ $SECONDS -lt $deadline ]; do
+        wid=$(timeout $((deadline - SECONDS)) xdotool search --sync --onlyvisible --pid "$pid" \
+            2>/dev/null | head -n 1)
+        [ -n "$wid" ] && break
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
     [ -n "$wid" ] || return 1
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
 }
