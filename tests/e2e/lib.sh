@@ -97,14 +97,54 @@ window_shows() {
     echo "ok: $1"
 }
 
+# The editor drops keys that come while it is still busy with the one before (type-ahead), so
+# a script sends the next key only once the last one has shown its effect; these wait for it.
 title() { xdotool getwindowname "$wid"; }
 # wait_title TEXT: the window's title becomes TEXT.
 wait_title() {
-    for _ in $(seq 100); do
-        [ "$(title)" = "$1" ] && return 0
+    local deadline=$((SECONDS + 30))
+    until [ "$(title)" = "$1" ]; do
+        [ $SECONDS -ge $deadline ] && fail "the title is \"$(title)\", not \"$1\""
         sleep 0.1
     done
-    fail "the title is \"$(title)\", not \"$1\""
+}
+# title_begins TEXT: the window's title comes to begin with TEXT.
+title_begins() {
+    local deadline=$((SECONDS + 30))
+    until case $(title) in "$1"*) true ;; *) false ;; esac; do
+        [ $SECONDS -ge $deadline ] && fail "the title is \"$(title)\", not \"$1...\""
+        sleep 0.1
+    done
+}
+# title_leaves TEXT: the window's title comes to be something else than TEXT.
+title_leaves() {
+    local deadline=$((SECONDS + 30))
+    while [ "$(title)" = "$1" ]; do
+        [ $SECONDS -ge $deadline ] && fail "the title stays \"$1\""
+        sleep 0.1
+    done
+}
+
+# differs_from NAME X Y W H: the window comes to differ from $work/NAME.png in that rectangle
+# (status 1 when it has not within 30 seconds, for the check that follows to say so).
+differs_from() {
+    local deadline=$((SECONDS + 30))
+    while shows_now "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.2
+    done
+}
+# comes_back_to NAME X Y W H: the window comes to equal $work/NAME.png in that rectangle.
+comes_back_to() {
+    local deadline=$((SECONDS + 30))
+    until shows_now "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.2
+    done
+}
+shows_now() {
+    import -window "$wid" "$work/now.png" 2>/dev/null
+    same now "$@"
 }
 
 key() { xdotool key --window "$wid" "$@"; sleep 0.15; }

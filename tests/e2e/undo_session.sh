@@ -32,8 +32,10 @@ launch "$vorla" || fail "no window appeared"
 wait_title VORLA
 key F1
 typeline "437 8"
+title_leaves VORLA
 key F2
 typeline "start.cpi"
+title_begins "start.cpi - "
 [ -f start.cpi ] || fail "the file to start from was not saved"
 [ "$(glyph_row start.cpi)" = 00 ] || fail "the new glyph is not blank"
 finish
@@ -49,9 +51,11 @@ same start drawn 16 32 288 128 && fail "the pixel drawn does not show"
 
 # F10 with unsaved changes asks; n goes back to the editor exactly as it was.
 press F10
+differs_from drawn 152 184 336 32
 shot asked
 same drawn asked 152 184 336 32 && fail "F10 asked nothing"
 press n
+comes_back_to drawn 0 0 640 480
 shot kept
 running || fail "n ended the editor"
 same drawn kept 0 0 640 480 || fail "after n the window is not as it was"
