@@ -28,14 +28,18 @@ status="120 0 112 8"
 # What the editor shows of code page 850 at height 16 in the font file itself.
 launch "$vorla" EGA.CPI || fail "no window appeared for EGA.CPI"
 key Next                        # the second code page: 850
+title_begins "EGA.CPI - cp850 8x08 - "
 key End
+title_begins "EGA.CPI - cp850 8x14 - "
 key End                         # height 8, 14, then 16
+title_begins "EGA.CPI - cp850 8x16 - "
 shot reference
 finish
 
 launch "$vorla" || fail "no window appeared"
 key F3
 typeline "cp850-16.psf"
+title_begins "cp850-16.psf - "
 shot psf
 same reference psf $table16 || fail "the PSF's character table differs from the font file's"
 same reference psf $grid16 || fail "the PSF's glyph grid differs from the font file's"
@@ -52,9 +56,11 @@ xdotool type --window "$wid" "A"
 sleep 0.2
 wait_title "cp850-16.psf - glyphs 0-255 8x16 - 0x41 A - VORLA"
 key space
+wait_title "cp850-16.psf* - glyphs 0-255 8x16 - 0x41 A - VORLA"
 shot edited
 key F2
 typeline "edited.psf"
+title_begins "edited.psf - "
 [ -f edited.psf ] || fail "F2 did not write edited.psf"
 python3 - cp850-16.psf edited.psf <<'PY' || fail "edited.psf is not the PSF with one glyph changed"
 import struct, sys
@@ -73,12 +79,14 @@ typeline "saved.cpi"
 shot asked
 [ -f saved.cpi ] && fail "saved.cpi written before the question was answered"
 key y
-sleep 0.3
+title_begins "saved.cpi - "
 [ -f saved.cpi ] || fail "y did not write saved.cpi"
 head=$(od -An -tx1 -N8 saved.cpi | tr -d ' \n')
 [ "$head" = ff464f4e54202020 ] || fail "saved.cpi is no FONT file: $head"
 key F3
 typeline "saved.cpi"
+# Read back as the FONT file it now is, the title names its code page.
+wait_title "saved.cpi - cp850 8x16 - 0x41 A - VORLA"
 shot reloaded
 same edited reloaded $table16 || fail "the saved file's table differs after loading it again"
 same edited reloaded $grid16 || fail "the saved file's grid differs after loading it again"
