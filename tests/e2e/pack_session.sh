@@ -44,7 +44,9 @@ echo "ok: Ctrl+D goes to î and ¬, which 852 draws otherwise, and the title mar
 press Next
 wait_title "e.cpx - cp850 8x16 - 0xAA ¬ - ¬ also in 437 ≠852 857 858 - VORLA"
 # To é by the keys of table mode: typed, it would depend on a keyboard map made for the moment.
+shot grid_mode
 press Tab
+differs_from grid_mode 0 0 640 480
 for step in Up:0x9A Up:0x8A Left:0x89 Left:0x88 Left:0x87 Left:0x86 Left:0x85 Left:0x84 \
     Left:0x83 Left:0x82; do
     press "${step%%:*}"
@@ -74,7 +76,9 @@ save given.cpi
 press ctrl+z
 wait_title "given.cpi* - cp850 8x16 - 0x82 é - é also in ≠437 ≠852 ≠857 ≠858 - VORLA"
 save undone.cpi
+was=$(title)
 press ctrl+z
+title_leaves "$was"
 save back.cpi
 finish F10
 
