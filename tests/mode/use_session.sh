@@ -21,23 +21,27 @@ cp "$fixtures/EGA.CPI" EGA.CPI
 export PATH=/usr/bin:/bin XDG_STATE_HOME=$work/state
 command -v mode >/dev/null && skip "this machine has a mode program on PATH: $(command -v mode)"
 
-launch "$vorla" EGA.CPI || fail "no window appeared"
-sleep 0.5
-
-xdotool key --window "$wid" F4
-sleep 0.3
-xdotool type --window "$wid" --delay 40 "out.cpi"
-xdotool key --window "$wid" Return
-started=$SECONDS
-shot waiting
-[ $((SECONDS - started)) -lt 5 ] || fail "the screenshot came after the wait had ended"
-
 # The typed name ends on text row 13 of the save prompt, so the lines begin on row 14.
 lines="mode con:cp prep=((437) out.cpi)
 vorla-mode: code page 437 prepared from out.cpi: fonts 8x16, 8x14 and 8x8
 mode con:cp sel=437
 vorla-mode: code page 437 not selected: not on a virtual console"
 printf '%s\n' "$lines" | "$text" "$work/expected.png" 14 || fail "the text tool failed"
+
+launch "$vorla" EGA.CPI || fail "no window appeared"
+title_begins "EGA.CPI - "
+
+xdotool key --window "$wid" F4
+sleep 0.3
+xdotool type --window "$wid" --delay 40 "out.cpi"
+xdotool key --window "$wid" Return
+# The wait begins when the last program has printed its line, however long the two took.
+last=$(tail -n 1 <<<"$lines")
+comes_back_to expected 0 $(((14 + 3 - 1) * 16)) $((${#last} * 8)) 16
+started=$SECONDS
+shot waiting
+[ $((SECONDS - started)) -lt 5 ] || fail "the screenshot came after the wait had ended"
+
 row=14
 while IFS= read -r line; do
     same waiting expected 0 $(((row - 1) * 16)) $((${#line} * 8)) 16 ||
@@ -50,7 +54,7 @@ echo "ok: the prep and sel lines of vorla-mode are on the screen during the wait
 [ -f out.cpi ] || fail "F4 did not save out.cpi"
 
 # After the wait the editor redraws and goes on; F10 ends it.
-sleep 5
+differs_from waiting 0 208 640 16
 shot after
 same after waiting 0 208 640 16 && fail "the lines are still there after the wait"
 finish
