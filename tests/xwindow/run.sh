@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The window backend under Xvfb.
-#   run.sh PROBE REFERENCE CLOSE window     800 x 600 screen: a 640 x 480 window, keys, clicks,
-#                                           screenshot
-#   run.sh PROBE REFERENCE CLOSE scaled     1600 x 1200 screen: factor 2, then resized with black
-#                                           borders; ended by its close button
-#   run.sh PROBE REFERENCE CLOSE nodisplay  no DISPLAY: the screen cannot open, and says so at once
+#   run.sh PROBE REFERENCE CLOSE BIND window     800 x 600 screen: a 640 x 480 window, keys,
+#                                                clicks, screenshot
+#   run.sh PROBE REFERENCE CLOSE BIND scaled     1600 x 1200 screen: factor 2, then resized
+#                                                with black borders; ended by its close button
+#   run.sh PROBE REFERENCE CLOSE BIND nodisplay  no DISPLAY: the screen cannot open, and says
+#                                                so at once
+# BIND binds a keysym to a free key (xwin_bind).
 # Exit status 77 skips the test when a tool it needs is missing.
 set -euo pipefail
-probe=$1 reference=$2 closer=$3 mode=$4
+probe=$1 reference=$2 closer=$3 bind=$4 mode=$5
 
 fail() {
     echo "FAIL: $*"
@@ -68,6 +70,8 @@ inner() {
         # Keys go to the window under the pointer.
         xdotool mousemove $((wx + 320)) $((wy + 240))
         sleep 0.2
+        # é has no key of its own in this map: one for it, so that xdotool need not lend one.
+        "$bind" eacute || fail "cannot bind eacute to a key"
         xdotool key F11
         xdotool key --delay 40 Up Down Left Right space BackSpace Return Tab shift+Tab Prior Next \
             Home End F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 Escape a A y n 1 exclam minus period slash \
@@ -199,11 +203,11 @@ window | scaled)
     "$reference" "$work/ref.png"
     screen=800x600
     [ "$mode" = scaled ] && screen=1600x1200
-    xvfb-run -a -s "-screen 0 ${screen}x24" bash "$0" "$probe" "$reference" "$closer" "inner-$mode" "$work"
+    xvfb-run -a -s "-screen 0 ${screen}x24" bash "$0" "$probe" "$reference" "$closer" "$bind" "inner-$mode" "$work"
     ;;
 inner-*)
     mode=${mode#inner-}
-    work=$5
+    work=$6
     inner
     ;;
 *)
