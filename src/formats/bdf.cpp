@@ -72,7 +72,8 @@ Placement placementOf(const Box& cell, const Box& box) {
 struct RowPlacer {
     RowPlacer(const Box& cell, const Box& box, long top)
         : height(cell.height), left(box.x - cell.x),
-          padding(box.width == 0 ? 0 : ~uint64_t(0) << (64 - box.width)),
+          // A box wider than a word is read digit by digit, its placer unused.
+          padding(box.width <= 0 || box.width > 64 ? 0 : ~uint64_t(0) << (64 - box.width)),
           columns(~uint64_t(0) << (64 - cell.width)),
           inside(left >= 0 && left + box.width <= cell.width && top >= 0 &&
                  top + box.height <= cell.height) {}

@@ -362,6 +362,8 @@ const OddGlyph oddGlyphs[] = {
     {"two bitmaps", "BBX 8 2 0 2\nBITMAP\n7E\n81\nBBX 8 1 0 8\nBITMAP\n3C\n"},
     {"no BBX", "BITMAP\n"},
     {"no bitmap", "BBX 4 4 2 2\n"},
+    {"a box wider than 64 pixels",
+     "BBX 70 2 0 2\nBITMAP\n7E0000000000000000\n810000000000000000\n"},
 };
 
 class OddBdfGlyph : public ::testing::TestWithParam<OddGlyph> {};
