@@ -14,7 +14,7 @@ if [ "${1:-run}" = test ]; then
              lintian shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin appstream
              bash-completion qemu-system-x86 busybox-static kbd xfonts-utils
              otf2bdf pcf2bdf fonts-dejavu-core fonts-liberation fonts-noto-mono xfonts-base
-             fonts-terminus-otb fonttools console-data git)
+             fonts-terminus-otb fonttools console-data git unifont)
 fi
 
 sudo=""

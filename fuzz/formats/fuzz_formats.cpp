@@ -1,7 +1,8 @@
 // Any bytes as a PSF or BDF font, gzip-compressed or not: a refusal says where and what; a
 // font that reads has a usable height and whole glyphs, and placed on a code page it goes out
 // as PSF 2, PSF 1 and BDF and comes back with the same glyphs; written back as itself it is the
-// same file, and with a glyph changed it reads back with that glyph changed alone.
+// same file, and with a glyph changed it reads back with that glyph changed alone. Read with
+// any cell, it goes out whole as PSF 2 and BDF and comes back the same.
 #include "formats/bdf.h"
 #include "formats/code_page_font.h"
 #include "formats/console_font.h"
@@ -47,11 +48,31 @@ void writtenBackAsItself(const Bytes& input) {
     check(again.font.glyphs == edited.glyphs, "the changed glyph did not come back alone");
 }
 
+void asItIs(const Bytes& input) {
+    BitmapFont font;
+    FontError error;
+    if (readLinuxFont(input, false, font, error, Cells::any) != ReadOutcome::done) return;
+    check(font.width >= 1 && font.width <= mostWidth && font.height >= 1 && font.height <= mostRows,
+          "a cell beyond 32 x 32");
+    check(font.numGlyphs() > 0 && font.glyphs.size() == font.numGlyphs() * font.glyphBytes(),
+          "glyphs not whole");
+    for (const bool bdf : {false, true}) {
+        BitmapFont again;
+        check(readLinuxFont(bdf ? writeBdf(font, codepage) : writePsf2(font), false, again, error,
+                            Cells::any) == ReadOutcome::done,
+              "a font of its own cell written did not read");
+        check(again.width == font.width && again.glyphs == font.glyphs,
+              bdf ? "BDF changed the glyphs of its own cell"
+                  : "PSF 2 changed the glyphs of its own cell");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Bytes input(data, data + size);
     writtenBackAsItself(input);
+    asItIs(input);
     for (bool byteValues : {false, true}) {
         BitmapFont font;
         FontError error;

@@ -8,7 +8,7 @@
 . "$(dirname "$0")/../support/prelude.sh"
 cp "$here"/seeds/* "$seeds"/
 consolefonts=/usr/share/consolefonts
-for font in Lat15-Terminus16 Lat15-Fixed14 Uni2-VGA8 Arabic-VGA8; do
+for font in Lat15-Terminus16 Lat15-Fixed14 Uni2-VGA8 Arabic-VGA8 Lat15-Terminus24x12; do
   if [ -f "$consolefonts/$font.psf.gz" ]; then
     gzip -dc "$consolefonts/$font.psf.gz" >"$seeds/$font.psf"
   fi

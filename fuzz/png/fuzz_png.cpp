@@ -51,10 +51,30 @@ void read(const uint8_t* data, std::size_t size) {
     check(back.height == font.height && back.glyphs == font.glyphs, "the sheet changed the glyphs");
 }
 
+// A sheet of any cell, when its text chunk names one.
+void readAnyCell(const uint8_t* data, std::size_t size) {
+    BitmapFont font;
+    FontError error;
+    if (!readPngSheet(data, size, font, error, Cells::any)) {
+        check(!error.where.empty() && !error.what.empty(), "a refusal without its reason");
+        return;
+    }
+    check(font.width >= 1 && font.width <= mostWidth && font.height >= 1 &&
+              font.height <= mostRows && font.numGlyphs() == std::size_t(glyphCount),
+          "not 256 glyphs of up to 32 x 32");
+    const Bytes again = writePngSheet(font, 1);
+    check(!again.empty(), "a sheet of any cell that read did not write");
+    BitmapFont back;
+    check(readPngSheet(again, back, error, Cells::any), "a written sheet of any cell did not read");
+    check(back.width == font.width && back.height == font.height && back.glyphs == font.glyphs,
+          "the sheet changed the glyphs of its cell");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read(fence(raw, data, size), size);
+    readAnyCell(fence(raw, data, size), size);
 
     if (size <= signatureSize) return 0;
     Bytes f(data, data + size);
@@ -65,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += length + chunkFrame;
     }
     read(fence(mended, f.data(), f.size()), f.size());
+    readAnyCell(fence(mended, f.data(), f.size()), f.size());
     return 0;
 }

@@ -63,8 +63,34 @@ std::string readError(const std::string& input, const FontError& e) {
     return input + ": " + e.where + ": " + e.what + (e.detail.empty() ? "" : " (" + e.detail + ")");
 }
 
-std::string fontName(uint16_t codepage, int height) {
-    return "code page " + std::to_string(codepage) + ", 8x" + std::to_string(height);
+std::string cellName(const BitmapFont& font) {
+    return std::to_string(font.width) + "x" + std::to_string(font.height);
+}
+
+std::string fontName(uint16_t codepage, const BitmapFont& font) {
+    return "code page " + std::to_string(codepage) + ", " + cellName(font);
+}
+
+// The kinds that hold a font of any cell as it is; the others, and --fit, take a code page's.
+bool holdsAnyCell(OutputFormat format) {
+    return format == OutputFormat::psf || format == OutputFormat::psf1 ||
+           format == OutputFormat::bdf || format == OutputFormat::png ||
+           format == OutputFormat::hex;
+}
+
+bool codePageCell(const BitmapFont& font) {
+    return usableHeight(font.height) && font.width == glyphWidth;
+}
+
+// The cells a kind holds of those that a font of any cell may have.
+void refuseCell(OutputFormat format, const BitmapFont& font, const std::string& whose) {
+    if (format == OutputFormat::psf1 && font.width != glyphWidth)
+        stop(convertDamaged,
+             "a PSF 1 holds glyphs 8 wide only, and " + whose + " are " + cellName(font));
+    if (format == OutputFormat::hex &&
+        (font.height != 16 || (font.width != glyphWidth && font.width != 2 * glyphWidth)))
+        stop(convertDamaged, "a hex file holds glyphs of 8x16 and 16x16 only, and " + whose +
+                                 " are " + cellName(font));
 }
 
 // A font of a code page and the input it came from first; later inputs fill its blanks.
@@ -85,21 +111,25 @@ struct Collected {
     std::vector<std::string> drawn; // "FONT.ttf at 13 (8x16) pixels per em" for scalable inputs
 };
 
-// A font of 8, 14 or 16 rows, or one that --fit brought there.
+// A font of 8, 14 or 16 rows, one that --fit brought there, or one of any cell for a kind that
+// holds it.
 void add(Collected& c, const ConvertRequest& r, const std::string& input, uint16_t codepage,
          PlacedFont placed, const std::string& device = {}) {
-    if (!usableHeight(placed.font.height)) {
-        if (!r.fit) return; // the input's reader refused it, or its caller dropped it
-        placed.font = fitFont(placed.font);
+    if (!codePageCell(placed.font)) {
+        if (r.fit)
+            placed.font = fitFont(placed.font);
+        else if (!holdsAnyCell(r.format))
+            return; // the input's reader refused it, or its caller dropped it
     }
     for (HeldPage& page : c.pages) {
         if (page.codepage != codepage) continue;
         if (page.device.empty()) page.device = device;
         for (HeldFont& held : page.fonts)
-            if (held.placed.font.height == placed.font.height) {
+            if (held.placed.font.height == placed.font.height &&
+                held.placed.font.width == placed.font.width) {
                 if (fillBlanks(held.placed, placed) == 0)
                     c.notes.push_back(input + " gives nothing to " +
-                                      fontName(codepage, placed.font.height) + ": " + held.source +
+                                      fontName(codepage, placed.font) + ": " + held.source +
                                       " left no blank there that it has");
                 return;
             }
@@ -273,7 +303,9 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files, const Byte
     std::vector<bool> found(r.codepages.size(), false);
     bool onlyFontFiles = true;
     std::vector<uint16_t> heldNumbers;
-    const Cells cells = r.fit ? Cells::fittable : Cells::usable;
+    const Cells cells = r.fit                    ? Cells::fittable
+                        : holdsAnyCell(r.format) ? Cells::any
+                                                 : Cells::usable;
     for (const std::string& input : r.inputs) {
         const Bytes data = first && &input == &r.inputs[0] ? *first : readInput(files, input);
         const FontKind kind = fontKindOf(data);
@@ -287,7 +319,8 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files, const Byte
             collectCodePages(c, r, input, pages, found, heldNumbers);
         } else if (kind == FontKind::png) {
             onlyFontFiles = false;
-            if (!readPngSheet(data, font, error)) stop(convertDamaged, readError(input, error));
+            if (!readPngSheet(data, font, error, cells == Cells::any ? cells : Cells::usable))
+                stop(convertDamaged, readError(input, error));
             collectFont(c, r, input, font, unnamed);
         } else if (kind == FontKind::rawFont) {
             onlyFontFiles = false;
@@ -295,7 +328,9 @@ Collected collect(const ConvertRequest& r, const ConvertFiles& files, const Byte
             collectFont(c, r, input, font, unnamed);
         } else if (kind == FontKind::yaff ||
                    (kind == FontKind::unknown && formatOfName(input) == OutputFormat::yaff)) {
-            if (collectYaff(c, r, input, data, cells, found, heldNumbers)) onlyFontFiles = false;
+            if (collectYaff(c, r, input, data, cells == Cells::any ? Cells::usable : cells, found,
+                            heldNumbers))
+                onlyFontFiles = false;
         } else if (kind == FontKind::unifontHex) {
             onlyFontFiles = false;
             std::size_t wide = 0;
@@ -382,7 +417,7 @@ Bytes textLine(const ConvertRequest& r, const BitmapFont& font, uint16_t cp,
     if (absent)
         notes.push_back(std::to_string(absent) + " characters of the text are not in code page " +
                         std::to_string(cp) + " and show as blanks");
-    const long long w = lineWidth(text.size(), r.scale), h = lineHeight(font, r.scale);
+    const long long w = lineWidth(font, text.size(), r.scale), h = lineHeight(font, r.scale);
     if (w * h > maxPicturePixels)
         stop(convertDamaged, "the text makes a picture of " + std::to_string(w) + " x " +
                                  std::to_string(h) + " pixels, more than the " +
@@ -401,16 +436,25 @@ Bytes oneFontOutput(const ConvertRequest& r, OutputFormat format, const Collecte
         std::string held;
         for (const HeldPage& page : c.pages)
             for (const HeldFont& f : page.fonts)
-                held += (held.empty() ? "" : ", ") + std::to_string(page.codepage) + "/8x" +
-                        std::to_string(f.placed.font.height);
+                held += (held.empty() ? "" : ", ") + std::to_string(page.codepage) + "/" +
+                        cellName(f.placed.font);
         stop(convertUsage, std::string("a ") + formatName(format) + " output holds one font, " +
                                "and the inputs give " + std::to_string(fonts) + " (" + held +
                                "): choose one with --codepage and --height");
     }
     const uint16_t cp = c.pages[0].codepage;
     const BitmapFont& font = c.pages[0].fonts[0].placed.font;
-    what = formatName(format) + std::string(", ") + fontName(cp, font.height);
+    what = formatName(format) + std::string(", ") + fontName(cp, font);
+    refuseCell(format, font, "the font's");
     if (format == OutputFormat::png && r.withText) return textLine(r, font, cp, notes);
+    if (format == OutputFormat::png) {
+        const long long w = 16LL * (font.width * r.scale + 1) + 1,
+                        h = 16LL * (font.height * r.scale + 1) + 1;
+        if (w * h > maxPicturePixels)
+            stop(convertDamaged, "the sheet makes a picture of " + std::to_string(w) + " x " +
+                                     std::to_string(h) + " pixels, more than the " +
+                                     std::to_string(maxPicturePixels) + " a sheet may have");
+    }
     return codePageFontBytes(
         format, {font, cp, r.byteValues, c.pages[0].fonts[0].placed.fill, r.scale}, notes);
 }
@@ -443,8 +487,8 @@ void listMissing(uint16_t codepage, const PlacedFont& placed, std::vector<std::s
     for (int b = 0; b < 256; b++) {
         if (placed.fill[std::size_t(b)] != ByteFill::missing) continue;
         char line[64];
-        std::snprintf(line, sizeof line, "cp%03u 8x%02d 0x%02X", unsigned(codepage),
-                      placed.font.height, unsigned(b));
+        std::snprintf(line, sizeof line, "cp%03u %dx%02d 0x%02X", unsigned(codepage),
+                      placed.font.width, placed.font.height, unsigned(b));
         std::string text = line;
         // A byte that no table names is told by its value alone.
         const char32_t ch = missingCharacter(codepage, uint8_t(b));
@@ -471,7 +515,7 @@ Bytes byCodePage(const ConvertRequest& request, const ConvertRequest& r, const C
                     stop(convertUsage, r.output + ": a " + formatName(format) +
                                            " of this name holds " + std::to_string(height) +
                                            " rows, and " + f.source + " gives " +
-                                           fontName(page.codepage, f.placed.font.height));
+                                           fontName(page.codepage, f.placed.font));
     Bytes bytes = format == OutputFormat::cpi || format == OutputFormat::yaff
                       ? fontSetOutput(format, c, what)
                       : oneFontOutput(r, format, c, c.notes, what);
@@ -496,8 +540,8 @@ Bytes byCodePage(const ConvertRequest& request, const ConvertRequest& r, const C
     return bytes;
 }
 
-// A PSF or BDF output of one console font, no code page asked for: every glyph with its
-// characters, as the editor saves one.
+// A PSF or BDF output of one console font or hex file, no code page asked for: every glyph with
+// its characters, as the editor saves one.
 bool keepsWholeFont(const ConvertRequest& r) {
     const bool kind = r.format == OutputFormat::psf || r.format == OutputFormat::psf1 ||
                       r.format == OutputFormat::bdf;
@@ -510,25 +554,48 @@ std::optional<Bytes> wholeConsoleFont(const ConvertRequest& r, const Bytes& data
                                       std::vector<std::string>& notes, std::string& what) {
     const std::string& input = r.inputs[0];
     const FontKind kind = fontKindOf(data);
-    if (kind != FontKind::psf && kind != FontKind::bdf && kind != FontKind::gzip) return {};
+    if (kind != FontKind::psf && kind != FontKind::bdf && kind != FontKind::gzip &&
+        kind != FontKind::unifontHex)
+        return {};
     ConsoleFont c;
     FontError error;
-    BitmapFont glyphs;
-    if (readConsoleFont(data, c, error) == ReadOutcome::done) {
-        glyphs = c.font;
-    } else {
-        // A cell of another size, fitted: nothing of the file is written back as it was.
-        if (!r.fit ||
-            readLinuxFont(data, false, c.font, error, Cells::fittable) != ReadOutcome::done)
-            return {};
+    // The glyphs written: the font as read, but where --fit made others.
+    BitmapFont fitted;
+    const BitmapFont* out = &c.font;
+    const auto kindRead = [&] {
         Bytes plain;
         const bool bdf =
             kind == FontKind::bdf || (gunzip(data, maxFontBytes, plain, error) && isBdf(plain));
         c.kind = bdf ? ConsoleKind::bdf : ConsoleKind::psf2;
+    };
+    if (kind == FontKind::unifontHex) {
+        // Only a file with glyphs 16 wide, which a code page's font has no room for.
+        if (r.fit || !readUnifontHexWhole(data, c.font, error) || c.font.width == glyphWidth)
+            return {};
+        c.codePage = defaultCodePage(c.font);
+    } else if (readConsoleFont(data, c, error) == ReadOutcome::done) {
+        // Only a save of its own kind writes the file back in place.
+        const bool ownKind = c.kind == (r.format == OutputFormat::bdf    ? ConsoleKind::bdf
+                                        : r.format == OutputFormat::psf1 ? ConsoleKind::psf1
+                                                                         : ConsoleKind::psf2);
+        if (!ownKind) Bytes().swap(c.original);
+    } else if (!r.fit) {
+        // A cell of another size, as it is.
+        if (readLinuxFont(data, false, c.font, error, Cells::any) != ReadOutcome::done) return {};
+        kindRead();
+        c.codePage = defaultCodePage(c.font);
+    } else {
+        // A cell of another size, fitted: nothing of the file is written back as it was.
+        if (readLinuxFont(data, false, c.font, error, Cells::fittable) != ReadOutcome::done)
+            return {};
+        kindRead();
         const long letterH = glyphOfCharacter(c, U'H');
-        glyphs = fitFont(c.font, letterH < 0 ? 0x48 : std::size_t(letterH));
-        c.codePage = defaultCodePage(glyphs);
+        fitted = fitFont(c.font, letterH < 0 ? 0x48 : std::size_t(letterH));
+        out = &fitted;
+        c.codePage = defaultCodePage(fitted);
     }
+    const BitmapFont& glyphs = *out;
+    refuseCell(r.format, glyphs, input + "'s");
     std::vector<std::string> lost;
     Bytes bytes = consoleFontAs(r.format, c, glyphs, lost);
     if (!lost.empty()) {
@@ -538,8 +605,7 @@ std::optional<Bytes> wholeConsoleFont(const ConvertRequest& r, const Bytes& data
         notes.push_back(input + ": the " + formatName(r.format) + " has no place for " + items);
     }
     what = formatName(r.format) + std::string(", ") +
-           counted(glyphs.numGlyphs(), "glyph", "glyphs") + " of 8x" +
-           std::to_string(glyphs.height) +
+           counted(glyphs.numGlyphs(), "glyph", "glyphs") + " of " + cellName(glyphs) +
            (glyphs.codes == GlyphCodes::unicode ? " with their characters" : "");
     return bytes;
 }

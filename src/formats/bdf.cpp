@@ -71,7 +71,7 @@ Placement placementOf(const Box& cell, const Box& box) {
 // the top bit), are drawn into the cell.
 struct RowPlacer {
     RowPlacer(const Box& cell, const Box& box, long top)
-        : height(cell.height), left(box.x - cell.x),
+        : height(cell.height), left(box.x - cell.x), rowBytes(std::size_t(cell.width + 7) / 8),
           // A box wider than a word is read digit by digit, its placer unused.
           padding(box.width <= 0 || box.width > 64 ? 0 : ~uint64_t(0) << (64 - box.width)),
           columns(~uint64_t(0) << (64 - cell.width)),
@@ -82,7 +82,7 @@ struct RowPlacer {
         bits &= padding;
         if (inside) {
             // Without a branch on the pixels, which no guess foretells.
-            rows[y] |= uint8_t(bits >> left >> 56);
+            put(rows + std::size_t(y) * rowBytes, bits >> left);
             return true;
         }
         if (bits == 0) return true;
@@ -91,10 +91,17 @@ struct RowPlacer {
         if (left < 0 && bits >> (64 + left)) return false;
         bits = left >= 0 ? bits >> left : bits << -left;
         if (bits & ~columns) return false;
-        rows[y] |= uint8_t(bits >> 56);
+        put(rows + std::size_t(y) * rowBytes, bits);
         return true;
     }
+    // The cell row's bytes from the top of `bits`.
+    void put(uint8_t* row, uint64_t bits) const {
+        row[0] |= uint8_t(bits >> 56);
+        for (std::size_t k = 1; k < rowBytes; k++)
+            row[k] |= uint8_t(bits >> (56 - 8 * k));
+    }
     long height, left;
+    std::size_t rowBytes;
     uint64_t padding, columns; // the box's columns of a row, and the cell's once placed
     bool inside;               // the whole box lies in the cell
 };
@@ -343,7 +350,8 @@ bool drawRowByDigits(Reading& r, const Box& box, long index, long y, uint8_t* ro
             const long x = left + col;
             if (x < 0 || x >= r.cell.width || y < 0 || y >= r.cell.height)
                 return outsideTheCell(r, index);
-            rows[y] |= uint8_t(0x80 >> x);
+            rows[std::size_t(y) * r.font.rowBytes() + std::size_t(x / 8)] |=
+                uint8_t(0x80 >> (x % 8));
         }
     }
     return true;
@@ -359,7 +367,7 @@ bool readGlyph(Reading& r, long index, long& encoding) {
     BdfLayout::Glyph at;
     uint32_t bbxAt = BdfLayout::none;
     const std::size_t first = r.font.glyphs.size();
-    r.font.glyphs.resize(first + std::size_t(cell.height));
+    r.font.glyphs.resize(first + r.font.glyphBytes());
     while (p.next()) {
         const std::string_view line = p.line;
         if (line.empty()) continue;
@@ -391,7 +399,8 @@ bool readGlyph(Reading& r, long index, long& encoding) {
             const RowPlacer placer(cell, box, top);
             uint8_t* rows = r.font.glyphs.data() + first;
             long row = 0;
-            if (digits == 2 && placer.inside) row = p.takeByteRows(box.height, placer, rows + top);
+            if (digits == 2 && placer.inside)
+                row = p.takeByteRows(box.height, placer, rows + std::size_t(top) * placer.rowBytes);
             for (; row < box.height; row++) {
                 const long y = top + row;
                 uint64_t bits = 0;
@@ -460,7 +469,12 @@ bool readFont(Parser& p, bool byteValues, BitmapFont& font, Cells cells, BdfLayo
             // The glyphs already read were drawn into the first cell.
             if (haveCell) return p.fail("FONTBOUNDINGBOX twice");
             if (!numbers(p.line, 4, v)) return p.fail("bad FONTBOUNDINGBOX");
-            if (cells == Cells::fittable) {
+            if (cells == Cells::any) {
+                if (v[0] < 1 || v[0] > mostWidth)
+                    return p.fail("width " + std::to_string(v[0]), "not 1 to 32");
+                if (v[1] < 1 || v[1] > mostRows)
+                    return p.fail("height " + std::to_string(v[1]), "not 1 to 32");
+            } else if (cells == Cells::fittable) {
                 if (v[0] < fitLeastWidth || v[0] > glyphWidth)
                     return p.fail("width " + std::to_string(v[0]), "not 5 to 8");
                 if (v[1] < fitLeastRows || v[1] > fitMostRows)
@@ -473,13 +487,16 @@ bool readFont(Parser& p, bool byteValues, BitmapFont& font, Cells cells, BdfLayo
             if (!inBox(v)) return p.fail("bad FONTBOUNDINGBOX");
             cell = {v[0], v[1], v[2], v[3]};
             haveCell = true;
+            // Drawn into its cell's rows from the first glyph on; fitted, into one byte.
+            font.height = int(cell.height);
+            if (cells == Cells::any) font.width = int(cell.width);
         } else if (key == "CHARS") {
             long v[1];
             if (!numbers(p.line, 1, v) || v[0] < 0) return p.fail("bad CHARS");
             declared = v[0];
             const std::size_t room = std::min(std::size_t(declared), mostReserved);
             encodings.reserve(room);
-            if (haveCell) font.glyphs.reserve(room * std::size_t(cell.height));
+            if (haveCell) font.glyphs.reserve(room * font.glyphBytes());
             if (layout) layout->glyphs.reserve(room);
         } else if (key == "ENDFONT") {
             endFont = true;
@@ -498,7 +515,6 @@ bool readFont(Parser& p, bool byteValues, BitmapFont& font, Cells cells, BdfLayo
         unicode = std::any_of(encodings.begin(), encodings.end(), [](long e) { return e > 255; });
     if (byteValues) unicode = false;
 
-    font.height = int(cell.height);
     font.codes = unicode ? GlyphCodes::unicode : GlyphCodes::bytes;
     font.code.resize(encodings.size());
     for (std::size_t g = 0; g < encodings.size(); g++) {
@@ -674,11 +690,11 @@ Bytes bdfWithGlyphs(ByteView text, const BdfLayout& layout, const BitmapFont& re
 
 Bytes writeBdf(const BitmapFont& font, uint16_t codepage) {
     const bool unicode = font.codes == GlyphCodes::unicode;
-    const int h = font.height;
-    const std::string hs = std::to_string(h);
+    const int h = font.height, w = font.width;
+    const std::string hs = std::to_string(h), averageWidth = std::to_string(w * 10);
     // The baseline of the usual PC fonts: a quarter of the cell above the bottom, one row for 8.
     const int descent = h == 8 ? 1 : h / 4;
-    const std::string box = "8 " + hs + " 0 " + std::to_string(-descent);
+    const std::string box = std::to_string(w) + " " + hs + " 0 " + std::to_string(-descent);
     const std::string registry = unicode ? "ISO10646" : "IBM";
     const std::string encodingName = unicode ? "1" : "CP" + std::to_string(codepage);
     const std::string res = std::to_string(resolution);
@@ -702,7 +718,8 @@ Bytes writeBdf(const BitmapFont& font, uint16_t codepage) {
 
     std::string out = "STARTFONT 2.1\n";
     out += "FONT -VORLA-CP" + std::to_string(codepage) + "-Medium-R-Normal--" + hs + "-" + hs +
-           "0-" + res + "-" + res + "-C-80-" + registry + "-" + encodingName + "\n";
+           "0-" + res + "-" + res + "-C-" + averageWidth + "-" + registry + "-" + encodingName +
+           "\n";
     out += "SIZE " + hs + " " + res + " " + res + "\n";
     out += "FONTBOUNDINGBOX " + box + "\n";
     out += "STARTPROPERTIES 10\n";
@@ -713,13 +730,14 @@ Bytes writeBdf(const BitmapFont& font, uint16_t codepage) {
     out += "RESOLUTION_X " + res + "\n";
     out += "RESOLUTION_Y " + res + "\n";
     out += "SPACING \"C\"\n";
-    out += "AVERAGE_WIDTH 80\n";
+    out += "AVERAGE_WIDTH " + averageWidth + "\n";
     out += "CHARSET_REGISTRY \"" + registry + "\"\n";
     out += "CHARSET_ENCODING \"" + encodingName + "\"\n";
     out += "ENDPROPERTIES\n";
     out += "CHARS " + std::to_string(font.numGlyphs()) + "\n";
-    const std::string swidth = "SWIDTH " + std::to_string(glyphWidth * 72000 / (h * resolution)) +
-                               " 0\nDWIDTH 8 0\nBBX " + box + "\nBITMAP\n";
+    const std::string swidth = "SWIDTH " + std::to_string(w * 72000 / (h * resolution)) +
+                               " 0\nDWIDTH " + std::to_string(w) + " 0\nBBX " + box + "\nBITMAP\n";
+    const std::size_t rowBytes = font.rowBytes();
     char name[32];
     for (std::size_t g = 0; g < font.numGlyphs(); g++) {
         if (unicode && encodings[g] >= 0)
@@ -730,10 +748,14 @@ Bytes writeBdf(const BitmapFont& font, uint16_t codepage) {
         out += encodings[g] >= 0 ? "ENCODING " + std::to_string(encodings[g]) + "\n"
                                  : "ENCODING -1 " + std::to_string(g) + "\n";
         out += swidth;
+        const uint8_t* rows = font.glyphs.data() + g * font.glyphBytes();
         for (int r = 0; r < h; r++) {
-            std::snprintf(name, sizeof name, "%02X\n",
-                          unsigned(font.glyphs[g * std::size_t(h) + std::size_t(r)]));
-            out += name;
+            for (std::size_t k = 0; k < rowBytes; k++) {
+                std::snprintf(name, sizeof name, "%02X",
+                              unsigned(rows[std::size_t(r) * rowBytes + k]));
+                out += name;
+            }
+            out += '\n';
         }
         out += "ENDCHAR\n";
     }

@@ -16,7 +16,9 @@ struct FontError {
 
 inline bool usableHeight(long height) { return height == 8 || height == 14 || height == 16; }
 
-// The glyph cells a reader takes: a code page's own (8 pixels wide, 8, 14 or 16 rows), or any
-// that can be fitted to one (1 to 32 rows, 5 to 8 pixels wide, kept at the left of the byte).
-enum class Cells { usable, fittable };
+// The glyph cells a reader takes: a code page's own (8 pixels wide, 8, 14 or 16 rows), any
+// that can be fitted to one (1 to 32 rows, 5 to 8 pixels wide, kept at the left of the byte,
+// the font 8 wide), or any as it is (1 to 32 rows, 1 to 32 pixels wide, the font that wide).
+enum class Cells { usable, fittable, any };
 constexpr int fitLeastRows = 1, fitMostRows = 32, fitLeastWidth = 5;
+constexpr int mostRows = 32, mostWidth = 32;

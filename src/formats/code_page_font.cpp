@@ -144,8 +144,9 @@ PlacedFont placeFont(const BitmapFont& font, uint16_t codepage) {
     const std::vector<long> from = places(font, codepage, placed.fill);
     BitmapFont& out = placed.font;
     out.height = font.height;
-    out.glyphs.assign(std::size_t(glyphCount) * std::size_t(font.height), 0);
-    const std::size_t h = std::size_t(font.height);
+    out.width = font.width;
+    const std::size_t h = font.glyphBytes();
+    out.glyphs.assign(std::size_t(glyphCount) * h, 0);
     for (std::size_t b = 0; b < from.size(); b++)
         if (from[b] >= 0)
             std::copy_n(font.glyphs.begin() + from[b] * long(h), h,
@@ -160,7 +161,7 @@ BitmapFont placeOnCodePage(const BitmapFont& font, uint16_t codepage, int& missi
 }
 
 int fillBlanks(PlacedFont& into, const PlacedFont& from) {
-    const std::size_t h = std::size_t(into.font.height);
+    const std::size_t h = into.font.glyphBytes();
     int filled = 0;
     for (std::size_t b = 0; b < glyphCount; b++) {
         if (into.fill[b] == ByteFill::given || from.fill[b] != ByteFill::given) continue;

@@ -181,7 +181,7 @@ Bytes psf1Of(const BitmapFont& glyphs, std::vector<std::string>& lost) {
     BitmapFont font = glyphs;
     const std::size_t n = font.numGlyphs(), kept = n <= pageGlyphs ? pageGlyphs : most;
     if (n > most) lost.push_back(counted(n - most, "glyph", "glyphs"));
-    font.glyphs.resize(kept * std::size_t(font.height), 0);
+    font.glyphs.resize(kept * font.glyphBytes(), 0);
     if (font.codes == GlyphCodes::unicode) {
         font.code.resize(kept);
         std::size_t far = 0;
@@ -288,7 +288,7 @@ Bytes consoleFontAs(OutputFormat format, const ConsoleFont& c, const BitmapFont&
                     std::vector<std::string>& lost) {
     const bool wasBdf = c.kind == ConsoleKind::bdf;
     const bool asRead = !c.original.empty() && glyphs.height == c.font.height &&
-                        glyphs.numGlyphs() == c.font.numGlyphs();
+                        glyphs.width == c.font.width && glyphs.numGlyphs() == c.font.numGlyphs();
     switch (format) {
     case OutputFormat::psf:
     case OutputFormat::psf1:

@@ -1,8 +1,11 @@
 #include "formats/png_sheet.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -42,10 +45,12 @@ Bytes encode(const Picture& pic) {
 }
 
 void drawGlyph(Picture& pic, const BitmapFont& font, std::size_t glyph, int x0, int y0, int scale) {
+    const std::size_t rowBytes = font.rowBytes();
     for (int r = 0; r < font.height; r++) {
-        const uint8_t row = font.glyphs[glyph * std::size_t(font.height) + std::size_t(r)];
-        for (int c = 0; c < glyphWidth; c++) {
-            const uint8_t v = row & (0x80 >> c) ? ink : paper;
+        const uint8_t* row =
+            font.glyphs.data() + glyph * font.glyphBytes() + std::size_t(r) * rowBytes;
+        for (int c = 0; c < font.width; c++) {
+            const uint8_t v = row[c / 8] & (0x80 >> (c % 8)) ? ink : paper;
             for (int dy = 0; dy < scale; dy++)
                 for (int dx = 0; dx < scale; dx++)
                     pic.at(x0 + c * scale + dx, y0 + r * scale + dy) = v;
@@ -62,6 +67,68 @@ const uint8_t idat[4] = {'I', 'D', 'A', 'T'}, iend[4] = {'I', 'E', 'N', 'D'};
 // Whether the chunk that begins here (with its length) is of this type.
 bool isChunk(const uint8_t* chunk, const uint8_t* type) {
     return std::equal(type, type + 4, chunk + 4);
+}
+
+// The text chunk that names a sheet's cell, when it is not 8 wide.
+constexpr char cellKeyword[] = "Glyph cell";
+const uint8_t text[4] = {'t', 'E', 'X', 't'};
+
+void putBigEndian32(Bytes& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
+}
+
+// The PNG with a chunk naming the cell put right after its header.
+Bytes withCellChunk(const Bytes& png, int width, int height) {
+    std::string body(reinterpret_cast<const char*>(text), 4);
+    body.append(cellKeyword, sizeof cellKeyword); // with its zero
+    body += std::to_string(width) + "x" + std::to_string(height);
+    const auto* bodyBytes = reinterpret_cast<const uint8_t*>(body.data());
+    const std::size_t afterHeader = sizeof pngSignature + chunkFrame + 13;
+    Bytes out;
+    out.reserve(png.size() + body.size() + 8);
+    out.assign(png.begin(), png.begin() + long(afterHeader));
+    putBigEndian32(out, uint32_t(body.size() - 4));
+    out.insert(out.end(), bodyBytes, bodyBytes + body.size());
+    putBigEndian32(out, uint32_t(crc32(0, bodyBytes, uInt(body.size()))));
+    out.insert(out.end(), png.begin() + long(afterHeader), png.end());
+    return out;
+}
+
+// The cell a sheet's text chunk names; false when it names none. The chunks have been checked
+// to lie within the file.
+bool cellOfChunk(const uint8_t* data, std::size_t size, long& width, long& height) {
+    for (std::size_t at = sizeof pngSignature; at + chunkFrame <= size;) {
+        const std::size_t length = bigEndian32(data + at);
+        if (isChunk(data + at, iend) || isChunk(data + at, idat)) break;
+        const std::string_view body(reinterpret_cast<const char*>(data + at + chunkHead), length);
+        if (isChunk(data + at, text) && body.size() > sizeof cellKeyword &&
+            body.compare(0, sizeof cellKeyword,
+                         std::string_view(cellKeyword, sizeof cellKeyword)) == 0) {
+            // Two numbers of up to three digits, "x" between them.
+            const std::string_view value = body.substr(sizeof cellKeyword);
+            const std::size_t x = value.find('x');
+            const auto number = [](std::string_view digits, long& n) {
+                n = 0;
+                for (char c : digits)
+                    if (c < '0' || c > '9')
+                        return false;
+                    else
+                        n = n * 10 + (c - '0');
+                return !digits.empty() && digits.size() <= 3;
+            };
+            // Given back only whole: a bad one names no cell.
+            long w = 0, h = 0;
+            if (x == std::string_view::npos || !number(value.substr(0, x), w) ||
+                !number(value.substr(x + 1), h))
+                return false;
+            width = w;
+            height = h;
+            return true;
+        }
+        at += length + chunkFrame;
+    }
+    return false;
 }
 
 // The bytes of compressed image data (every IDAT chunk's) the file holds.
@@ -108,15 +175,19 @@ bool isPng(const Bytes& data) {
 }
 
 Bytes writePngSheet(const BitmapFont& font, int scale) {
-    const int cellW = glyphWidth * scale, cellH = font.height * scale;
+    const long long cellW = font.width * scale, cellH = font.height * scale;
+    const long long w = sheetColumns * (cellW + 1) + 1, h = sheetColumns * (cellH + 1) + 1;
+    if (w * h > maxPicturePixels) return {};
     Picture pic;
-    pic.width = sheetColumns * (cellW + 1) + 1;
-    pic.height = sheetColumns * (cellH + 1) + 1;
+    pic.width = int(w);
+    pic.height = int(h);
     pic.gray.assign(std::size_t(pic.width) * std::size_t(pic.height), grid);
     for (std::size_t g = 0; g < std::size_t(glyphCount) && g < font.numGlyphs(); g++)
-        drawGlyph(pic, font, g, 1 + int(g % sheetColumns) * (cellW + 1),
-                  1 + int(g / sheetColumns) * (cellH + 1), scale);
-    return encode(pic);
+        drawGlyph(pic, font, g, 1 + int(g % sheetColumns) * int(cellW + 1),
+                  1 + int(g / sheetColumns) * int(cellH + 1), scale);
+    const Bytes png = encode(pic);
+    return font.width == glyphWidth || png.empty() ? png
+                                                   : withCellChunk(png, font.width, font.height);
 }
 
 Bytes writePngGray(int width, int height, const Bytes& gray) {
@@ -135,29 +206,30 @@ Bytes writePngRgb(int width, int height, const Bytes& rgb) {
     return encodePixels(width, height, PNG_FORMAT_RGB, rgb);
 }
 
-long long lineWidth(std::size_t characters, int scale) {
-    return static_cast<long long>(characters) * glyphWidth * scale;
+long long lineWidth(const BitmapFont& font, std::size_t characters, int scale) {
+    return static_cast<long long>(characters) * font.width * scale;
 }
 long long lineHeight(const BitmapFont& font, int scale) {
     return static_cast<long long>(font.height) * scale;
 }
 
 Bytes writePngLine(const BitmapFont& font, const Bytes& text, int scale) {
-    if (lineWidth(text.size(), scale) * lineHeight(font, scale) > maxPicturePixels) return {};
+    if (lineWidth(font, text.size(), scale) * lineHeight(font, scale) > maxPicturePixels) return {};
     Picture pic;
-    pic.width = int(lineWidth(text.size(), scale));
+    pic.width = int(lineWidth(font, text.size(), scale));
     pic.height = int(lineHeight(font, scale));
     pic.gray.assign(std::size_t(pic.width) * std::size_t(pic.height), paper);
     for (std::size_t k = 0; k < text.size(); k++)
-        drawGlyph(pic, font, text[k], int(k) * glyphWidth * scale, 0, scale);
+        drawGlyph(pic, font, text[k], int(k) * font.width * scale, 0, scale);
     return encode(pic);
 }
 
-bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error) {
-    return readPngSheet(data.data(), data.size(), font, error);
+bool readPngSheet(const Bytes& data, BitmapFont& font, FontError& error, Cells cells) {
+    return readPngSheet(data.data(), data.size(), font, error, cells);
 }
 
-bool readPngSheet(const uint8_t* data, std::size_t size, BitmapFont& font, FontError& error) {
+bool readPngSheet(const uint8_t* data, std::size_t size, BitmapFont& font, FontError& error,
+                  Cells cells) {
     font = BitmapFont{};
     if (const std::size_t at = chunkPastTheEnd(data, size); at < size) {
         error = {"byte " + std::to_string(at), "damaged PNG",
@@ -172,21 +244,40 @@ bool readPngSheet(const uint8_t* data, std::size_t size, BitmapFont& font, FontE
         return false;
     }
     const long w = long(image.width), h = long(image.height);
+    // The cell its chunk names, else 8 wide and as high as the picture makes it.
+    long width = glyphWidth, named = 0;
+    const bool chunk = cellOfChunk(data, size, width, named);
+    if (chunk && (width < 1 || width > mostWidth || named < 1 || named > mostRows)) {
+        png_image_free(&image);
+        error = {"text chunk", "bad glyph cell",
+                 std::to_string(width) + " x " + std::to_string(named) + ", not 1 to 32 each"};
+        return false;
+    }
+    if (chunk && width != glyphWidth && cells != Cells::any) {
+        png_image_free(&image);
+        error = {"text chunk", "width " + std::to_string(width), "not 8"};
+        return false;
+    }
     const long scale =
-        (w - 1) / sheetColumns >= glyphWidth + 1 ? ((w - 1) / sheetColumns - 1) / glyphWidth : 0;
+        (w - 1) / sheetColumns >= width + 1 ? ((w - 1) / sheetColumns - 1) / width : 0;
     long height = 0;
-    bool sized =
-        scale >= 1 && scale <= maxScale && w == sheetColumns * (glyphWidth * scale + 1) + 1;
+    bool sized = scale >= 1 && scale <= maxScale && w == sheetColumns * (width * scale + 1) + 1;
     if (sized) {
         const long cellH = (h - 1) / sheetColumns - 1;
-        sized = (h - 1) % sheetColumns == 0 && cellH % scale == 0 && usableHeight(cellH / scale);
+        const auto takes = [&](long rows) {
+            return cells == Cells::any ? rows >= 1 && rows <= mostRows : usableHeight(rows);
+        };
+        sized = (h - 1) % sheetColumns == 0 && cellH % scale == 0 && takes(cellH / scale) &&
+                (!chunk || cellH / scale == named);
         height = sized ? cellH / scale : 0;
     }
     if (!sized) {
         png_image_free(&image);
         error = {"size", "not a glyph sheet",
-                 std::to_string(w) + " x " + std::to_string(h) +
-                     " pixels are no 16 x 16 glyphs of 8 x 8, 14 or 16 with their grid"};
+                 std::to_string(w) + " x " + std::to_string(h) + " pixels are no 16 x 16 glyphs " +
+                     (chunk ? "of " + std::to_string(width) + " x " + std::to_string(named)
+                            : std::string(cells == Cells::any ? "8 wide" : "of 8 x 8, 14 or 16")) +
+                     " with their grid"};
         return false;
     }
     // Before the picture is made: a small file that declares the largest sheet has no data to
@@ -210,17 +301,18 @@ bool readPngSheet(const uint8_t* data, std::size_t size, BitmapFont& font, FontE
         return false;
     }
     font.height = int(height);
-    font.glyphs.assign(std::size_t(glyphCount) * std::size_t(height), 0);
-    const int s = int(scale), cellW = glyphWidth * s, cellH = int(height) * s;
+    font.width = int(width);
+    font.glyphs.assign(std::size_t(glyphCount) * font.glyphBytes(), 0);
+    const int s = int(scale), cellW = int(width) * s, cellH = int(height) * s;
     for (int g = 0; g < glyphCount; g++) {
         const int x0 = 1 + (g % sheetColumns) * (cellW + 1),
                   y0 = 1 + (g / sheetColumns) * (cellH + 1);
         for (int r = 0; r < height; r++) {
-            uint8_t row = 0;
-            for (int c = 0; c < glyphWidth; c++)
+            uint8_t* row = font.glyphs.data() + std::size_t(g) * font.glyphBytes() +
+                           std::size_t(r) * font.rowBytes();
+            for (int c = 0; c < width; c++)
                 if (pic.at(x0 + c * s + s / 2, y0 + r * s + s / 2) < inkBelow)
-                    row |= uint8_t(0x80 >> c);
-            font.glyphs[std::size_t(g) * std::size_t(height) + std::size_t(r)] = row;
+                    row[c / 8] |= uint8_t(0x80 >> (c % 8));
         }
     }
     return true;

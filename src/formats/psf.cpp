@@ -35,6 +35,13 @@ bool fail(FontError& error, std::size_t offset, std::string what, std::string de
 
 bool checkShape(FontError& error, long height, long width, std::size_t heightAt,
                 std::size_t widthAt, Cells cells) {
+    if (cells == Cells::any) {
+        if (width < 1 || width > mostWidth)
+            return fail(error, widthAt, "width " + std::to_string(width), "not 1 to 32");
+        if (height < 1 || height > mostRows)
+            return fail(error, heightAt, "height " + std::to_string(height), "not 1 to 32");
+        return true;
+    }
     if (cells == Cells::fittable) {
         if (width < fitLeastWidth || width > glyphWidth)
             return fail(error, widthAt, "width " + std::to_string(width), "not 5 to 8");
@@ -48,11 +55,12 @@ bool checkShape(FontError& error, long height, long width, std::size_t heightAt,
     return true;
 }
 
-// The bits right of a narrow glyph are padding, whatever the file holds there.
+// The bits right of a glyph's last pixel are padding, whatever the file holds there.
 void clearPadding(BitmapFont& font, long width) {
-    const uint8_t kept = uint8_t(0xFF << (glyphWidth - width));
-    for (uint8_t& row : font.glyphs)
-        row &= kept;
+    const std::size_t rowBytes = std::size_t(width + 7) / 8;
+    const uint8_t kept = uint8_t(0xFF << ((8 - width % 8) % 8));
+    for (std::size_t at = rowBytes - 1; at < font.glyphs.size(); at += rowBytes)
+        font.glyphs[at] &= kept;
 }
 
 // The glyph bitmaps: `count` glyphs of `size` bytes from `start`.
@@ -142,13 +150,16 @@ bool readPsf2(ByteView data, BitmapFont& font, FontError& error, Cells cells, Ps
         return fail(error, 8, "header size " + std::to_string(headerSize));
     if (!checkShape(error, long(height), long(width), 24, 28, cells)) return false;
     if (count == 0) return fail(error, 16, "no glyphs");
-    if (charSize != height)
+    // Taken as it is, a glyph has whole bytes of each row; fitted, its one byte.
+    const uint32_t rowBytes = cells == Cells::any ? (width + 7) / 8 : 1;
+    if (charSize != height * rowBytes)
         return fail(error, 20, "glyph size " + std::to_string(charSize),
                     "a glyph of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " takes " + std::to_string(height) + " bytes");
+                        " takes " + std::to_string(height * rowBytes) + " bytes");
     font.height = int(height);
+    if (cells == Cells::any) font.width = int(width);
     if (!takeGlyphs(data, headerSize, count, charSize, font, error)) return false;
-    if (width < glyphWidth) clearPadding(font, long(width));
+    if (width % 8) clearPadding(font, long(width));
     layout = {2, headerSize, 0};
     if (flags & psf2HasTable)
         return readTable2(data, headerSize + font.glyphs.size(), font, error, layout.sequences);
@@ -184,9 +195,9 @@ Bytes writePsf2(const BitmapFont& font) {
     put32(out, psf2HeaderSize);
     put32(out, table ? psf2HasTable : 0);
     put32(out, uint32_t(font.numGlyphs()));
+    put32(out, uint32_t(font.glyphBytes()));
     put32(out, uint32_t(font.height));
-    put32(out, uint32_t(font.height));
-    put32(out, glyphWidth);
+    put32(out, uint32_t(font.width));
     out.insert(out.end(), font.glyphs.begin(), font.glyphs.end());
     if (table) {
         for (const auto& chars : font.code) {
@@ -199,6 +210,7 @@ Bytes writePsf2(const BitmapFont& font) {
 }
 
 Bytes writePsf1(const BitmapFont& font) {
+    if (font.width != glyphWidth) return {};
     const bool table = font.codes == GlyphCodes::unicode;
     Bytes out;
     // Room for all of it at once, which also keeps GCC 12 from a false bounds warning.

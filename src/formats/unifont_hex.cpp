@@ -96,27 +96,74 @@ bool isUnifontHex(ByteView data) {
     return parse(first, ch, digits, count, ignored);
 }
 
-bool readUnifontHex(ByteView data, BitmapFont& font, std::size_t& wide, FontError& error) {
-    font = BitmapFont{};
-    font.height = hexRows;
-    font.codes = GlyphCodes::unicode;
-    wide = 0;
-    const bool read = eachLine(data, error, [&](const Line& line) {
+namespace {
+
+// The glyphs 8 and 16 wide each in a font of their own, and which the lines held in turn.
+bool readBothWidths(ByteView data, BitmapFont& narrow, BitmapFont& wide, std::vector<bool>& isWide,
+                    FontError& error) {
+    narrow = BitmapFont{};
+    wide = BitmapFont{};
+    for (BitmapFont* font : {&narrow, &wide}) {
+        font->height = hexRows;
+        font->codes = GlyphCodes::unicode;
+    }
+    wide.width = 2 * glyphWidth;
+    return eachLine(data, error, [&](const Line& line) {
         if (line.size == 0) return true;
         char32_t ch;
         const uint8_t* digits;
         std::size_t count;
         if (!parse(line, ch, digits, count, error)) return false;
-        if (count == wideDigits) {
-            wide++;
-            return true;
-        }
-        for (std::size_t r = 0; r < narrowDigits; r += 2)
-            font.glyphs.push_back(uint8_t(hexValue(digits[r]) << 4 | hexValue(digits[r + 1])));
+        BitmapFont& font = count == wideDigits ? wide : narrow;
+        for (std::size_t d = 0; d < count; d += 2)
+            font.glyphs.push_back(uint8_t(hexValue(digits[d]) << 4 | hexValue(digits[d + 1])));
         font.code.push_back({ch});
+        isWide.push_back(count == wideDigits);
         return true;
     });
-    if (!read) return false;
+}
+
+} // namespace
+
+bool readUnifontHexWhole(ByteView data, BitmapFont& font, FontError& error) {
+    BitmapFont wide;
+    std::vector<bool> isWide;
+    if (!readBothWidths(data, font, wide, isWide, error)) return false;
+    if (isWide.empty()) {
+        Line end{std::size_t(std::count(data.begin(), data.end(), '\n')), nullptr, 0};
+        return fail(error, end, "no glyphs");
+    }
+    if (wide.code.empty()) return true;
+    BitmapFont narrow = std::move(font);
+    font = BitmapFont{};
+    font.height = hexRows;
+    font.width = wide.width;
+    font.codes = GlyphCodes::unicode;
+    font.glyphs.reserve(isWide.size() * font.glyphBytes());
+    font.code.reserve(isWide.size());
+    std::size_t n = 0, w = 0;
+    for (const bool wideOne : isWide) {
+        if (wideOne) {
+            const auto rows = wide.glyphs.begin() + long(w * wide.glyphBytes());
+            font.glyphs.insert(font.glyphs.end(), rows, rows + long(wide.glyphBytes()));
+            font.code.push_back(std::move(wide.code[w++]));
+        } else {
+            // At the left of the wider cell.
+            for (int r = 0; r < hexRows; r++) {
+                font.glyphs.push_back(narrow.glyphs[n * std::size_t(hexRows) + std::size_t(r)]);
+                font.glyphs.push_back(0);
+            }
+            font.code.push_back(std::move(narrow.code[n++]));
+        }
+    }
+    return true;
+}
+
+bool readUnifontHex(ByteView data, BitmapFont& font, std::size_t& wide, FontError& error) {
+    BitmapFont wideGlyphs;
+    std::vector<bool> isWide;
+    if (!readBothWidths(data, font, wideGlyphs, isWide, error)) return false;
+    wide = wideGlyphs.code.size();
     if (font.code.empty()) {
         Line end{std::size_t(std::count(data.begin(), data.end(), '\n')), nullptr, 0};
         return fail(error, end, "no glyphs 8 wide",
@@ -135,13 +182,15 @@ Bytes writeUnifontHex(const BitmapFont& font) {
             if (!control && !direct) glyphOf.emplace(c, g);
         }
     Bytes out;
+    if (font.height != hexRows || (font.width != glyphWidth && font.width != 2 * glyphWidth))
+        return out;
     char text[16];
     for (const auto& [c, g] : glyphOf) {
         std::snprintf(text, sizeof text, "%04X:", unsigned(c));
         out.insert(out.end(), text, text + std::strlen(text));
-        for (int r = 0; r < hexRows; r++) {
-            std::snprintf(text, sizeof text, "%02X",
-                          unsigned(font.glyphs[g * std::size_t(font.height) + std::size_t(r)]));
+        const uint8_t* glyph = font.glyphs.data() + g * font.glyphBytes();
+        for (std::size_t k = 0; k < font.glyphBytes(); k++) {
+            std::snprintf(text, sizeof text, "%02X", unsigned(glyph[k]));
             out.insert(out.end(), text, text + 2);
         }
         out.push_back('\n');

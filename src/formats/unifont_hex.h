@@ -9,8 +9,11 @@ bool isUnifontHex(ByteView data);
 // The 8 x 16 glyphs by their characters; a glyph 16 wide has no room in a code page's font and
 // is passed over, counted in `wide`. Empty lines are passed over too.
 bool readUnifontHex(ByteView data, BitmapFont& font, std::size_t& wide, FontError& error);
+// Every glyph in the file's order: in a font 16 wide when any glyph is (a glyph 8 wide at the
+// left of its cell), else 8.
+bool readUnifontHexWhole(ByteView data, BitmapFont& font, FontError& error);
 
-// A font of 16 rows whose glyphs carry Unicode characters: a line for each character of each
-// glyph (not the control characters, nor the console's codes of glyphs without one), in the
-// order of the characters, as Unifont's files are.
+// A font of 16 rows, 8 or 16 wide, whose glyphs carry Unicode characters: a line for each
+// character of each glyph (not the control characters, nor the console's codes of glyphs
+// without one), in the order of the characters, as Unifont's files are. Empty for another cell.
 Bytes writeUnifontHex(const BitmapFont& font);

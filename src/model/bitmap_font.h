@@ -19,15 +19,19 @@ enum class GlyphCodes {
     bytes,   // the byte value of a code page that each glyph stands for
 };
 
-// One font of one height: glyphs 8 pixels wide, `height` rows of one byte each, the leftmost
-// pixel in the top bit. A code page's font has 256 glyphs in the order of its bytes.
+// One font of one cell: glyphs `width` pixels wide and `height` rows high, each row in whole
+// bytes (one for 8 pixels and fewer), the leftmost pixel in the top bit of the first. A code
+// page's font has 256 glyphs in the order of its bytes; a FONT file's are 8 wide.
 struct BitmapFont {
     int height = 0;
-    Bytes glyphs; // numGlyphs() x height bytes
+    Bytes glyphs; // numGlyphs() x glyphBytes()
     GlyphCodes codes = GlyphCodes::order;
     std::vector<std::vector<char32_t>> code; // for each glyph; empty when codes is order
+    int width = 8;
 
-    std::size_t numGlyphs() const { return height > 0 ? glyphs.size() / std::size_t(height) : 0; }
+    std::size_t rowBytes() const { return std::size_t(width + 7) / 8; }
+    std::size_t glyphBytes() const { return std::size_t(height > 0 ? height : 0) * rowBytes(); }
+    std::size_t numGlyphs() const { return glyphBytes() ? glyphs.size() / glyphBytes() : 0; }
 };
 
 // The fonts of one code page, at most one per height.
