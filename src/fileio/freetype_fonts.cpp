@@ -2,6 +2,7 @@
 
 #include "convert/fit.h"
 #include "convert/freetype_inputs.h"
+#include "files/font_file_at.h"
 #include "files/replace.h"
 #include "formats/bitmap_strikes.h"
 #include "formats/code_page_font.h"
@@ -87,16 +88,10 @@ FontFileRead strikes(const Bytes& bytes, bool gzipped, const DrawnFontChoice& ch
     return read;
 }
 
-} // namespace
-
-FreeTypeFont freeTypeFontAt(const char* path) {
-    std::string why;
-    const int fd = openRegularFile(path, why);
-    if (fd < 0) return FreeTypeFont::none;
-    Bytes start;
-    readAndClose(fd, peekBytes, start, why);
+// Which of them the bytes are: a PCF gzip-compressed as X11's are by what its first bytes
+// unpack to.
+FreeTypeFont freeTypeFontOf(const Bytes& start) {
     if (isGzip(start)) {
-        // A PCF, gzip-compressed as X11's are: what its first bytes unpack to tells.
         GzipReader z(start);
         Bytes plain;
         while (plain.size() < 4 && z.read(plain, 4 - plain.size())) {
@@ -108,29 +103,42 @@ FreeTypeFont freeTypeFontAt(const char* path) {
     return kindOf(start);
 }
 
-std::optional<FontFileRead> readFreeTypeFontAt(const char* path, const DrawnFontChoice& choice) {
-    const FreeTypeFont kind = freeTypeFontAt(path);
+std::optional<FontFileRead> readFreeTypeFont(const Bytes& file, const DrawnFontChoice& choice) {
+    const FreeTypeFont kind = freeTypeFontOf(file);
     if (kind == FreeTypeFont::none) return {};
-    std::string why;
-    const int fd = openRegularFile(path, why);
-    if (fd < 0 || sizeIsPast(fd, maxFontBytes)) {
-        if (fd >= 0) close(fd);
-        return {};
-    }
-    Bytes bytes;
-    readAndClose(fd, maxFontBytes + 1, bytes, why);
-    const bool gzipped = isGzip(bytes);
+    const bool gzipped = isGzip(file);
+    Bytes plain;
     if (gzipped) {
-        Bytes plain;
         FontError error;
-        if (!gunzip(bytes, maxFontBytes, plain, error))
+        if (!gunzip(file, maxFontBytes, plain, error))
             return FontFileRead{unusable(error.what, error.detail)};
-        bytes = std::move(plain);
     }
+    const Bytes& bytes = gzipped ? plain : file;
     try {
         return kind == FreeTypeFont::scalable ? scalable(bytes, choice)
                                               : strikes(bytes, gzipped, choice);
     } catch (const std::bad_alloc&) {
         return FontFileRead{{116, "Not enough memory for the font\n"}};
     }
+}
+
+} // namespace
+
+FreeTypeFont freeTypeFontAt(const char* path) {
+    std::string why;
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) return FreeTypeFont::none;
+    Bytes start;
+    readAndClose(fd, peekBytes, start, why);
+    return freeTypeFontOf(start);
+}
+
+FontFileRead readFontOrDrawnAt(const char* path, LinuxFonts how, const DrawnFontChoice& choice,
+                               bool& drawn) {
+    drawn = false;
+    return readFontFileAt(path, how, [&](const Bytes& bytes) {
+        std::optional<FontFileRead> read = readFreeTypeFont(bytes, choice);
+        drawn = read.has_value();
+        return read;
+    });
 }

@@ -19,6 +19,7 @@ enum class FreeTypeFont { none, scalable, strikes };
 // Which of them the file at path is, known by its first bytes.
 FreeTypeFont freeTypeFontAt(const char* path);
 
-// The font at path, read as such a font; nothing when it is of another kind, or cannot be read
-// (the usual reader then says why).
-std::optional<FontFileRead> readFreeTypeFontAt(const char* path, const DrawnFontChoice& choice);
+// The file at path, read once: drawn as chosen where it is such a font (`drawn` then true),
+// else as the usual readers read it.
+FontFileRead readFontOrDrawnAt(const char* path, LinuxFonts how, const DrawnFontChoice& choice,
+                               bool& drawn);

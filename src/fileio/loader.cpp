@@ -18,10 +18,9 @@ bool drawnFromFreeType = false;
 bool loadedWritesBack() { return !drawnFromFreeType; }
 
 int16_t loadFontFile() {
-    std::optional<FontFileRead> drawn = readFreeTypeFontAt(fileName, drawnFontChoice);
+    FontFileRead read =
+        readFontOrDrawnAt(fileName, LinuxFonts::asPages, drawnFontChoice, drawnFromFreeType);
     drawnFontChoice = {};
-    drawnFromFreeType = drawn.has_value();
-    FontFileRead read = drawn ? std::move(*drawn) : readFontFileAt(fileName, LinuxFonts::asPages);
     // The set and all the file holds beside it become the document's, or nothing when refused.
     openDocument.set = std::move(read.set);
     heldConsoleFont = std::move(read.consoleFont);

@@ -25,9 +25,8 @@ int16_t referencePrompt() {
     DrawnFontChoice drawn{st.curHeight, 0};
     if (!consoleFontHeld() && fontSet.cpeh[st.curCp])
         drawn.codepage = fontSet.cpeh[st.curCp]->codepage;
-    std::optional<FontFileRead> fromFreeType = readFreeTypeFontAt(path.c_str(), drawn);
-    FontFileRead font =
-        fromFreeType ? std::move(*fromFreeType) : readFontFileAt(path.c_str(), LinuxFonts::asPages);
+    bool fromFreeType = false;
+    FontFileRead font = readFontOrDrawnAt(path.c_str(), LinuxFonts::asPages, drawn, fromFreeType);
     if (font.result.code != 0) return toMessage(font.result, "OK");
     holdReference({path, std::move(font.set), std::move(font.consoleFont)});
     return 0;

@@ -5,10 +5,15 @@
 #include "formats/font_kinds.h"
 
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
 FontFileRead readFontFileAt(const char* path, LinuxFonts how) {
+    return readFontFileAt(path, how, {});
+}
+
+FontFileRead readFontFileAt(const char* path, LinuxFonts how, const FirstReader& first) {
     // Only a regular file is read, and opening never waits (a FIFO, a device).
     std::string why;
     const int fd = openRegularFile(path, why);
@@ -22,6 +27,8 @@ FontFileRead readFontFileAt(const char* path, LinuxFonts how) {
     Bytes bytes;
     std::string readWhy;
     readAndClose(fd, maxFontBytes + 1, bytes, readWhy);
+    if (first)
+        if (std::optional<FontFileRead> taken = first(bytes)) return std::move(*taken);
     std::string unpackWhy;
     FontFileRead read = readFontFileBytes(
         bytes,
