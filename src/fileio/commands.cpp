@@ -57,7 +57,9 @@ int16_t saveTo(const char* path) {
             return plan.offered.empty() ? promptEscaped : saveOffering(plan.offered);
     }
     const int16_t result = writePlanned(path, plan);
-    if (result == 0) {
+    // A kind the editor cannot open again (a PNG sheet, Unifont hex) is a copy made on the side:
+    // the set keeps its own file's name, and its changes are still to be saved there.
+    if (result == 0 && kindOfSave(path).editorOpens) {
         nameTheFile(path);
         markFontSetSaved();
         heldLeftOut.clear(); // the file now named holds all the set holds

@@ -353,8 +353,10 @@ TEST_P(SaveKind, WritesTheKindItShouldOrAsksFirst) {
             EXPECT_GE(differ, 1u);
             EXPECT_LE(differ, 2u);
         }
-        EXPECT_EQ(fileName, out.string());
-        EXPECT_FALSE(fontSetModified());
+        // A kind the editor cannot open again leaves the set its own file and its changes.
+        const bool copyOnly = std::string(c.kind) == "PNG" || std::string(c.kind) == "Unifont hex";
+        EXPECT_EQ(fileName, copyOnly ? read.string() : out.string());
+        EXPECT_EQ(fontSetModified(), copyOnly);
     } else {
         EXPECT_TRUE(fontSetModified());
         EXPECT_EQ(fileName, read.string());
