@@ -137,14 +137,9 @@ PackReport checkPack(const std::string& input, const std::string& picture, int s
     if (picture.empty()) return report;
     std::string why;
     const Bytes png = drawFindings(set, findings, scale, why);
-    if (png.empty()) {
-        report.status = convertDamaged;
-        report.error = picture + ": " + (why.empty() ? "the picture cannot be made" : why);
-        return report;
-    }
-    if (!files.replace(picture, png, why)) {
-        report.status = convertUnwritable;
-        report.error = picture + ": cannot write: " + why;
+    // The status stays what was found, unless the picture fails.
+    if (const int failed = writeReviewPicture(picture, png, why, files, report.error)) {
+        report.status = failed;
         return report;
     }
     report.done += ", drawn in " + picture;

@@ -1,5 +1,7 @@
 #include "convert/picture.h"
 
+#include "convert/convert.h"
+
 #include "formats/png_sheet.h"
 #include "platform/fonts.h"
 
@@ -40,4 +42,18 @@ void Picture::glyph(int x, int y, const uint8_t* rows, int rowCount, int scale, 
 
 Bytes Picture::png() const {
     return colour ? writePngRgb(w, h, pixels) : writePngGray(w, h, pixels);
+}
+
+int writeReviewPicture(const std::string& path, const Bytes& png, const std::string& why,
+                       const ConvertFiles& files, std::string& error) {
+    if (png.empty()) {
+        error = path + ": " + (why.empty() ? "the picture cannot be made" : why);
+        return convertDamaged;
+    }
+    std::string writeWhy;
+    if (!files.replace(path, png, writeWhy)) {
+        error = path + ": cannot write: " + writeWhy;
+        return convertUnwritable;
+    }
+    return convertDone;
 }

@@ -13,6 +13,8 @@ struct Colour {
 inline constexpr Colour grey(uint8_t v) { return {v, v, v}; }
 inline constexpr Colour inkColour = grey(0), paperColour = grey(255), ruleColour = grey(176);
 
+struct ConvertFiles;
+
 constexpr int textCell = 8; // the 8 x 8 font labels are drawn in
 
 class Picture {
@@ -34,3 +36,8 @@ class Picture {
     bool colour;
     Bytes pixels;
 };
+
+// A review's picture, as drawn, written to `path`: convertDone, or the status of what failed
+// with its line in `error` (`why`: why the drawing gave nothing, where it says).
+int writeReviewPicture(const std::string& path, const Bytes& png, const std::string& why,
+                       const ConvertFiles& files, std::string& error);
