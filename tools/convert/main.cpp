@@ -156,6 +156,21 @@ void printNotes(const std::vector<std::string>& notes, bool quiet) {
         std::fprintf(stderr, "vorla-convert: warning: %s\n", printedName(note).c_str());
 }
 
+// A check's, a unification's or a review's report: its notes, then its trouble on standard error,
+// else its lines (asked for, so shown even when quiet; the names in them printed as names are,
+// the characters the fonts' own, as UTF-8) and, where there is one, what was done.
+template <class Report> int printReport(const Report& report, bool quiet, bool saysDone) {
+    printNotes(report.notes, quiet);
+    if (!report.error.empty()) {
+        std::fprintf(stderr, "vorla-convert: %s\n", printedName(report.error).c_str());
+        return report.status;
+    }
+    for (const std::string& line : report.lines)
+        std::printf("%s\n", line.c_str());
+    if (saysDone && !quiet) std::printf("vorla-convert: %s\n", printedName(report.done).c_str());
+    return report.status;
+}
+
 int runPack(const PackCommand& pack, int scale, bool quiet, int count, char** names) {
     if (pack.check == pack.unify)
         return wrongUsage(pack.check ? "--check and --unify are asked apart"
@@ -172,16 +187,7 @@ int runPack(const PackCommand& pack, int scale, bool quiet, int count, char** na
     const PackReport report = pack.check
                                   ? checkPack(names[0], pack.picture, scale, convertFiles)
                                   : unifyPack(pack.codepage, names[0], names[1], convertFiles);
-    printNotes(report.notes, quiet);
-    if (!report.error.empty()) {
-        std::fprintf(stderr, "vorla-convert: %s\n", printedName(report.error).c_str());
-        return report.status;
-    }
-    // Asked for, so shown even when quiet; the characters are the pack's own, as UTF-8.
-    for (const std::string& line : report.lines)
-        std::printf("%s\n", line.c_str());
-    if (!quiet) std::printf("vorla-convert: %s\n", printedName(report.done).c_str());
-    return report.status;
+    return printReport(report, quiet, true);
 }
 
 int runReview(const PackCommand& pack, const ConvertRequest& request, bool quiet, int count,
@@ -200,16 +206,7 @@ int runReview(const PackCommand& pack, const ConvertRequest& request, bool quiet
     const ReviewReport report =
         pack.diff ? diffFonts(names[0], names[1], choice, pack.picture, request.scale, convertFiles)
                   : dumpFonts(names[0], choice, convertFiles);
-    printNotes(report.notes, quiet);
-    if (!report.error.empty()) {
-        std::fprintf(stderr, "vorla-convert: %s\n", printedName(report.error).c_str());
-        return report.status;
-    }
-    // The lines name the files as names are printed; the characters are the fonts' own, UTF-8.
-    for (const std::string& line : report.lines)
-        std::printf("%s\n", line.c_str());
-    if (pack.diff && !quiet) std::printf("vorla-convert: %s\n", printedName(report.done).c_str());
-    return report.status;
+    return printReport(report, quiet, pack.diff);
 }
 
 int run(int argc, char** argv) {
